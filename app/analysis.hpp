@@ -1,0 +1,24 @@
+// Frame analysis: what becomes of each frame read, and the picture built from it each pass.
+
+#ifndef TIRN_VIDEO_ANALYSIS_HPP
+#define TIRN_VIDEO_ANALYSIS_HPP
+
+#include "state.hpp"
+
+namespace app {
+
+/// Regions whose outline encloses more than this many pixels get a box.
+const double MIN_REGION_AREA = 250.0;
+
+/// After a frame was read into capturedFrame: scales it into workFrame, feeds the
+/// background model and, with the difference switch on, replaces workFrame by the
+/// difference from the learnt background.
+void analyseNewFrame(AppState& state);
+
+/// Builds displayFrame from workFrame: a copy, its Canny edges, or a copy with boxes round
+/// the regions its edges outline. The boxes go into the shown picture only.
+void buildDisplay(AppState& state);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_ANALYSIS_HPP

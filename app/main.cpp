@@ -1,0 +1,98 @@
+// tirn-video: plays a video with its background difference, Canny edges or region boxes,
+// and follows the object the user drags a rectangle over.
+
+#include "display.hpp"
+#include "options.hpp"
+#include "pacing.hpp"
+#include "state.hpp"
+
+#include <tirn/tirn.hpp>
+
+#include <opencv2/highgui.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#ifndef TIRN_DEFAULT_VIDEO
+#error "TIRN_DEFAULT_VIDEO must name the default video"
+#endif
+
+namespace {
+
+const int EXIT_USAGE = 2;
+const int EXIT_NO_DISPLAY = 1;
+
+double nowMs() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string program = "tirn-video";
+    const app::ParseResult parsed = app::parseOptions(argc, argv);
+    if (parsed.status == app::ParseStatus::Help) {
+        std::cout << app::usage(program);
+        return 0;
+    }
+    if (parsed.status == app::ParseStatus::Error) {
+        std::cerr << program << ": " << parsed.error << "\n" << app::usage(program);
+        return EXIT_USAGE;
+    }
+    const app::Options& options = parsed.options;
+    const std::string videoPath = options.video.empty() ? TIRN_DEFAULT_VIDEO : options.video;
+
+    app::AppState state;
+    if (!app::openVideo(state, videoPath)) {
+        std::cout << "Error opening video stream or file" << std::endl;
+        std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+        return -1;
+    }
+    app::setUp(state);
+
+    std::string why;
+    if (!app::displayAvailable(why)) {
+        std::cerr << program << ": " << why
+                  << ".\nIt needs a graphical display; without one, run it on a virtual "
+                     "display, for instance: xvfb-run -a "
+                  << program << " [VIDEO]" << std::endl;
+        return EXIT_NO_DISPLAY;
+    }
+    tirn::init(state.windowName, -1, true);
+
+    long fullPasses = 0;
+    double dueMs = 0.0;
+    cv::Mat lastShown;
+    const app::EndFrame endFrame = [&](app::AppState& s) {
+        const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
+        dueMs = pace.nextDueMs;
+        if (!options.saveFrame.empty()) s.displayFrame.copyTo(lastShown);
+        return app::showAndWait(s, pace.waitMs);
+    };
+
+    const double startMs = nowMs();
+    for (;;) {
+        const app::PassOutcome outcome = app::runPass(state, endFrame);
+        if (outcome == app::PassOutcome::Quit) break;
+        if (outcome == app::PassOutcome::Full && ++fullPasses == options.passes) break;
+    }
+    const double seconds = (nowMs() - startMs) / 1000.0;
+
+    int status = 0;
+    if (!options.saveFrame.empty() && !lastShown.empty() &&
+        !cv::imwrite(options.saveFrame, lastShown)) {
+        std::cerr << program << ": cannot write picture: " << options.saveFrame << std::endl;
+        status = 1;
+    }
+    if (options.stats) {
+        std::fprintf(stderr,
+                     "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
+                     "per second\n",
+                     fullPasses, state.framesRead, seconds,
+                     seconds > 0 ? state.framesRead / seconds : 0.0);
+    }
+    return status;
+}

@@ -1,0 +1,18 @@
+#include "pacing.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+int passesPerFrame(int fps) { return 1000 / fps / 10 + 1; }
+
+PaceStep paceStep(double nowMs, double dueMs, int fps) {
+    const double framePeriodMs = 1000.0 / fps;
+    const double passPeriodMs = framePeriodMs / passesPerFrame(fps);
+    if (dueMs <= 0.0 || nowMs - dueMs > framePeriodMs) dueMs = nowMs;
+    const int waitMs = std::max(1, static_cast<int>(std::ceil(dueMs - nowMs)));
+    return {waitMs, dueMs + passPeriodMs};
+}
+
+}  // namespace app

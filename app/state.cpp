@@ -1,0 +1,119 @@
+#include "state.hpp"
+
+#include "analysis.hpp"
+#include "tracking.hpp"
+
+#include <tirn/tirn.hpp>
+
+#include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <climits>
+#include <cmath>
+#include <iostream>
+
+namespace app {
+
+bool openVideo(AppState& state, const std::string& path) {
+    state.capture.open(path);
+    return state.capture.isOpened();
+}
+
+int playbackRate(double reportedFps) {
+    // Checked before the conversion: a double outside the int range cannot be truncated.
+    if (!(reportedFps >= 1.0 && reportedFps < static_cast<double>(INT_MAX / 2))) {
+        return FALLBACK_FPS;
+    }
+    return static_cast<int>(reportedFps);
+}
+
+int reportedFrameCount(double reportedCount) {
+    if (std::isnan(reportedCount)) return 0;
+    if (reportedCount >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (reportedCount <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(reportedCount);
+}
+
+void setUp(AppState& state) {
+    state.workFrame = cv::Mat::zeros(FRAME_HEIGHT, FRAME_WIDTH, CV_8UC3);
+    state.diffFrame = state.workFrame.clone();
+    state.displayFrame = state.workFrame.clone();
+    state.backgroundFrame = state.workFrame.clone();
+
+    state.cannyLowThreshold = 50;
+    state.cannyHighThreshold = 150;
+
+    state.fps = playbackRate(state.capture.get(cv::CAP_PROP_FPS));
+    state.framePosition = 0;
+    state.useBackgroundSubtraction = false;
+    state.useCannyEdge = false;
+    state.detectRois = false;
+    state.pauseVideo = false;
+    state.fpsMax = 2 * state.fps;
+    state.frameCount = reportedFrameCount(state.capture.get(cv::CAP_PROP_FRAME_COUNT));
+
+    state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+
+    state.trackerTypes = {"BOOSTING", "MIL",        "KCF",    "TLD",
+                          "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    state.trackerType = state.trackerTypes[2];
+    createTracker(state);
+
+    state.morphKernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
+    state.contours.clear();
+    state.hierarchy.clear();
+
+    state.bbox = cv::Rect2d(0, 0, 0, 0);
+    state.selectionX = state.selectionY = 0;
+    state.selectionWidth = state.selectionHeight = 0;
+    state.trackingActive = false;
+    state.trackingOk = false;
+    state.elapsedMs = 1000;
+}
+
+FrameStep frameStep(AppState& state) {
+    // A pacing counter, not a clock: a frame every (1000 / fps) / 10 + 1 full passes.
+    if (state.elapsedMs <= 1000 / state.fps || state.pauseVideo) return FrameStep::NotRead;
+
+    // The count is the video's own report: only reading more frames than it promised
+    // rewinds.
+    if (state.framePosition > state.frameCount) {
+        std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
+        state.capture.set(cv::CAP_PROP_POS_FRAMES, 0);
+        state.framePosition = 0;
+        return FrameStep::EndedEarly;
+    }
+
+    state.capture >> state.capturedFrame;
+    if (state.capturedFrame.empty()) {
+        std::cout << "No frame read." << std::endl;
+        state.elapsedMs = 0;
+        return FrameStep::EndedEarly;
+    }
+    state.framePosition++;
+    state.framesRead++;
+
+    analyseNewFrame(state);
+    state.elapsedMs = 0;
+    if (state.trackingActive) updateTracker(state);
+    return FrameStep::Read;
+}
+
+PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
+    if (frameStep(state) == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
+
+    buildDisplay(state);
+
+    if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;
+    state.elapsedMs += 10;
+    return PassOutcome::Full;
+}
+
+int showAndWait(AppState& state, int waitMs) {
+    tirn::update(state.windowName);
+    cv::imshow(state.windowName, state.displayFrame);
+    return cv::waitKey(waitMs);
+}
+
+}  // namespace app

@@ -1,0 +1,119 @@
+// The program's whole state and the pass of its frame loop.
+
+#ifndef TIRN_VIDEO_STATE_HPP
+#define TIRN_VIDEO_STATE_HPP
+
+#include <opencv2/core.hpp>
+#include <opencv2/video/background_segm.hpp>
+#include <opencv2/videoio.hpp>
+// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
+// on in cv::legacy; tracking.hpp must come first.
+#include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// Size of the working frame and of every picture the program shows.
+const int FRAME_WIDTH = 960;
+const int FRAME_HEIGHT = 540;
+
+/// Key code that ends the program.
+const int KEY_ESCAPE = 27;
+
+/// Rate used when a video's own rate is missing, zero or unusable.
+const int FALLBACK_FPS = 25;
+
+/// Everything the program keeps for its whole run. Images are 960 by 540, 8-bit BGR, and
+/// never share pixels.
+struct AppState {
+    cv::String windowName = "TIRN Ehnanced UI Canny Edge";
+    cv::VideoCapture capture;
+
+    cv::Mat workFrame;        ///< current frame at working size, or its difference
+    cv::Mat diffFrame;        ///< difference between the frame and the learnt background
+    cv::Mat displayFrame;     ///< the picture built, drawn into and shown each pass
+    cv::Mat backgroundFrame;  ///< background image of the background model
+    cv::Mat morphKernel;      ///< 5 by 5 rectangle for dilate and erode
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+
+    // Scratch images reused from pass to pass.
+    cv::Mat capturedFrame;  ///< the frame as read
+    cv::Mat resizedFrame;   ///< the frame at working size
+    cv::Mat edgeFrame;      ///< grey, edge and region masks
+
+    int cannyLowThreshold = 50;
+    int cannyHighThreshold = 150;
+    int fps = 0;            ///< playback rate in frames per second; the pacing divisor
+    int fpsMax = 0;         ///< upper end of the rate control
+    int framePosition = 0;  ///< frames read since the start, the last rewind or seek
+    int frameCount = 0;     ///< frame count the video reports
+    int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
+    long framesRead = 0;    ///< frames read in the whole run, for the figures at the end
+
+    bool useBackgroundSubtraction = false;
+    bool useCannyEdge = false;
+    bool detectRois = false;
+    bool pauseVideo = false;
+
+    cv::Ptr<cv::BackgroundSubtractorMOG2> backgroundSubtractor;
+
+    std::vector<std::string> trackerTypes;
+    std::string trackerType;
+    cv::Ptr<cv::legacy::Tracker> tracker;
+    cv::Rect2d bbox;
+    bool trackingActive = false;
+    bool trackingOk = false;
+
+    int selectionX = 0;
+    int selectionY = 0;
+    int selectionWidth = 0;   ///< signed: cursor x minus anchor x
+    int selectionHeight = 0;  ///< signed: cursor y minus anchor y
+};
+
+/// Opens the video at `path`. False when it cannot be opened.
+bool openVideo(AppState& state, const std::string& path);
+
+/// Makes the images, reads rate and frame count, creates the background model and the
+/// tracker: everything of the start-up but the window. The video must be open.
+void setUp(AppState& state);
+
+/// The frame rate the program plays at for a rate the video reports: truncated toward
+/// zero; missing, zero or unusable rates give FALLBACK_FPS.
+int playbackRate(double reportedFps);
+
+/// The frame count the program uses for a count the video reports: truncated toward zero,
+/// kept within the range of an int.
+int reportedFrameCount(double reportedCount);
+
+/// How a pass ended.
+enum class PassOutcome {
+    Full,        ///< the picture was shown and the key wait ran
+    EndedEarly,  ///< a rewind or an empty read ended it before anything was drawn
+    Quit,        ///< Esc or the Quit button
+};
+
+/// What a pass has read of the video.
+enum class FrameStep { NotRead, Read, EndedEarly };
+
+/// Ends a full pass: shows the picture and waits for a key. Returns the key code, -1 for
+/// none.
+using EndFrame = std::function<int(AppState&)>;
+
+/// Reads and analyses a frame when the pacing counter allows it and the video is not
+/// paused; rewinds after the end of the video.
+FrameStep frameStep(AppState& state);
+
+/// One pass of the frame loop.
+PassOutcome runPass(AppState& state, const EndFrame& endFrame);
+
+/// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
+int showAndWait(AppState& state, int waitMs);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_STATE_HPP

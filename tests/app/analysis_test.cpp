@@ -1,0 +1,118 @@
+// What each frame becomes and what each pass shows, switch by switch, on fixed frames.
+
+#include "analysis.hpp"
+#include "video_fixture.hpp"
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// A dark frame with one large and one small bright square.
+cv::Mat testFrame() {
+    cv::Mat frame(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3, cv::Scalar(30, 40, 50));
+    cv::rectangle(frame, cv::Rect(200, 150, 120, 80), cv::Scalar(220, 200, 180), cv::FILLED);
+    cv::rectangle(frame, cv::Rect(600, 300, 6, 6), cv::Scalar(220, 200, 180), cv::FILLED);
+    return frame;
+}
+
+bool equal(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+cv::Mat cannyOf(const cv::Mat& frame, int low, int high) {
+    cv::Mat grey, edges, shown;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    cv::Canny(grey, edges, low, high, 3, false);
+    cv::cvtColor(edges, shown, cv::COLOR_GRAY2BGR);
+    return shown;
+}
+
+bool isBoxBlue(const cv::Mat& image, int x, int y) {
+    return image.at<cv::Vec3b>(y, x) == cv::Vec3b(255, 0, 0);
+}
+
+}  // namespace
+
+class AnalysisTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        openOn(writeNumberedVideo("analysis", 3, 25));
+        frame = testFrame();
+        frame.copyTo(state.workFrame);
+    }
+    cv::Mat frame;
+};
+
+TEST_F(AnalysisTest, TheSwitchesChooseWhatIsShown) {
+    struct Case {
+        bool canny, rois;
+        const char* shows;
+    };
+    const Case cases[] = {{false, false, "copy"}, {true, false, "edges"},
+                          {false, true, "boxes"}, {true, true, "boxes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        state.useCannyEdge = c.canny;
+        state.detectRois = c.rois;
+        state.cannyLowThreshold = 60;
+        state.cannyHighThreshold = 120;
+        app::buildDisplay(state);
+        EXPECT_TRUE(equal(state.workFrame, frame));  // the working frame stays clean
+        const std::string shows = c.shows;
+        if (shows == "copy") {
+            EXPECT_TRUE(equal(state.displayFrame, frame));
+        } else if (shows == "edges") {
+            EXPECT_TRUE(equal(state.displayFrame, cannyOf(frame, 60, 120)));
+        } else {
+            // The large square is boxed on the colour frame, corner to corner + size; the
+            // small one (area under 250) is not.
+            EXPECT_TRUE(isBoxBlue(state.displayFrame, 200, 150));
+            EXPECT_TRUE(isBoxBlue(state.displayFrame, 320, 230));
+            EXPECT_FALSE(isBoxBlue(state.displayFrame, 600, 300));
+            EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(5, 5), cv::Vec3b(30, 40, 50));
+            cv::Mat blue;
+            cv::inRange(state.displayFrame, cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0), blue);
+            // Only the large square's box, hugging its edges (thickness 2).
+            const cv::Rect boxes = cv::boundingRect(blue);
+            const cv::Rect square(200, 150, 120, 80);
+            EXPECT_EQ(boxes & square, square);
+            EXPECT_EQ(boxes & cv::Rect(197, 147, 126, 86), boxes);
+        }
+    }
+}
+
+TEST_F(AnalysisTest, BoxesDoNotPileUpWhileTheFrameStays) {
+    state.detectRois = true;
+    app::buildDisplay(state);
+    const cv::Mat first = state.displayFrame.clone();
+    for (int i = 0; i < 3; i++) app::buildDisplay(state);
+    EXPECT_TRUE(equal(state.displayFrame, first));
+    state.detectRois = false;
+    app::buildDisplay(state);
+    EXPECT_TRUE(equal(state.displayFrame, frame));  // switched off: gone at once
+}
+
+TEST_F(AnalysisTest, ANewFrameIsScaledAndLearntAndWithTheSwitchReplacedByItsDifference) {
+    cv::Mat small;
+    cv::resize(frame, small, cv::Size(480, 270));
+    for (bool difference : {false, true}) {
+        SCOPED_TRACE(difference);
+        state.useBackgroundSubtraction = difference;
+        small.copyTo(state.capturedFrame);
+        app::analyseNewFrame(state);
+        cv::Mat scaled;
+        cv::resize(small, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+        ASSERT_EQ(state.backgroundFrame.size(), cv::Size(960, 540));
+        ASSERT_EQ(state.backgroundFrame.type(), CV_8UC3);
+        if (difference) {
+            cv::Mat expected;
+            cv::absdiff(scaled, state.backgroundFrame, expected);
+            EXPECT_TRUE(equal(state.workFrame, expected));
+            EXPECT_TRUE(equal(state.diffFrame, expected));
+            EXPECT_NE(state.diffFrame.data, state.workFrame.data);
+        } else {
+            EXPECT_TRUE(equal(state.workFrame, scaled));
+        }
+    }
+}

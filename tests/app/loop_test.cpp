@@ -1,0 +1,108 @@
+// The frame loop: pacing by pass count, the end of the video, empty reads, pause.
+
+#include "video_fixture.hpp"
+
+#include <opencv2/videoio.hpp>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+TEST_F(AppTest, StartUpTakesTheVideosRateAndCount) {
+    openOn(writeNumberedVideo("start", 12, 25));
+    EXPECT_EQ(state.fps, 25);
+    EXPECT_EQ(state.fpsMax, 50);
+    EXPECT_EQ(state.frameCount, 12);
+    EXPECT_EQ(state.elapsedMs, 1000);
+    EXPECT_EQ(state.trackerType, "KCF");
+    EXPECT_FALSE(state.tracker.empty());
+    EXPECT_EQ(state.workFrame.size(), cv::Size(960, 540));
+    EXPECT_EQ(state.workFrame.type(), CV_8UC3);
+    EXPECT_EQ(cv::countNonZero(state.workFrame.reshape(1)), 0);
+    EXPECT_NE(state.displayFrame.data, state.workFrame.data);
+}
+
+TEST_F(AppTest, AFrameIsReadEveryTenthOfTheFramePeriodPlusOnePasses) {
+    struct Case {
+        int fps;
+        std::vector<int> reads;
+    };
+    const Case cases[] = {
+        {25, {1, 6, 11, 16}},  // 1000 / 25 = 40: every fifth pass
+        {30, {1, 5, 9, 13, 17}},  // 33: every fourth
+        {100, {1, 3, 5, 7, 9, 11, 13, 15, 17}},
+        {1, {2}},  // 1000 is not greater than 1000: the first read waits a pass
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        state = app::AppState();
+        openOn(writeNumberedVideo("pacing", 30, 25));
+        state.fps = c.fps;
+        EXPECT_EQ(passesThatRead(18), c.reads);
+    }
+}
+
+TEST_F(AppTest, RewindsOnlyAfterMoreFramesWereReadThanTheVideoReported) {
+    openOn(writeNumberedVideo("rewind", 6, 100));
+    state.frameCount = 2;  // the video holds more than it says
+    CaptureStdout();
+    EXPECT_EQ(passesThatRead(6), (std::vector<int>{1, 3, 5}));  // frames 0, 1, 2
+    EXPECT_EQ(frameIndexOf(state.workFrame), 2);
+    EXPECT_EQ(state.framePosition, 3);
+    EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // 3 > 2: rewind
+    EXPECT_EQ(state.framePosition, 0);
+    EXPECT_GT(state.elapsedMs, 1000 / state.fps);  // kept: the next pass reads at once
+    EXPECT_EQ(pass(), app::PassOutcome::Full);
+    EXPECT_EQ(frameIndexOf(state.workFrame), 0);
+    EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
+}
+
+TEST_F(AppTest, AnEmptyReadAtTheReportedEndKeepsTheLastPicture) {
+    openOn(writeNumberedVideo("exact", 3, 100));
+    ASSERT_EQ(state.frameCount, 3);
+    CaptureStdout();
+    passesThatRead(6);  // frames 0, 1, 2
+    EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
+    EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // 3 is not greater than 3: read
+    EXPECT_EQ(state.elapsedMs, 0);
+    EXPECT_EQ(state.framePosition, 3);
+    passesThatRead(3);
+    EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
+    EXPECT_EQ(GetCapturedStdout(), "No frame read.\nNo frame read.\n");
+}
+
+TEST_F(AppTest, AReportedCountOfZeroRewindsAfterEveryFrame) {
+    openOn(writeNumberedVideo("zero", 4, 100));
+    state.frameCount = 0;
+    CaptureStdout();
+    for (int i = 0; i < 4; i++) {
+        while (state.framesRead == i) pass();
+        EXPECT_EQ(frameIndexOf(state.workFrame), 0);
+    }
+    // Every read but the first comes after a rewind.
+    EXPECT_EQ(GetCapturedStdout(),
+              "!!! cvQueryFrame failed: no frame\n"
+              "!!! cvQueryFrame failed: no frame\n"
+              "!!! cvQueryFrame failed: no frame\n");
+}
+
+TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
+    openOn(writeNumberedVideo("pause", 10, 25));
+    pass();
+    state.pauseVideo = true;
+    EXPECT_TRUE(passesThatRead(12).empty());
+    EXPECT_EQ(state.elapsedMs, 130);
+    state.useCannyEdge = true;  // the picture changes at once while paused
+    state.workFrame.setTo(cv::Scalar::all(0));
+    cv::rectangle(state.workFrame, cv::Rect(100, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
+    pass();
+    EXPECT_GT(cv::countNonZero(state.displayFrame.reshape(1)), 0);
+    EXPECT_LT(cv::countNonZero(state.displayFrame.reshape(1)), 3 * 1000);
+    state.pauseVideo = false;
+    EXPECT_EQ(passesThatRead(1), std::vector<int>{1});  // the counter ran on: reads at once
+}
+
+TEST_F(AppTest, EscEndsThePassWithoutCountingIt) {
+    openOn(writeNumberedVideo("esc", 3, 25));
+    EXPECT_EQ(app::runPass(state, [](app::AppState&) { return 27; }), app::PassOutcome::Quit);
+    EXPECT_EQ(state.elapsedMs, 0);  // read in this pass, no +10
+}

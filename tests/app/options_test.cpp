@@ -1,0 +1,53 @@
+// The command line.
+
+#include "options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+app::ParseResult parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tirn-video");
+    return app::parseOptions(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
+    const app::ParseResult none = parse({});
+    EXPECT_EQ(none.status, app::ParseStatus::Run);
+    EXPECT_TRUE(none.options.video.empty());
+    EXPECT_EQ(none.options.passes, 0);
+    EXPECT_FALSE(none.options.stats);
+
+    const app::ParseResult all =
+        parse({"--passes", "30", "--save-frame", "out.png", "--stats", "clip.mov"});
+    EXPECT_EQ(all.status, app::ParseStatus::Run);
+    EXPECT_EQ(all.options.video, "clip.mov");
+    EXPECT_EQ(all.options.passes, 30);
+    EXPECT_EQ(all.options.saveFrame, "out.png");
+    EXPECT_TRUE(all.options.stats);
+
+    const app::ParseResult joined = parse({"--passes=7", "--", "-odd name.mov"});
+    EXPECT_EQ(joined.status, app::ParseStatus::Run);
+    EXPECT_EQ(joined.options.passes, 7);
+    EXPECT_EQ(joined.options.video, "-odd name.mov");
+}
+
+TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
+    EXPECT_EQ(parse({"-h"}).status, app::ParseStatus::Help);
+    EXPECT_EQ(parse({"x.mov", "--help"}).status, app::ParseStatus::Help);
+
+    const std::vector<std::vector<const char*>> wrong = {
+        {"--bogus"},        {"-x"},           {"--passes"},        {"--passes", "0"},
+        {"--passes", "-3"}, {"--passes", "2x"}, {"--passes", "99999999999999999999"},
+        {"--save-frame"},   {"--stats=1"},    {"a.mov", "b.mov"}, {""}};
+    for (const auto& args : wrong) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        const app::ParseResult result = parse(args);
+        EXPECT_EQ(result.status, app::ParseStatus::Error);
+        EXPECT_FALSE(result.error.empty());
+    }
+}

@@ -1,0 +1,96 @@
+// The program as a process: its command line, its messages and its exit status.
+
+#include "video_fixture.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `environment` (assignments for env, "-u NAME" to remove one).
+ProgramRun runProgram(const std::string& environment, const std::string& arguments) {
+    const std::string out = testing::TempDir() + "/program.out";
+    const std::string err = testing::TempDir() + "/program.err";
+    const std::string command = "env " + environment + " " TIRN_VIDEO_BINARY " " + arguments +
+                                " </dev/null >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw), slurp(out), slurp(err)};
+}
+
+}  // namespace
+
+TEST(ProgramTest, AVideoThatCannotBeOpenedEndsBeforeAnyWindow) {
+    // Without a display a window would abort the process: status 255 shows none was made.
+    const ProgramRun run = runProgram("-u DISPLAY -u QT_QPA_PLATFORM", "/nonexistent/clip.mov");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "Error opening video stream or file\n");
+    EXPECT_NE(run.err.find("cannot open video: /nonexistent/clip.mov"), std::string::npos);
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysHowToRunAndEndsWithStatus1) {
+    const ProgramRun run = runProgram("-u DISPLAY -u QT_QPA_PLATFORM", "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
+
+    const ProgramRun unreachable = runProgram("-u QT_QPA_PLATFORM DISPLAY=:987", "");
+    EXPECT_EQ(unreachable.status, 1);
+    EXPECT_NE(unreachable.err.find(":987"), std::string::npos) << unreachable.err;
+}
+
+TEST(ProgramTest, HelpGoesToStandardOutputAndMistakesToStandardError) {
+    const ProgramRun help = runProgram("", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tirn-video", 0), 0u);
+    EXPECT_EQ(help.err, "");
+
+    const ProgramRun wrong = runProgram("", "--frobnicate");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(wrong.err.find("Usage: tirn-video"), std::string::npos);
+}
+
+TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
+    const std::string video = writeNumberedVideo("program", 20, 100);
+    const std::string picture = testing::TempDir() + "/last.png";
+    std::remove(picture.c_str());
+    const ProgramRun run =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 5 --stats --save-frame " + picture + " " + video);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("tirn-video stats: 5 passes, 3 frames read"), std::string::npos)
+        << run.err;
+    const cv::Mat saved = cv::imread(picture);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.size(), cv::Size(960, 540));
+    EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
+}
+
+TEST(ProgramTest, TheDefaultVideoExistsAndPlays) {
+    cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
+    ASSERT_TRUE(capture.isOpened()) << TIRN_DEFAULT_VIDEO;
+    EXPECT_GE(capture.get(cv::CAP_PROP_FPS), 1.0);
+    EXPECT_GE(capture.get(cv::CAP_PROP_FRAME_COUNT), 100);
+    cv::Mat frame;
+    EXPECT_TRUE(capture.read(frame));
+    EXPECT_FALSE(frame.empty());
+}

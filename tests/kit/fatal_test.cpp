@@ -1,0 +1,101 @@
+// Misuse of the kit ends the process: one line on standard output, exit status 255. These
+// tests open no window, so the error's key wait returns at once.
+
+#include "kit_fixture.hpp"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tirn;
+
+namespace {
+
+struct FatalCase {
+    const char* name;
+    std::function<void(KitTest&)> misuse;
+    int code;
+    std::string message;
+};
+
+const std::string MISMATCH =
+    "Mismatch in the number of begin*()/end*() calls. You are calling one more than the other.";
+const std::string OPEN_AT_UPDATE =
+    "Calling update() before finishing all begin*()/end*() calls. Did you forget to call a "
+    "begin*() or an end*()? Check if every begin*() has an appropriate end*() call before you "
+    "call update().";
+const std::string NO_BLOCK =
+    "You are using a function that should be enclosed by begin*() and end*(), but you probably "
+    "forgot to call begin*().";
+const std::string WRONG_END =
+    "Calling wrong type of end*(). E.g. endColumn() instead of endRow(). Check if your begin*() "
+    "calls are matched with their appropriate end*() calls.";
+const std::string NO_CONTEXT = "Unable to read context. Did you forget to call tirn::init()?";
+const std::string BAD_BUTTON =
+    "Invalid mouse button. Are you using one of the available: tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?";
+
+void forgetInit(KitTest&) {
+    internal::gDefaultContext.clear();
+    internal::gCurrentContext.clear();
+}
+
+}  // namespace
+
+class FatalTest : public KitTest {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        KitTest::SetUp();
+    }
+};
+
+TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
+    const std::vector<FatalCase> cases = {
+        {"endRow with nothing open", [](KitTest&) { endRow(); }, 1, MISMATCH},
+        {"endColumn with nothing open", [](KitTest&) { endColumn(); }, 1, MISMATCH},
+        {"update with a row open",
+         [](KitTest& t) { beginRow(t.image, 0, 0); update(KitTest::WINDOW); }, 2, OPEN_AT_UPDATE},
+        {"imshow with a column open",
+         [](KitTest& t) { beginColumn(t.image, 0, 0); tirn::imshow(KitTest::WINDOW, t.image); },
+         2, OPEN_AT_UPDATE},
+        {"space with nothing open", [](KitTest&) { space(10); }, 3, NO_BLOCK},
+        {"nested row with nothing open", [](KitTest&) { beginRow(10, 10, 0); }, 3, NO_BLOCK},
+        {"nested column with nothing open", [](KitTest&) { beginColumn(); }, 3, NO_BLOCK},
+        {"endColumn for a row", [](KitTest& t) { beginRow(t.image, 0, 0); endColumn(); }, 4, WRONG_END},
+        {"endRow for a column", [](KitTest& t) { beginColumn(t.image, 0, 0); endRow(); }, 4, WRONG_END},
+        {"query before init", [](KitTest& t) { forgetInit(t); mouse(MOUSE_HELD); }, 5, NO_CONTEXT},
+        {"cursor before init", [](KitTest& t) { forgetInit(t); mouse(); }, 5, NO_CONTEXT},
+        {"iarea before init", [](KitTest& t) { forgetInit(t); iarea(0, 0, 1, 1); }, 5, NO_CONTEXT},
+        {"update before init", [](KitTest& t) { forgetInit(t); update(); }, 5, NO_CONTEXT},
+        {"button 3", [](KitTest&) { mouse(3, MOUSE_HELD); }, 6, BAD_BUTTON},
+        {"button -1, even before init", [](KitTest& t) { forgetInit(t); mouse(-1, MOUSE_HELD); }, 6, BAD_BUTTON},
+        {"button -1 by name", [](KitTest&) { mouse("w", -1, MOUSE_HELD); }, 6, BAD_BUTTON},
+        {"a 101st nested block",
+         [](KitTest& t) {
+             beginColumn(t.image, 0, 0);
+             for (int i = 0; i < internal::STACK_SIZE; i++) beginRow();
+         },
+         7,
+         "Too many nested begin*() calls: at most 100 rows and columns can be open at once. "
+         "Check if every begin*() has an appropriate end*() call."},
+        {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
+         "Calling init() with an empty list of windows. Pass at least one window name."},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string line =
+            "[TIRN] Fatal error (code " + std::to_string(c.code) + "): " + c.message + "\n";
+        // The child sends its standard output to standard error, where the death test reads.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                c.misuse(*this);
+            },
+            testing::ExitedWithCode(255), testing::EndsWith("\n" + line));
+    }
+}

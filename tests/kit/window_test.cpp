@@ -1,0 +1,48 @@
+// Kit calls on real windows, shown by Qt's offscreen platform: watching, the list form of
+// init, and the key wait of update.
+
+#include <tirn/internal.hpp>
+
+#include <gtest/gtest.h>
+#include <opencv2/highgui.hpp>
+
+#include <chrono>
+
+using namespace tirn;
+
+TEST(WindowTest, WatchGivesTheWindowAFreshContextFedByItsMouseHandler) {
+    init("watched", -1, true);
+    tirn_context_t* context = internal::getContext("watched");
+    EXPECT_EQ(context->window, "watched");
+    handleMouse(cv::EVENT_LBUTTONDOWN, 4, 5, 0, context);
+    EXPECT_TRUE(mouse(LEFT_BUTTON, MOUSE_HELD));
+
+    watch("watched", false);
+    EXPECT_EQ(internal::getContext("watched"), context);  // overwritten in place
+    EXPECT_FALSE(mouse(LEFT_BUTTON, MOUSE_HELD));
+    EXPECT_FALSE(mouse(MOUSE_PRESSED));
+    EXPECT_EQ(mouse(), cv::Point(0, 0));
+    cv::destroyAllWindows();
+}
+
+TEST(WindowTest, TheListFormWatchesEveryWindowAndDefaultsToTheFirst) {
+    const cv::String names[] = {"first", "second", "third"};
+    init(names, 3, -1, true);
+    EXPECT_EQ(internal::gDefaultContext, "first");
+    EXPECT_EQ(internal::gCurrentContext, "first");
+    for (const cv::String& name : names) EXPECT_EQ(internal::getContext(name)->window, name);
+    cv::destroyAllWindows();
+}
+
+TEST(WindowTest, APositiveDelayWaitsForAKeyInUpdate) {
+    init("waiting", 20, true);
+    cv::Mat image = cv::Mat::zeros(40, 40, CV_8UC3);
+    internal::gLastKeyPressed = 5;
+    const auto start = std::chrono::steady_clock::now();
+    tirn::imshow("waiting", image);
+    tirn::update("waiting");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(lastKeyPressed(), -1);  // no key came
+    EXPECT_GE(waited, std::chrono::milliseconds(15));
+    cv::destroyAllWindows();
+}

@@ -1,0 +1,178 @@
+// Contexts, windows and input: the mouse state of each watched window, the end of a frame,
+// and the kit's fatal-error routine.
+
+#include <tirn/internal.hpp>
+
+#include <opencv2/highgui.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace tirn {
+namespace internal {
+
+std::map<cv::String, tirn_context_t> gContexts;
+cv::String gDefaultContext;
+cv::String gCurrentContext;
+int gDelayWaitKey = 0;
+int gLastKeyPressed = 0;
+
+void init(const cv::String& windowName, int delayWaitKey) {
+    gDefaultContext = windowName;
+    gCurrentContext = windowName;
+    gDelayWaitKey = delayWaitKey;
+    gLastKeyPressed = -1;
+}
+
+static tirn_context_t* findOrCreate(const cv::String& name) {
+    // operator[] value-initialises a missing context: empty name, flags false, cursor (0, 0).
+    return &gContexts[name];
+}
+
+tirn_context_t* getContext(const cv::String& windowName) {
+    if (!windowName.empty()) return findOrCreate(windowName);
+    if (!gCurrentContext.empty()) return findOrCreate(gCurrentContext);
+    if (!gDefaultContext.empty()) return findOrCreate(gDefaultContext);
+    error(5, "Unable to read context. Did you forget to call tirn::init()?");
+}
+
+bool isMouseButton(tirn_mouse_btn_t& button, int query) {
+    switch (query) {
+        case MOUSE_PRESSED: return button.downThisFrame;
+        case MOUSE_CLICKED:
+        case MOUSE_RELEASED: return button.upThisFrame;
+        case MOUSE_HELD: return button.held;
+        default: return false;
+    }
+}
+
+void resetMouseButton(tirn_mouse_btn_t& button) {
+    button.upThisFrame = false;
+    button.downThisFrame = false;
+    button.held = false;
+}
+
+int iarea(int x, int y, int w, int h) {
+    const tirn_mouse_t& mouse = getContext()->mouseState;
+    const cv::Point& c = mouse.cursor;
+    const bool inside = x <= c.x && c.x < x + w && y <= c.y && c.y < y + h;
+    if (!inside) return MOUSE_OUTSIDE;
+    // A release wins over a held button, whichever button it was.
+    if (mouse.combined.upThisFrame) return MOUSE_CLICKED;
+    if (mouse.combined.held) return MOUSE_PRESSED;
+    return MOUSE_HOVERING;
+}
+
+void error(int code, std::string message) {
+    std::cout << "[TIRN] Fatal error (code " << code << "): " << message << "\n" << std::flush;
+    cv::waitKey(100000);  // keeps an open window on screen for a while
+    std::exit(-1);
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+void init(const cv::String& windowName, int delayWaitKey, bool createNamedWindow) {
+    internal::init(windowName, delayWaitKey);
+    watch(windowName, createNamedWindow);
+}
+
+void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey,
+          bool createNamedWindow) {
+    if (windowNames == nullptr || numWindows == 0) {
+        error(8, "Calling init() with an empty list of windows. Pass at least one window name.");
+    }
+    internal::init(windowNames[0], delayWaitKey);
+    for (size_t i = 0; i < numWindows; i++) watch(windowNames[i], createNamedWindow);
+}
+
+void watch(const cv::String& windowName, bool createNamedWindow) {
+    if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
+    // Overwritten in place: the window system keeps the context's address as user data.
+    tirn_context_t& stored = gContexts[windowName];
+    stored = tirn_context_t();
+    stored.window = windowName;
+    cv::setMouseCallback(windowName, handleMouse, &stored);
+}
+
+void context(const cv::String& windowName) { gCurrentContext = windowName; }
+
+void update(const cv::String& windowName) {
+    tirn_mouse_t& mouse = getContext(windowName)->mouseState;
+    for (tirn_mouse_btn_t& button : mouse.byButton) {
+        button.upThisFrame = false;
+        button.downThisFrame = false;
+    }
+    mouse.combined.upThisFrame = false;
+    mouse.combined.downThisFrame = false;
+
+    resetRenderingBuffer(gScreen);
+
+    if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKey(gDelayWaitKey);
+
+    if (!blockStackEmpty()) {
+        error(2,
+              "Calling update() before finishing all begin*()/end*() calls. Did you forget to "
+              "call a begin*() or an end*()? Check if every begin*() has an appropriate end*() "
+              "call before you call update().");
+    }
+}
+
+void imshow(const cv::String& windowName, cv::InputArray image) {
+    update(windowName);
+    cv::imshow(windowName, image);
+}
+
+int lastKeyPressed() { return gLastKeyPressed; }
+
+cv::Point mouse(const cv::String& windowName) { return getContext(windowName)->mouseState.cursor; }
+
+bool mouse(const cv::String& windowName, int queryType) {
+    return isMouseButton(getContext(windowName)->mouseState.combined, queryType);
+}
+
+bool mouse(int queryType) { return mouse("", queryType); }
+
+bool mouse(const cv::String& windowName, int button, int queryType) {
+    if (static_cast<unsigned int>(button) > RIGHT_BUTTON) {
+        error(6,
+              "Invalid mouse button. Are you using one of the available: "
+              "tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?");
+    }
+    return isMouseButton(getContext(windowName)->mouseState.byButton[button], queryType);
+}
+
+bool mouse(int button, int queryType) { return mouse("", button, queryType); }
+
+int iarea(int x, int y, int width, int height) { return internal::iarea(x, y, width, height); }
+
+static void press(tirn_mouse_t& mouse, int button) {
+    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
+        record->downThisFrame = true;
+        record->held = true;
+    }
+}
+
+static void release(tirn_mouse_t& mouse, int button) {
+    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
+        record->upThisFrame = true;
+        record->held = false;
+    }
+}
+
+void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
+    tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
+    switch (event) {
+        case cv::EVENT_LBUTTONDOWN: press(mouse, LEFT_BUTTON); break;
+        case cv::EVENT_RBUTTONDOWN: press(mouse, RIGHT_BUTTON); break;
+        case cv::EVENT_MBUTTONDOWN: press(mouse, MIDDLE_BUTTON); break;
+        case cv::EVENT_LBUTTONUP: release(mouse, LEFT_BUTTON); break;
+        case cv::EVENT_RBUTTONUP: release(mouse, RIGHT_BUTTON); break;
+        case cv::EVENT_MBUTTONUP: release(mouse, MIDDLE_BUTTON); break;
+        default: break;  // moves, double clicks and the wheel change no flag
+    }
+    mouse.cursor = cv::Point(x, y);
+}
+
+}  // namespace tirn

@@ -1,0 +1,173 @@
+// tirn: an immediate-mode UI kit that draws its controls straight into OpenCV images.
+//
+// Every component is one call per frame: it draws itself into a cv::Mat and answers what
+// the user did with it. The kit keeps no state between frames but the mouse state of each
+// watched window and its fixed globals (the block stack, the screen block, the text buffer).
+//
+//     cv::Mat frame(300, 400, CV_8UC3);
+//     tirn::init("demo");
+//     while (cv::waitKey(20) != 27) {
+//         frame = cv::Scalar(49, 52, 49);
+//         tirn::beginColumn(frame, 10, 10, -1, -1, 5);
+//         ...components...
+//         tirn::endColumn();
+//         tirn::imshow("demo", frame);
+//     }
+//
+// Misuse of the kit (unbalanced begin/end calls, a query before init, a bad button code)
+// is fatal: one line "[TIRN] Fatal error (code N): ..." on standard output, a key wait of
+// at most 100 s so that an open window stays visible, then exit status 255.
+
+#ifndef TIRN_TIRN_HPP
+#define TIRN_TIRN_HPP
+
+#include <opencv2/core.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace tirn {
+
+//-----------------------------------------------------------------------------
+// Records and constants
+//-----------------------------------------------------------------------------
+
+/// State of one mouse button, or of all three together.
+struct tirn_mouse_btn_t {
+    bool upThisFrame;    ///< a release arrived since the last update()
+    bool downThisFrame;  ///< a press arrived since the last update()
+    bool held;           ///< pressed and not yet released
+};
+
+/// Mouse state of one window.
+struct tirn_mouse_t {
+    tirn_mouse_btn_t byButton[3];  ///< indexed by LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
+    tirn_mouse_btn_t combined;     ///< set by every press and release of any button
+    cv::Point cursor;              ///< position of the last mouse event, in picture pixels
+};
+
+/// One watched window: its name and its mouse state.
+struct tirn_context_t {
+    cv::String window;  ///< set by watch(); empty for a context a lookup created
+    tirn_mouse_t mouseState;
+};
+
+/// A row or column of the layout, or the screen block of explicitly placed components.
+struct tirn_block_t {
+    cv::Mat target;     ///< image the block's components draw into (shares the caller's pixels)
+    cv::Rect bounds;    ///< as opened; a negative width or height takes the content's size
+    cv::Rect content;   ///< origin, and the extent placed so far including trailing spacing
+    cv::Point pen;      ///< where the next component's top-left corner goes
+    int spacing = 0;    ///< pixels after each component, in the direction of flow
+    int kind = 0;       ///< BLOCK_ROW or BLOCK_COLUMN
+};
+
+/// Mouse button codes.
+const int LEFT_BUTTON = 0;
+const int MIDDLE_BUTTON = 1;
+const int RIGHT_BUTTON = 2;
+
+/// Mouse query codes (mouse()) and interaction codes (iarea()).
+const int MOUSE_PRESSED = 2;   ///< query: pressed this frame; iarea: inside with a button held
+const int MOUSE_CLICKED = 3;   ///< query: released this frame; iarea: inside, released this frame
+const int MOUSE_HOVERING = 4;  ///< query: always false; iarea: inside, nothing else
+const int MOUSE_OUTSIDE = 5;   ///< query: always false; iarea: outside the area
+const int MOUSE_RELEASED = 6;  ///< query: released this frame (same as MOUSE_CLICKED)
+const int MOUSE_HELD = 7;      ///< query: held now
+
+/// Block kinds.
+const int BLOCK_ROW = 0;     ///< components flow left to right
+const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
+
+//-----------------------------------------------------------------------------
+// Set-up and frames
+// - Call init() once before any query without a window name.
+// - End every frame with update() (or imshow()); every begin*() needs its end*() before it.
+//-----------------------------------------------------------------------------
+
+/// Makes `windowName` the default and current window, sets the key delay of update(),
+/// and watches the window (creating it with cv::namedWindow when `createNamedWindow`).
+void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
+
+/// As above for a list of at least one window: the first becomes the default and current
+/// window, all of them are watched. An empty list is fatal (code 8).
+void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey = -1,
+          bool createNamedWindow = true);
+
+/// Gives `windowName` a fresh context (all flags false, cursor (0, 0)) and attaches the
+/// kit's mouse handler to the window; creates the window first when `createNamedWindow`.
+void watch(const cv::String& windowName, bool createNamedWindow = true);
+
+/// Makes `windowName` the window that queries without a name refer to.
+void context(const cv::String& windowName);
+
+/// Ends the frame of `windowName`: clears the per-frame mouse flags, clears the screen
+/// block, waits for a key when the delay is positive. Fatal (code 2) with a block open.
+void update(const cv::String& windowName = "");
+
+/// update(windowName), then cv::imshow(windowName, image).
+void imshow(const cv::String& windowName, cv::InputArray image);
+
+/// Key code of the last key wait of update(); -1 when none came (and after init()).
+int lastKeyPressed();
+
+//-----------------------------------------------------------------------------
+// Mouse
+// - An empty window name means the current window. Flags last until the next update().
+//-----------------------------------------------------------------------------
+
+/// Cursor position in the window, in picture pixels.
+cv::Point mouse(const cv::String& windowName = "");
+
+/// Query code (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) on all buttons.
+bool mouse(const cv::String& windowName, int queryType);
+
+/// Query code on all buttons of the current window.
+bool mouse(int queryType);
+
+/// Query code on one button; a button outside 0..2 is fatal (code 6).
+bool mouse(const cv::String& windowName, int button, int queryType);
+
+/// Query code on one button of the current window.
+bool mouse(int button, int queryType);
+
+/// Interaction of the current window's mouse with the area (x, y, width, height), left and
+/// top edges inside, right and bottom edges outside: MOUSE_CLICKED, MOUSE_PRESSED,
+/// MOUSE_HOVERING or MOUSE_OUTSIDE.
+int iarea(int x, int y, int width, int height);
+
+/// The kit's mouse callback; the user data is the tirn_context_t that watch() registered.
+void handleMouse(int event, int x, int y, int flags, void* param);
+
+//-----------------------------------------------------------------------------
+// Layout
+// - Rows flow left to right, columns top to bottom; they nest, at most 100 deep.
+// - A width or height of -1 takes the block's size from its content.
+// - Every component and call below without a target image needs an open block (code 3).
+//-----------------------------------------------------------------------------
+
+/// Opens a row at (x, y) on `where`, `padding` pixels after each component.
+void beginRow(cv::Mat& where, int x, int y, int width = -1, int height = -1, int padding = 0);
+
+/// Opens a column at (x, y) on `where`, `padding` pixels after each component.
+void beginColumn(cv::Mat& where, int x, int y, int width = -1, int height = -1,
+                 int padding = 0);
+
+/// Opens a row at the pen of the current block, on its image.
+void beginRow(int width = -1, int height = -1, int padding = 0);
+
+/// Opens a column at the pen of the current block, on its image.
+void beginColumn(int width = -1, int height = -1, int padding = 0);
+
+/// Closes the innermost block, which must be a row (code 4), and reports its size outward.
+void endRow();
+
+/// Closes the innermost block, which must be a column (code 4), and reports its size outward.
+void endColumn();
+
+/// Leaves `value` pixels of empty space in the current block, as a square component would.
+void space(int value);
+
+}  // namespace tirn
+
+#endif  // TIRN_TIRN_HPP
