@@ -7,6 +7,7 @@
 
 #include <tirn/tirn.hpp>
 
+#include <cstdarg>
 #include <map>
 #include <string>
 
@@ -80,7 +81,74 @@ void updateLayoutFlow(tirn_block_t& block, cv::Size size);
 /// Sets bounds, content, pen and spacing of the block to 0; target and kind stay.
 void resetRenderingBuffer(tirn_block_t& block);
 
+/// Points the screen block at `where` (unless it already is that very image) and returns it:
+/// the block that components given an explicit image and position draw through.
+tirn_block_t& screenOn(cv::Mat& where);
+
+//-----------------------------------------------------------------------------
+// Windows, rectangles, images and colours
+//-----------------------------------------------------------------------------
+
+/// 0xAARRGGBB to (blue, green, red, AA).
+cv::Scalar hexToScalar(unsigned int color);
+
+void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title);
+void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor);
+void image(tirn_block_t& block, int x, int y, cv::Mat& image);
+
+//-----------------------------------------------------------------------------
+// Text
+//-----------------------------------------------------------------------------
+
+const int BUFFER_SIZE = 1024;
+const double TEXT_SCALE = 0.4;             // the kit's default text scale
+const unsigned int TEXT_COLOR = 0xCECECE;  // the kit's default text colour
+
+/// The one formatting buffer of the kit: printf forms, counters and trackbar labels.
+extern char gBuffer[BUFFER_SIZE];
+
+/// Formats into gBuffer, cut at BUFFER_SIZE - 1 characters.
+void vformat(const char* fmt, va_list args);
+
+/// Size of `text` in the kit's font at `fontScale`: its width and its height above the
+/// baseline.
+cv::Size textSize(const cv::String& text, double fontScale);
+
+/// Draws `text` with its box's top-left corner at (x, y); reports (width, height + 1) when
+/// `updateLayout`.
+void text(tirn_block_t& block, int x, int y, const cv::String& text, double fontScale,
+          unsigned int color, bool updateLayout);
+
 }  // namespace internal
+
+namespace render {
+
+/// Outlines and fills the title bar and the body, and writes the title. Both rectangles are
+/// left shrunk by one pixel on every side.
+void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv::String& title);
+
+/// Fills (opaque, translucent or not at all, by the fill's top byte), then outlines.
+void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
+          unsigned int fillingColor);
+
+/// Copies `image` into the region `position` of the block's image.
+void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image);
+
+/// Writes `text` with its baseline's left end at `position`.
+void text(tirn_block_t& block, const cv::String& text, cv::Point& position, double fontScale,
+          unsigned int color);
+
+/// Writes a button label at `position` (baseline's left end): scale 0.39 while
+/// MOUSE_PRESSED, else 0.4. Returns the drawn width; 0 for an empty text.
+int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string& text,
+            const cv::Point& position);
+
+/// Writes `text` at scale 0.3 in 0xCECECE, centred on position.x with its baseline at
+/// position.y. Returns its width.
+int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text);
+
+}  // namespace render
 }  // namespace tirn
 
 #endif  // TIRN_INTERNAL_HPP

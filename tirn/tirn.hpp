@@ -168,6 +168,65 @@ void endColumn();
 /// Leaves `value` pixels of empty space in the current block, as a square component would.
 void space(int value);
 
+//-----------------------------------------------------------------------------
+// Windows, rectangles, images and colours
+// - Colours are 0xAARRGGBB. AA is a transparency for a rectangle's fill only
+//   (0x00 opaque, 0xFF no fill); colours written 0xRRGGBB draw opaque everywhere.
+// - Each component comes in two forms: on a given image at (x, y), or at the pen of the
+//   innermost open row or column, which it then advances by its size.
+//-----------------------------------------------------------------------------
+
+/// A panel with a 20-pixel title bar and a body below it; a height of 20 or less draws the
+/// title bar only. Reports (width, height).
+void window(cv::Mat& where, int x, int y, int width, int height, const cv::String& title);
+
+/// A window at the pen of the current block.
+void window(int width, int height, const cv::String& title);
+
+/// A rectangle outlined in `borderColor` and filled with `fillingColor`, whose top byte is
+/// its transparency. A negative width or height extends it left of or above (x, y).
+/// Reports the size without signs.
+void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor);
+
+/// A rectangle at the pen of the current block.
+void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor);
+
+/// Copies `image` one to one into `where` at (x, y). It must lie wholly inside and have
+/// the same type, else OpenCV raises its exception. Reports the image's size.
+void image(cv::Mat& where, int x, int y, cv::Mat& image);
+
+/// An image at the pen of the current block.
+void image(cv::Mat& image);
+
+//-----------------------------------------------------------------------------
+// Text
+// - Simplex Hershey font, thickness 1, anti-aliased; default scale 0.4, colour 0xCECECE.
+// - (x, y) is the top-left corner of the text above its baseline.
+// - A text reports its measured width and its height above the baseline plus 1.
+// - Formatted texts longer than 1023 characters are cut there.
+//-----------------------------------------------------------------------------
+
+/// Writes `text` into `where` at (x, y).
+void text(cv::Mat& where, int x, int y, const cv::String& text, double fontScale = 0.4,
+          unsigned int color = 0xCECECE);
+
+/// Writes `text` at the pen of the current block.
+void text(const cv::String& text, double fontScale = 0.4, unsigned int color = 0xCECECE);
+
+/// Writes a printf-formatted text into `where` at (x, y).
+void printf(cv::Mat& where, int x, int y, double fontScale, unsigned int color,
+            const char* fmt, ...) CV_FORMAT_PRINTF(6, 7);
+
+/// Writes a printf-formatted text into `where` at (x, y), at scale 0.4 in 0xCECECE.
+void printf(cv::Mat& where, int x, int y, const char* fmt, ...) CV_FORMAT_PRINTF(4, 5);
+
+/// Writes a printf-formatted text at the pen of the current block.
+void printf(double fontScale, unsigned int color, const char* fmt, ...) CV_FORMAT_PRINTF(3, 4);
+
+/// Writes a printf-formatted text at the pen of the current block, at scale 0.4 in 0xCECECE.
+void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
+
 }  // namespace tirn
 
 #endif  // TIRN_TIRN_HPP

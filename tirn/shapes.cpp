@@ -1,0 +1,133 @@
+// Colours, windows, rectangles and images.
+
+#include <tirn/internal.hpp>
+
+#include <opencv2/imgproc.hpp>
+
+namespace tirn {
+namespace internal {
+
+cv::Scalar hexToScalar(unsigned int color) {
+    return cv::Scalar(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF,
+                      (color >> 24) & 0xFF);
+}
+
+tirn_block_t& screenOn(cv::Mat& where) {
+    if (&where != &gScreen.target) gScreen.target = where;
+    return gScreen;
+}
+
+void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title) {
+    cv::Rect titleBar(x, y, width, 20);
+    cv::Rect content(x, y + 20, width, height - 20);
+    render::window(block, titleBar, content, title);
+    updateLayoutFlow(block, cv::Size(width, height));
+}
+
+void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor) {
+    // A negative size grows the rectangle left of or above the given corner.
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    cv::Rect position(x, y, width, height);
+    render::rect(block, position, borderColor, fillingColor);
+    updateLayoutFlow(block, cv::Size(width, height));
+}
+
+void image(tirn_block_t& block, int x, int y, cv::Mat& image) {
+    cv::Rect position(x, y, image.cols, image.rows);
+    render::image(block, position, image);
+    updateLayoutFlow(block, image.size());
+}
+
+}  // namespace internal
+
+namespace render {
+
+static void shrink(cv::Rect& r) {
+    r.x += 1;
+    r.y += 1;
+    r.width -= 2;
+    r.height -= 2;
+}
+
+void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv::String& title) {
+    using internal::hexToScalar;
+    // OpenCV draws a cv::Rect only when its area is positive: a window 20 high or less
+    // shows its title bar alone.
+    cv::rectangle(block.target, titleBar, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    shrink(titleBar);
+    cv::rectangle(block.target, titleBar, hexToScalar(0x212121), cv::FILLED, cv::LINE_8);
+    cv::putText(block.target, title, cv::Point(titleBar.x + 5, titleBar.y + 12),
+                cv::FONT_HERSHEY_SIMPLEX, internal::TEXT_SCALE, hexToScalar(internal::TEXT_COLOR),
+                1, cv::LINE_AA);
+    cv::rectangle(block.target, content, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    shrink(content);
+    cv::rectangle(block.target, content, hexToScalar(0x313131), cv::FILLED, cv::LINE_8);
+}
+
+void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
+          unsigned int fillingColor) {
+    const unsigned int transparency = fillingColor >> 24;
+    const cv::Scalar fill = internal::hexToScalar(fillingColor);
+    if (transparency == 0x00) {
+        cv::rectangle(block.target, position, fill, cv::FILLED, cv::LINE_AA);
+    } else if (transparency != 0xFF) {
+        // Blend only the visible part: fill x (1 - a) + picture x a.
+        const double a = transparency / 255.0;
+        const cv::Rect visible = position & cv::Rect(0, 0, block.target.cols, block.target.rows);
+        if (!visible.empty()) {
+            const cv::Mat scratch(visible.size(), block.target.type(), fill);
+            cv::Mat region = block.target(visible);
+            cv::addWeighted(scratch, 1.0 - a, region, a, 0.0, region);
+        }
+    }
+    cv::rectangle(block.target, position, internal::hexToScalar(borderColor), 1, cv::LINE_AA);
+}
+
+void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image) {
+    // A const view has a fixed size and type: OpenCV refuses a copy that does not fit
+    // instead of silently reallocating the view.
+    const cv::Mat region = block.target(position);
+    image.copyTo(region);
+}
+
+}  // namespace render
+
+using namespace internal;
+
+void window(cv::Mat& where, int x, int y, int width, int height, const cv::String& title) {
+    internal::window(screenOn(where), x, y, width, height, title);
+}
+
+void window(int width, int height, const cv::String& title) {
+    tirn_block_t& block = topBlock();
+    internal::window(block, block.pen.x, block.pen.y, width, height, title);
+}
+
+void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor) {
+    internal::rect(screenOn(where), x, y, width, height, borderColor, fillingColor);
+}
+
+void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor) {
+    tirn_block_t& block = topBlock();
+    internal::rect(block, block.pen.x, block.pen.y, width, height, borderColor, fillingColor);
+}
+
+void image(cv::Mat& where, int x, int y, cv::Mat& image) {
+    internal::image(screenOn(where), x, y, image);
+}
+
+void image(cv::Mat& image) {
+    tirn_block_t& block = topBlock();
+    internal::image(block, block.pen.x, block.pen.y, image);
+}
+
+}  // namespace tirn
