@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Brings a Debian 12 machine to a built project: installs the missing packages, fetches the
+# sample clip for the default video, configures and builds. Fast when nothing changed.
+#
+#   scripts/setup.sh            (as root, or as a user who may sudo)
+#
+# TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TIRN_BUILD_DIR:-$root/build}"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
+
+packages=(
+    build-essential cmake pkg-config
+    libopencv-dev libopencv-contrib-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick
+)
+
+say() { printf 'setup: %s\n' "$*" >&2; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        say "need root (or sudo) to run: $*"
+        return 1
+    fi
+}
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing=()
+for package in "${packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+
+# The default video is made from OpenCV's pedestrian sample clip, which Debian ships in
+# opencv-doc. One file of that package is enough, so it is unpacked, not installed.
+sample_path="usr/share/doc/opencv-doc/examples/data/vtest.avi"
+sample=""
+if [ -f "/$sample_path" ]; then
+    sample="/$sample_path"
+elif [ -f "$cache/vtest.avi" ]; then
+    sample="$cache/vtest.avi"
+else
+    say "fetching the sample clip (package opencv-doc)"
+    work="$(mktemp -d)"
+    chmod 755 "$work"
+    if (cd "$work" && { apt-get download opencv-doc >/dev/null 2>&1 ||
+            { as_root apt-get update -qq && apt-get download opencv-doc >/dev/null 2>&1; }; }) &&
+        dpkg-deb --fsys-tarfile "$work"/opencv-doc_*.deb |
+            tar -x -C "$work" "./$sample_path" "./${sample_path%vtest.avi}Megamind_bugy.avi"; then
+        mkdir -p "$cache"
+        mv "$work/$sample_path" "$cache/vtest.avi"
+        mv "$work/${sample_path%vtest.avi}Megamind_bugy.avi" "$cache/Megamind_bugy.avi"
+        sample="$cache/vtest.avi"
+    else
+        say "opencv-doc cannot be had here: the default video will be a synthetic clip"
+    fi
+    rm -rf "$work"
+fi
+
+cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" >/dev/null
+cmake --build "$build" -j"$(nproc)"
