@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -26,8 +27,12 @@ std::string slurp(const std::string& path) {
 
 // Runs the program with `environment` (assignments for env, "-u NAME" to remove one).
 ProgramRun runProgram(const std::string& environment, const std::string& arguments) {
-    const std::string out = testing::TempDir() + "/program.out";
-    const std::string err = testing::TempDir() + "/program.err";
+    // Tests run in parallel processes: each run gets files of its own.
+    static int runs = 0;
+    const std::string stem =
+        testing::TempDir() + "/program-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
+    const std::string out = stem + ".out";
+    const std::string err = stem + ".err";
     const std::string command = "env " + environment + " " TIRN_VIDEO_BINARY " " + arguments +
                                 " </dev/null >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
@@ -71,7 +76,7 @@ TEST(ProgramTest, HelpGoesToStandardOutputAndMistakesToStandardError) {
 
 TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     const std::string video = writeNumberedVideo("program", 20, 100);
-    const std::string picture = testing::TempDir() + "/last.png";
+    const std::string picture = testing::TempDir() + "/last-" + std::to_string(getpid()) + ".png";
     std::remove(picture.c_str());
     const ProgramRun run =
         runProgram("QT_QPA_PLATFORM=offscreen", "--passes 5 --stats --save-frame " + picture + " " + video);

@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 std::string writeNumberedVideo(const std::string& name, int frames, double fps) {
-    const std::string folder = testing::TempDir();
-    const std::string path = folder + "/" + name + ".avi";
+    // Tests run in parallel processes: each writes its own files.
+    const std::string path =
+        testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".avi";
     cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
                            cv::Size(96, 54), true);
     EXPECT_TRUE(writer.isOpened()) << path;
