@@ -1,0 +1,252 @@
+#include "harness.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+const char* const TITLE = "TIRN Ehnanced UI Canny Edge";
+const cv::Size PICTURE(960, 540);
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string scratchFile(const std::string& stem) {
+    static int count = 0;
+    return "/tmp/tirn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" +
+           stem;
+}
+
+// Exit status from waitpid's report: the code, or 128 + the signal.
+int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+}  // namespace
+
+void pause(double seconds) { std::this_thread::sleep_for(Seconds(seconds)); }
+
+std::string defaultVideo() { return TIRN_DEFAULT_VIDEO; }
+
+VirtualDisplay::VirtualDisplay() {
+    // Xvfb picks a free display number itself and writes it to the given descriptor.
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t got = 0, n = 0;
+    while ((n = read(fds[0], buffer + got, sizeof(buffer) - 1 - got)) > 0) {
+        got += n;
+        if (buffer[got - 1] == '\n') break;
+    }
+    close(fds[0]);
+    if (got <= 0) throw std::runtime_error("Xvfb did not start");
+    name_ = ":" + std::string(buffer, buffer + got - 1);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string VirtualDisplay::run(const std::string& command) const {
+    const std::string full = "DISPLAY=" + name_ + " " + command;
+    FILE* pipe = popen(full.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+cv::Mat VirtualDisplay::screenshot() const {
+    const std::string png = run("import -window root png:- 2>/dev/null");
+    const std::vector<uchar> bytes(png.begin(), png.end());
+    return bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_COLOR);
+}
+
+Program::Program(const VirtualDisplay& display, const std::vector<std::string>& arguments)
+    : display_(display), outFile_(scratchFile("out")), errFile_(scratchFile("err")) {
+    video_ = defaultVideo();
+    for (const std::string& argument : arguments) {
+        if (!argument.empty() && argument[0] != '-' && argument.find(".mov") != std::string::npos) {
+            video_ = argument;
+        }
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        setenv("DISPLAY", display.name().c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        const int out = open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(TIRN_VIDEO_BINARY));
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TIRN_VIDEO_BINARY, argv.data());
+        _exit(127);
+    }
+}
+
+Program::~Program() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::remove(outFile_.c_str());
+    std::remove(errFile_.c_str());
+}
+
+bool Program::running() {
+    if (status_ >= 0 || pid_ <= 0) return false;
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status_ = decode(raw);
+        return false;
+    }
+    return true;
+}
+
+int Program::waitExit(Seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        if (std::chrono::steady_clock::now() > end) return -1;
+        pause(0.02);
+    }
+    return status_;
+}
+
+bool Program::waitForWindow(Seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && running()) {
+        std::string found = display_.run(std::string("xdotool search --onlyvisible --name '") +
+                                         TITLE + "' 2>/dev/null");
+        if (!found.empty()) {
+            window_ = found.substr(0, found.find('\n'));
+            pause(0.3);  // let the first pictures arrive
+            return true;
+        }
+        pause(0.1);
+    }
+    return false;
+}
+
+cv::Rect Program::locatePicture() {
+    cv::VideoCapture capture(video_);
+    cv::Mat first, expected;
+    if (!capture.read(first)) throw std::runtime_error("cannot read " + video_);
+    cv::resize(first, expected, PICTURE, 0, 0, cv::INTER_LINEAR);
+
+    const cv::Mat screen = display_.screenshot();
+    if (screen.empty()) throw std::runtime_error("no screenshot");
+    // Correlation is robust to what moved since the first frame; quarter size is enough to
+    // find the place, which is then checked at full size around it.
+    cv::Mat smallScreen, smallExpected, score;
+    cv::resize(screen, smallScreen, screen.size() / 4, 0, 0, cv::INTER_AREA);
+    cv::resize(expected, smallExpected, PICTURE / 4, 0, 0, cv::INTER_AREA);
+    cv::matchTemplate(smallScreen, smallExpected, score, cv::TM_CCOEFF_NORMED);
+    cv::Point coarse;
+    cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
+
+    const cv::Rect around = cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12,
+                                     PICTURE.height + 12) &
+                            cv::Rect(0, 0, screen.cols, screen.rows);
+    cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point fine;
+    cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
+    if (best < 0.6) throw std::runtime_error("picture not found, best match " + std::to_string(best));
+    picture_ = cv::Rect(around.tl() + fine, PICTURE);
+    return picture_;
+}
+
+cv::Mat Program::picture() {
+    if (picture_.empty()) locatePicture();
+    return display_.screenshot()(picture_).clone();
+}
+
+cv::Point Program::onScreen(cv::Point at) const { return picture_.tl() + at; }
+
+void Program::move(cv::Point at) {
+    const cv::Point p = onScreen(at);
+    display_.run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+    pause(0.08);
+}
+
+void Program::press(cv::Point at) {
+    move(at);
+    display_.run("xdotool mousedown 1");
+    pause(0.12);
+}
+
+void Program::release(cv::Point at) {
+    move(at);
+    display_.run("xdotool mouseup 1");
+    pause(0.12);
+}
+
+void Program::click(cv::Point at) {
+    press(at);
+    release(at);
+}
+
+void Program::drag(cv::Point from, cv::Point to, int steps) {
+    press(from);
+    for (int i = 1; i <= steps; i++) move(from + (to - from) * i / steps);
+    release(to);
+}
+
+void Program::key(const std::string& name) {
+    display_.run("xdotool windowfocus --sync " + window_ + " key " + name + " 2>/dev/null");
+    pause(0.1);
+}
+
+std::string Program::out() const { return slurp(outFile_); }
+
+std::string Program::err() const { return slurp(errFile_); }
+
+bool Program::waitForOutput(const std::string& text, Seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (out().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pause(0.05);
+    }
+    return true;
+}
+
+}  // namespace e2e

@@ -1,0 +1,112 @@
+// End-to-end harness: the real program in a real window on a virtual X display of its own,
+// driven with xdotool and read back from screenshots and its standard output.
+//
+//     VirtualDisplay display;
+//     Program program(display, {"--stats"});
+//     program.waitForWindow();
+//     const cv::Rect picture = program.locatePicture();
+//     program.drag({100, 100}, {200, 180});
+//     cv::Mat shown = program.picture();
+//     program.key("Escape");
+//     EXPECT_EQ(program.waitExit(), 0);
+
+#ifndef TIRN_TESTS_E2E_HARNESS_HPP
+#define TIRN_TESTS_E2E_HARNESS_HPP
+
+#include <opencv2/core.hpp>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Seconds = std::chrono::duration<double>;
+
+/// An Xvfb server on a free display number, 1600 by 900, ended with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    /// ":N", for DISPLAY.
+    const std::string& name() const { return name_; }
+
+    /// Runs a shell command with DISPLAY set to this display; returns its standard output.
+    std::string run(const std::string& command) const;
+
+    /// The whole screen, as BGR.
+    cv::Mat screenshot() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+/// The tirn-video program on a display, with its standard output and error kept in files.
+class Program {
+public:
+    /// Starts the program with `arguments` (the default video when none names one).
+    Program(const VirtualDisplay& display, const std::vector<std::string>& arguments = {});
+    ~Program();  // kills the program if it still runs
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    /// Waits until the program's window is mapped; false after `timeout`.
+    bool waitForWindow(Seconds timeout = Seconds(20));
+
+    /// Where the 960 by 540 picture sits on the screen: found by matching the video's first
+    /// frame against the window, since the window library adds bars and may centre it.
+    cv::Rect locatePicture();
+
+    /// The picture as now shown.
+    cv::Mat picture();
+
+    /// Mouse actions at picture coordinates, each followed by a short pause so that the
+    /// program's loop reads the event.
+    void move(cv::Point at);
+    void press(cv::Point at);
+    void release(cv::Point at);
+    void click(cv::Point at);
+    void drag(cv::Point from, cv::Point to, int steps = 8);
+
+    /// Sends a key (an xdotool key name, such as "Escape") to the window.
+    void key(const std::string& name);
+
+    /// Waits for the program to end; its exit status, 128 + signal when killed, or -1
+    /// after `timeout`.
+    int waitExit(Seconds timeout = Seconds(20));
+
+    bool running();
+
+    std::string out() const;
+    std::string err() const;
+
+    /// Waits until the program's standard output holds `text`; false after `timeout`.
+    bool waitForOutput(const std::string& text, Seconds timeout = Seconds(20));
+
+private:
+    cv::Point onScreen(cv::Point at) const;
+
+    const VirtualDisplay& display_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string window_;
+    std::string video_;
+    std::string outFile_, errFile_;
+    cv::Rect picture_;
+};
+
+/// Sleeps for `seconds`.
+void pause(double seconds);
+
+/// The path of the default video.
+std::string defaultVideo();
+
+}  // namespace e2e
+
+#endif  // TIRN_TESTS_E2E_HARNESS_HPP
