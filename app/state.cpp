@@ -59,6 +59,8 @@ void setUp(AppState& state) {
     state.trackerType = state.trackerTypes[2];
     createTracker(state);
 
+    state.settingsWindow = MovableWindow();
+
     state.morphKernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
     state.contours.clear();
@@ -67,6 +69,7 @@ void setUp(AppState& state) {
     state.bbox = cv::Rect2d(0, 0, 0, 0);
     state.selectionX = state.selectionY = 0;
     state.selectionWidth = state.selectionHeight = 0;
+    state.pressOnPanel = false;
     state.trackingActive = false;
     state.trackingOk = false;
     state.elapsedMs = 1000;
@@ -104,6 +107,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     if (frameStep(state) == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
 
     buildDisplay(state);
+    selectAndTrack(state);
 
     if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;
     state.elapsedMs += 10;

@@ -3,6 +3,8 @@
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
 
+#include "panel.hpp"
+
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
@@ -73,6 +75,9 @@ struct AppState {
     int selectionY = 0;
     int selectionWidth = 0;   ///< signed: cursor x minus anchor x
     int selectionHeight = 0;  ///< signed: cursor y minus anchor y
+    bool pressOnPanel = false;  ///< the button held now went down on the settings panel
+
+    MovableWindow settingsWindow;
 };
 
 /// Opens the video at `path`. False when it cannot be opened.

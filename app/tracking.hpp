@@ -15,6 +15,20 @@ void createTracker(AppState& state);
 /// a failed update and is reported on standard error.
 void updateTracker(AppState& state);
 
+/// Smallest selection, in pixels of area, that starts a tracker: anything up to it is
+/// taken for a click.
+const int MIN_SELECTION_AREA = 100;
+
+/// The selection as a tracker takes it: sizes made positive, clipped to a picture of
+/// `pictureSize`.
+cv::Rect2d selectionBox(int x, int y, int width, int height, cv::Size pictureSize);
+
+/// The selection and tracking step of a pass: a press sets the anchor, a drag shows the
+/// live rectangle and its labels, a release over a large enough rectangle starts a new
+/// tracker; then the tracked box or the failure notice is drawn. Presses that begin on the
+/// settings panel belong to the panel and are left alone.
+void selectAndTrack(AppState& state);
+
 }  // namespace app
 
 #endif  // TIRN_VIDEO_TRACKING_HPP
