@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -9,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +42,62 @@ std::string scratchFile(const std::string& stem) {
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
 }  // namespace
+
+cv::Mat videoBackground(const std::string& path) {
+    cv::VideoCapture capture(path);
+    const int count = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+    const int samples = 9;
+    std::vector<cv::Mat> frames;
+    cv::Mat frame, scaled;
+    for (int i = 0; i < samples; i++) {
+        capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(i) * (count - 1) / samples);
+        if (!capture.read(frame)) break;
+        cv::resize(frame, scaled, PICTURE, 0, 0, cv::INTER_LINEAR);
+        frames.push_back(scaled.clone());
+    }
+    if (frames.empty()) throw std::runtime_error("cannot read " + path);
+    cv::Mat median(PICTURE, CV_8UC3);
+    std::vector<uchar> values(frames.size());
+    for (int y = 0; y < PICTURE.height; y++) {
+        for (int x = 0; x < PICTURE.width * 3; x++) {
+            for (size_t k = 0; k < frames.size(); k++) values[k] = frames[k].ptr<uchar>(y)[x];
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            median.ptr<uchar>(y)[x] = values[values.size() / 2];
+        }
+    }
+    return median;
+}
+
+std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& background,
+                                    cv::Rect area, int minArea) {
+    cv::Mat difference, grey, mask;
+    cv::absdiff(picture, background, difference);
+    cv::cvtColor(difference, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, mask, 40, 255, cv::THRESH_BINARY);
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7));
+    cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, kernel);
+    cv::Mat outside = cv::Mat::ones(mask.size(), CV_8U);
+    outside(area & cv::Rect(0, 0, mask.cols, mask.rows)).setTo(0);
+    mask.setTo(0, outside);
+
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<cv::Rect> boxes;
+    for (const auto& contour : contours) {
+        const cv::Rect box = cv::boundingRect(contour);
+        if (box.area() >= minArea) boxes.push_back(box);
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+    return boxes;
+}
+
+cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color) {
+    cv::Mat mask;
+    cv::inRange(picture, cv::Scalar(color[0], color[1], color[2]),
+                cv::Scalar(color[0], color[1], color[2]), mask);
+    return mask;
+}
 
 void pause(double seconds) { std::this_thread::sleep_for(Seconds(seconds)); }
 
@@ -197,7 +256,15 @@ cv::Rect Program::locatePicture() {
 
 cv::Mat Program::picture() {
     if (picture_.empty()) locatePicture();
-    return display_.screenshot()(picture_).clone();
+    const cv::Mat shown = display_.screenshot()(picture_).clone();
+    // For a look at what a scenario saw: TIRN_E2E_SHOTS=folder keeps every picture taken.
+    if (const char* folder = std::getenv("TIRN_E2E_SHOTS")) {
+        static int count = 0;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = test != nullptr ? test->name() : "picture";
+        cv::imwrite(std::string(folder) + "/" + name + "-" + std::to_string(++count) + ".png", shown);
+    }
+    return shown;
 }
 
 cv::Point Program::onScreen(cv::Point at) const { return picture_.tl() + at; }

@@ -63,7 +63,8 @@ public:
     /// frame against the window, since the window library adds bars and may centre it.
     cv::Rect locatePicture();
 
-    /// The picture as now shown.
+    /// The picture as now shown. With TIRN_E2E_SHOTS set to a folder, each one is also
+    /// saved there.
     cv::Mat picture();
 
     /// Mouse actions at picture coordinates, each followed by a short pause so that the
@@ -100,6 +101,18 @@ private:
     std::string outFile_, errFile_;
     cv::Rect picture_;
 };
+
+/// The still background of a video at picture size: the per-pixel median of frames spread
+/// over the whole clip, so that people walking through it vanish.
+cv::Mat videoBackground(const std::string& path);
+
+/// Bounding boxes of what differs from `background` in `picture` (moving objects), inside
+/// `area`, largest first; blobs smaller than `minArea` pixels are left out.
+std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& background,
+                                    cv::Rect area, int minArea = 300);
+
+/// Pixels of exactly `color` (B, G, R) in `picture`.
+cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color);
 
 /// Sleeps for `seconds`.
 void pause(double seconds);
