@@ -22,17 +22,17 @@ void analyseNewFrame(AppState& state) {
 
 static void cannyEdges(AppState& state) {
     cv::cvtColor(state.workFrame, state.edgeFrame, cv::COLOR_BGR2GRAY);
-    cv::Canny(state.edgeFrame, state.edgeFrame, state.cannyLowThreshold,
-              state.cannyHighThreshold, 3, false);
+    cv::Canny(state.edgeFrame, state.edgeFrame, state.cannyLowThreshold, state.cannyHighThreshold,
+              3, false);
 }
 
 static void drawRegionBoxes(AppState& state) {
     cannyEdges(state);
     const cv::Point anchor(-1, -1);
-    cv::dilate(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1,
-               cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
-    cv::erode(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1,
-              cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+    cv::dilate(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1, cv::BORDER_CONSTANT,
+               cv::morphologyDefaultBorderValue());
+    cv::erode(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1, cv::BORDER_CONSTANT,
+              cv::morphologyDefaultBorderValue());
     cv::findContours(state.edgeFrame, state.contours, state.hierarchy, cv::RETR_EXTERNAL,
                      cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
 

@@ -1,19 +1,17 @@
 // tirn-video: plays a video with its background difference, Canny edges or region boxes,
 // and follows the object the user drags a rectangle over.
 
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <opencv2/highgui.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <tirn/tirn.hpp>
+
 #include "display.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
 #include "state.hpp"
-
-#include <tirn/tirn.hpp>
-
-#include <opencv2/highgui.hpp>
-#include <opencv2/imgcodecs.hpp>
-
-#include <chrono>
-#include <cstdio>
-#include <iostream>
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"

@@ -81,8 +81,8 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
             if (arg.empty()) return fail("the video path is empty");
             result.options.video = arg;
         } else {
-            return fail("only one video can be played, got '" + result.options.video +
-                        "' and '" + arg + "'");
+            return fail("only one video can be played, got '" + result.options.video + "' and '" +
+                        arg + "'");
         }
     }
     return result;

@@ -5,7 +5,9 @@
 
 namespace app {
 
-int passesPerFrame(int fps) { return 1000 / fps / 10 + 1; }
+int passesPerFrame(int fps) {
+    return 1000 / fps / 10 + 1;
+}
 
 PaceStep paceStep(double nowMs, double dueMs, int fps) {
     const double framePeriodMs = 1000.0 / fps;

@@ -1,16 +1,14 @@
 #include "state.hpp"
 
-#include "analysis.hpp"
-#include "tracking.hpp"
-
-#include <tirn/tirn.hpp>
-
-#include <opencv2/highgui.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <climits>
 #include <cmath>
 #include <iostream>
+#include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tirn/tirn.hpp>
+
+#include "analysis.hpp"
+#include "tracking.hpp"
 
 namespace app {
 
@@ -54,8 +52,7 @@ void setUp(AppState& state) {
 
     state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
 
-    state.trackerTypes = {"BOOSTING", "MIL",        "KCF",    "TLD",
-                          "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    state.trackerTypes = {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
     state.trackerType = state.trackerTypes[2];
     createTracker(state);
 

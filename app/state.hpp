@@ -3,17 +3,16 @@
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
 
-#include "panel.hpp"
-
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
+
+#include "panel.hpp"
 // The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
 // on in cv::legacy; tracking.hpp must come first.
+#include <functional>
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
-
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,8 +72,8 @@ struct AppState {
 
     int selectionX = 0;
     int selectionY = 0;
-    int selectionWidth = 0;   ///< signed: cursor x minus anchor x
-    int selectionHeight = 0;  ///< signed: cursor y minus anchor y
+    int selectionWidth = 0;     ///< signed: cursor x minus anchor x
+    int selectionHeight = 0;    ///< signed: cursor y minus anchor y
     bool pressOnPanel = false;  ///< the button held now went down on the settings panel
 
     MovableWindow settingsWindow;

@@ -1,11 +1,9 @@
 #include "tracking.hpp"
 
-#include <tirn/tirn.hpp>
-
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <iostream>
+#include <opencv2/imgproc.hpp>
+#include <tirn/tirn.hpp>
 
 namespace app {
 
@@ -14,11 +12,11 @@ namespace {
 // GOTURN is offered here only with the current tracker interface; this gives it the one
 // the program uses. Its network files are loaded at init, where an error is caught.
 class GoturnTracker : public cv::legacy::Tracker {
-public:
+  public:
     void read(const cv::FileNode&) override {}
     void write(cv::FileStorage&) const override {}
 
-protected:
+  protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
         tracker_ = cv::TrackerGOTURN::create();
         tracker_->init(image, cv::Rect(box));
@@ -32,7 +30,7 @@ protected:
         return ok;
     }
 
-private:
+  private:
     cv::Ptr<cv::TrackerGOTURN> tracker_;
 };
 
@@ -65,9 +63,8 @@ cv::Rect2d selectionBox(int x, int y, int width, int height, cv::Size pictureSiz
 // Starts a fresh tracker on the selection; false when the selection is too small once
 // clipped to the picture, or there is no tracker of the chosen kind.
 static bool startTracking(AppState& state) {
-    const cv::Rect2d box =
-        selectionBox(state.selectionX, state.selectionY, state.selectionWidth,
-                     state.selectionHeight, state.workFrame.size());
+    const cv::Rect2d box = selectionBox(state.selectionX, state.selectionY, state.selectionWidth,
+                                        state.selectionHeight, state.workFrame.size());
     if (box.area() <= MIN_SELECTION_AREA) return false;
 
     if (!state.tracker.empty()) state.tracker->clear();
@@ -92,8 +89,8 @@ static bool startTracking(AppState& state) {
 
 static void drawTrackingResult(AppState& state) {
     if (state.trackingOk) {
-        const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y),
-                           cvRound(state.bbox.width), cvRound(state.bbox.height));
+        const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
+                           cvRound(state.bbox.height));
         cv::rectangle(state.displayFrame, box, cv::Scalar(255, 0, 0), 2, 1, 0);
         std::cout << state.fps << std::endl;
     } else {
@@ -124,18 +121,17 @@ void selectAndTrack(AppState& state) {
     if (tirn::mouse(tirn::MOUSE_HELD) && !state.pressOnPanel) {
         state.selectionWidth = cursor.x - state.selectionX;
         state.selectionHeight = cursor.y - state.selectionY;
-        tirn::printf(state.displayFrame, state.selectionX + 5, state.selectionY + 5, 0.3,
-                     0xFF0000, "(%d,%d)", state.selectionX, state.selectionY);
-        tirn::printf(state.displayFrame, cursor.x + 5, cursor.y + 5, 0.3, 0xFF0000,
-                     "w:%d, h:%d", state.selectionWidth, state.selectionHeight);
+        tirn::printf(state.displayFrame, state.selectionX + 5, state.selectionY + 5, 0.3, 0xFF0000,
+                     "(%d,%d)", state.selectionX, state.selectionY);
+        tirn::printf(state.displayFrame, cursor.x + 5, cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d",
+                     state.selectionWidth, state.selectionHeight);
         state.trackingActive = false;
     }
 
     bool started = false;
     if (tirn::mouse(tirn::MOUSE_RELEASED)) {
         // Computed wide: far drags outside the picture must not overflow.
-        const long long area =
-            static_cast<long long>(state.selectionHeight) * state.selectionWidth;
+        const long long area = static_cast<long long>(state.selectionHeight) * state.selectionWidth;
         started = !state.pressOnPanel && area > MIN_SELECTION_AREA && startTracking(state);
         state.pressOnPanel = false;
     }

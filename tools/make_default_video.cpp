@@ -4,12 +4,11 @@
 //
 //     tirn-make-video OUTPUT.mov [SAMPLE]
 
+#include <cstdio>
+#include <iostream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -28,8 +27,8 @@ bool transcode(cv::VideoCapture& source, const std::string& output) {
         writer.write(frame);
         frames++;
     } while (source.read(frame) && !frame.empty());
-    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, "
-              << frame.cols << "x" << frame.rows << std::endl;
+    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, " << frame.cols
+              << "x" << frame.rows << std::endl;
     return true;
 }
 
@@ -68,8 +67,8 @@ bool synthesize(const std::string& output) {
         }
         writer.write(frame);
     }
-    std::cerr << "tirn-make-video: synthetic clip, " << frames << " frames at " << fps
-              << " fps" << std::endl;
+    std::cerr << "tirn-make-video: synthetic clip, " << frames << " frames at " << fps << " fps"
+              << std::endl;
     return true;
 }
 

@@ -1,9 +1,10 @@
 // What each frame becomes and what each pass shows, switch by switch, on fixed frames.
 
 #include "analysis.hpp"
-#include "video_fixture.hpp"
 
 #include <opencv2/imgproc.hpp>
+
+#include "video_fixture.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool isBoxBlue(const cv::Mat& image, int x, int y) {
 }  // namespace
 
 class AnalysisTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         openOn(writeNumberedVideo("analysis", 3, 25));
@@ -49,8 +50,10 @@ TEST_F(AnalysisTest, TheSwitchesChooseWhatIsShown) {
         bool canny, rois;
         const char* shows;
     };
-    const Case cases[] = {{false, false, "copy"}, {true, false, "edges"},
-                          {false, true, "boxes"}, {true, true, "boxes"}};
+    const Case cases[] = {{false, false, "copy"},
+                          {true, false, "edges"},
+                          {false, true, "boxes"},
+                          {true, true, "boxes"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
         state.useCannyEdge = c.canny;

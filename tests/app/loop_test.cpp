@@ -1,8 +1,8 @@
 // The frame loop: pacing by pass count, the end of the video, empty reads, pause.
 
-#include "video_fixture.hpp"
-
 #include <opencv2/videoio.hpp>
+
+#include "video_fixture.hpp"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -27,7 +27,7 @@ TEST_F(AppTest, AFrameIsReadEveryTenthOfTheFramePeriodPlusOnePasses) {
         std::vector<int> reads;
     };
     const Case cases[] = {
-        {25, {1, 6, 11, 16}},  // 1000 / 25 = 40: every fifth pass
+        {25, {1, 6, 11, 16}},     // 1000 / 25 = 40: every fifth pass
         {30, {1, 5, 9, 13, 17}},  // 33: every fourth
         {100, {1, 3, 5, 7, 9, 11, 13, 15, 17}},
         {1, {2}},  // 1000 is not greater than 1000: the first read waits a pass

@@ -40,10 +40,17 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
     EXPECT_EQ(parse({"-h"}).status, app::ParseStatus::Help);
     EXPECT_EQ(parse({"x.mov", "--help"}).status, app::ParseStatus::Help);
 
-    const std::vector<std::vector<const char*>> wrong = {
-        {"--bogus"},        {"-x"},           {"--passes"},        {"--passes", "0"},
-        {"--passes", "-3"}, {"--passes", "2x"}, {"--passes", "99999999999999999999"},
-        {"--save-frame"},   {"--stats=1"},    {"a.mov", "b.mov"}, {""}};
+    const std::vector<std::vector<const char*>> wrong = {{"--bogus"},
+                                                         {"-x"},
+                                                         {"--passes"},
+                                                         {"--passes", "0"},
+                                                         {"--passes", "-3"},
+                                                         {"--passes", "2x"},
+                                                         {"--passes", "99999999999999999999"},
+                                                         {"--save-frame"},
+                                                         {"--stats=1"},
+                                                         {"a.mov", "b.mov"},
+                                                         {""}};
     for (const auto& args : wrong) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
         const app::ParseResult result = parse(args);

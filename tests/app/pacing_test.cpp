@@ -1,12 +1,13 @@
 // The wall-clock schedule of the key wait, and the rate taken from a video.
 
 #include "pacing.hpp"
-#include "state.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "state.hpp"
 
 TEST(PacingTest, TheKeyWaitKeepsToAScheduleOfOneFramePeriodPerFrame) {
     struct Case {
@@ -43,7 +44,8 @@ TEST(PacingTest, NPassesOfTheScheduleTakeOneFramePeriod) {
     for (int fps : {1, 2, 7, 10, 25, 30, 60, 99, 100, 101, 1000}) {
         SCOPED_TRACE(fps);
         double due = 1.0;
-        for (int i = 0; i < app::passesPerFrame(fps); i++) due = app::paceStep(due, due, fps).nextDueMs;
+        for (int i = 0; i < app::passesPerFrame(fps); i++)
+            due = app::paceStep(due, due, fps).nextDueMs;
         EXPECT_NEAR(due - 1.0, 1000.0 / fps, 1e-6);
     }
 }
@@ -55,7 +57,7 @@ TEST(PacingTest, TheVideosRateIsTruncatedAndUnusableRatesFallBackTo25) {
         double reported;
         int fps;
     };
-    const Case cases[] = {{25, 25}, {29.97, 29}, {10, 10}, {1.9, 1},    {0.99, 25},
+    const Case cases[] = {{25, 25}, {29.97, 29}, {10, 10},  {1.9, 1},  {0.99, 25},
                           {0, 25},  {-30, 25},   {nan, 25}, {inf, 25}, {1e300, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);

@@ -1,15 +1,14 @@
 // The program as a process: its command line, its messages and its exit status.
 
-#include "video_fixture.hpp"
-
-#include <opencv2/imgcodecs.hpp>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
+
+#include "video_fixture.hpp"
 
 namespace {
 
@@ -78,8 +77,8 @@ TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     const std::string video = writeNumberedVideo("program", 20, 100);
     const std::string picture = testing::TempDir() + "/last-" + std::to_string(getpid()) + ".png";
     std::remove(picture.c_str());
-    const ProgramRun run =
-        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 5 --stats --save-frame " + picture + " " + video);
+    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
+                                      "--passes 5 --stats --save-frame " + picture + " " + video);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("tirn-video stats: 5 passes, 3 frames read"), std::string::npos)

@@ -1,12 +1,11 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
-#include "tracking.hpp"
-#include "video_fixture.hpp"
-
-#include <tirn/internal.hpp>
-
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tirn/internal.hpp>
+
+#include "tracking.hpp"
+#include "video_fixture.hpp"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -25,11 +24,11 @@ int redPixels(const cv::Mat& picture, cv::Rect area) {
 
 // A tracker whose every update fails with an error, as OpenCV's do on some boxes.
 class ThrowingTracker : public cv::legacy::Tracker {
-public:
+  public:
     void read(const cv::FileNode&) override {}
     void write(cv::FileStorage&) const override {}
 
-protected:
+  protected:
     bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return true; }
     bool updateImpl(const cv::Mat&, cv::Rect2d&) override {
         CV_Error(cv::Error::StsBadArg, "box left the picture");
@@ -39,7 +38,7 @@ protected:
 }  // namespace
 
 class SelectionTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         openOn(writeNumberedVideo("selection", 40, 25));
@@ -106,8 +105,8 @@ TEST_F(SelectionTest, APressWithoutMoveShowsBothLabelsThenAnEmptyRectangleAtTheP
     pass();
     EXPECT_EQ(state.selectionX, 500);
     EXPECT_EQ(state.selectionWidth, 0);
-    EXPECT_GT(redPixels(state.displayFrame, {505, 205, 40, 10}), 0);   // "(500,200)"
-    pass();  // still held
+    EXPECT_GT(redPixels(state.displayFrame, {505, 205, 40, 10}), 0);  // "(500,200)"
+    pass();                                                           // still held
     EXPECT_GT(redPixels(state.displayFrame, {505, 205, 60, 10}), 0);
     release({500, 200});
     pass();

@@ -1,19 +1,18 @@
 #include "video_fixture.hpp"
 
-#include <tirn/internal.hpp>
-
-#include <opencv2/videoio.hpp>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
+#include <opencv2/videoio.hpp>
+#include <tirn/internal.hpp>
 
 std::string writeNumberedVideo(const std::string& name, int frames, double fps) {
     // Tests run in parallel processes: each writes its own files.
     const std::string path =
         testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".avi";
-    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                           cv::Size(96, 54), true);
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, cv::Size(96, 54),
+                           true);
     EXPECT_TRUE(writer.isOpened()) << path;
     for (int i = 0; i < frames; i++) {
         writer.write(cv::Mat(54, 96, CV_8UC3, cv::Scalar::all(frameGrey(i))));

@@ -3,15 +3,17 @@
 #ifndef TIRN_TESTS_VIDEO_FIXTURE_HPP
 #define TIRN_TESTS_VIDEO_FIXTURE_HPP
 
-#include "state.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "state.hpp"
+
 /// Grey level of frame `index` in the videos of writeNumberedVideo.
-inline int frameGrey(int index) { return 20 + 20 * (index % 11); }
+inline int frameGrey(int index) {
+    return 20 + 20 * (index % 11);
+}
 
 /// Writes a video of `frames` flat grey frames (frame i has grey frameGrey(i)) at `fps`,
 /// 96 by 54, into a temporary folder; returns its path.
@@ -22,7 +24,7 @@ int frameIndexOf(const cv::Mat& image);
 
 /// A program state set up on a video, with a kit context and no window.
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void openOn(const std::string& path);
 

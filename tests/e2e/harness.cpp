@@ -1,11 +1,7 @@
 #include "harness.hpp"
 
-#include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,12 +33,13 @@ std::string slurp(const std::string& path) {
 
 std::string scratchFile(const std::string& stem) {
     static int count = 0;
-    return "/tmp/tirn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" +
-           stem;
+    return "/tmp/tirn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + stem;
 }
 
 // Exit status from waitpid's report: the code, or 128 + the signal.
-int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+int decode(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
 
 }  // namespace
 
@@ -99,9 +99,13 @@ cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color) {
     return mask;
 }
 
-void pause(double seconds) { std::this_thread::sleep_for(Seconds(seconds)); }
+void pause(double seconds) {
+    std::this_thread::sleep_for(Seconds(seconds));
+}
 
-std::string defaultVideo() { return TIRN_DEFAULT_VIDEO; }
+std::string defaultVideo() {
+    return TIRN_DEFAULT_VIDEO;
+}
 
 VirtualDisplay::VirtualDisplay() {
     // Xvfb picks a free display number itself and writes it to the given descriptor.
@@ -114,8 +118,8 @@ VirtualDisplay::VirtualDisplay() {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -175,7 +179,8 @@ Program::Program(const VirtualDisplay& display, const std::vector<std::string>& 
         dup2(err, STDERR_FILENO);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(TIRN_VIDEO_BINARY));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execv(TIRN_VIDEO_BINARY, argv.data());
         _exit(127);
@@ -242,14 +247,15 @@ cv::Rect Program::locatePicture() {
     cv::Point coarse;
     cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
 
-    const cv::Rect around = cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12,
-                                     PICTURE.height + 12) &
-                            cv::Rect(0, 0, screen.cols, screen.rows);
+    const cv::Rect around =
+        cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12, PICTURE.height + 12) &
+        cv::Rect(0, 0, screen.cols, screen.rows);
     cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
     double best = 0;
     cv::Point fine;
     cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
-    if (best < 0.6) throw std::runtime_error("picture not found, best match " + std::to_string(best));
+    if (best < 0.6)
+        throw std::runtime_error("picture not found, best match " + std::to_string(best));
     picture_ = cv::Rect(around.tl() + fine, PICTURE);
     return picture_;
 }
@@ -262,12 +268,15 @@ cv::Mat Program::picture() {
         static int count = 0;
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = test != nullptr ? test->name() : "picture";
-        cv::imwrite(std::string(folder) + "/" + name + "-" + std::to_string(++count) + ".png", shown);
+        cv::imwrite(std::string(folder) + "/" + name + "-" + std::to_string(++count) + ".png",
+                    shown);
     }
     return shown;
 }
 
-cv::Point Program::onScreen(cv::Point at) const { return picture_.tl() + at; }
+cv::Point Program::onScreen(cv::Point at) const {
+    return picture_.tl() + at;
+}
 
 void Program::move(cv::Point at) {
     const cv::Point p = onScreen(at);
@@ -303,9 +312,13 @@ void Program::key(const std::string& name) {
     pause(0.1);
 }
 
-std::string Program::out() const { return slurp(outFile_); }
+std::string Program::out() const {
+    return slurp(outFile_);
+}
 
-std::string Program::err() const { return slurp(errFile_); }
+std::string Program::err() const {
+    return slurp(errFile_);
+}
 
 bool Program::waitForOutput(const std::string& text, Seconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;

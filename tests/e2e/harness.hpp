@@ -13,11 +13,10 @@
 #ifndef TIRN_TESTS_E2E_HARNESS_HPP
 #define TIRN_TESTS_E2E_HARNESS_HPP
 
-#include <opencv2/core.hpp>
-
 #include <sys/types.h>
 
 #include <chrono>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ using Seconds = std::chrono::duration<double>;
 
 /// An Xvfb server on a free display number, 1600 by 900, ended with the object.
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay();
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -42,14 +41,14 @@ public:
     /// The whole screen, as BGR.
     cv::Mat screenshot() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };
 
 /// The tirn-video program on a display, with its standard output and error kept in files.
 class Program {
-public:
+  public:
     /// Starts the program with `arguments` (the default video when none names one).
     Program(const VirtualDisplay& display, const std::vector<std::string>& arguments = {});
     ~Program();  // kills the program if it still runs
@@ -90,7 +89,7 @@ public:
     /// Waits until the program's standard output holds `text`; false after `timeout`.
     bool waitForOutput(const std::string& text, Seconds timeout = Seconds(20));
 
-private:
+  private:
     cv::Point onScreen(cv::Point at) const;
 
     const VirtualDisplay& display_;

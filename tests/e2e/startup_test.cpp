@@ -1,9 +1,10 @@
 // Start-up and end of the program in a real window.
 
-#include "harness.hpp"
-
 #include <gtest/gtest.h>
+
 #include <opencv2/core.hpp>
+
+#include "harness.hpp"
 
 using namespace e2e;
 

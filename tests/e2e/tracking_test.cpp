@@ -1,9 +1,10 @@
 // Following a walking person of the default video in the real window.
 
-#include "harness.hpp"
-
 #include <gtest/gtest.h>
+
 #include <opencv2/imgproc.hpp>
+
+#include "harness.hpp"
 
 using namespace e2e;
 
