@@ -1,12 +1,10 @@
 // Contexts, windows and input: the mouse state of each watched window, the end of a frame,
 // and the kit's fatal-error routine.
 
-#include <tirn/internal.hpp>
-
-#include <opencv2/highgui.hpp>
-
 #include <cstdlib>
 #include <iostream>
+#include <opencv2/highgui.hpp>
+#include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
@@ -38,11 +36,15 @@ tirn_context_t* getContext(const cv::String& windowName) {
 
 bool isMouseButton(tirn_mouse_btn_t& button, int query) {
     switch (query) {
-        case MOUSE_PRESSED: return button.downThisFrame;
+        case MOUSE_PRESSED:
+            return button.downThisFrame;
         case MOUSE_CLICKED:
-        case MOUSE_RELEASED: return button.upThisFrame;
-        case MOUSE_HELD: return button.held;
-        default: return false;
+        case MOUSE_RELEASED:
+            return button.upThisFrame;
+        case MOUSE_HELD:
+            return button.held;
+        default:
+            return false;
     }
 }
 
@@ -96,7 +98,9 @@ void watch(const cv::String& windowName, bool createNamedWindow) {
     cv::setMouseCallback(windowName, handleMouse, &stored);
 }
 
-void context(const cv::String& windowName) { gCurrentContext = windowName; }
+void context(const cv::String& windowName) {
+    gCurrentContext = windowName;
+}
 
 void update(const cv::String& windowName) {
     tirn_mouse_t& mouse = getContext(windowName)->mouseState;
@@ -124,15 +128,21 @@ void imshow(const cv::String& windowName, cv::InputArray image) {
     cv::imshow(windowName, image);
 }
 
-int lastKeyPressed() { return gLastKeyPressed; }
+int lastKeyPressed() {
+    return gLastKeyPressed;
+}
 
-cv::Point mouse(const cv::String& windowName) { return getContext(windowName)->mouseState.cursor; }
+cv::Point mouse(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.cursor;
+}
 
 bool mouse(const cv::String& windowName, int queryType) {
     return isMouseButton(getContext(windowName)->mouseState.combined, queryType);
 }
 
-bool mouse(int queryType) { return mouse("", queryType); }
+bool mouse(int queryType) {
+    return mouse("", queryType);
+}
 
 bool mouse(const cv::String& windowName, int button, int queryType) {
     if (static_cast<unsigned int>(button) > RIGHT_BUTTON) {
@@ -143,9 +153,13 @@ bool mouse(const cv::String& windowName, int button, int queryType) {
     return isMouseButton(getContext(windowName)->mouseState.byButton[button], queryType);
 }
 
-bool mouse(int button, int queryType) { return mouse("", button, queryType); }
+bool mouse(int button, int queryType) {
+    return mouse("", button, queryType);
+}
 
-int iarea(int x, int y, int width, int height) { return internal::iarea(x, y, width, height); }
+int iarea(int x, int y, int width, int height) {
+    return internal::iarea(x, y, width, height);
+}
 
 static void press(tirn_mouse_t& mouse, int button) {
     for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
@@ -164,13 +178,26 @@ static void release(tirn_mouse_t& mouse, int button) {
 void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
     tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
     switch (event) {
-        case cv::EVENT_LBUTTONDOWN: press(mouse, LEFT_BUTTON); break;
-        case cv::EVENT_RBUTTONDOWN: press(mouse, RIGHT_BUTTON); break;
-        case cv::EVENT_MBUTTONDOWN: press(mouse, MIDDLE_BUTTON); break;
-        case cv::EVENT_LBUTTONUP: release(mouse, LEFT_BUTTON); break;
-        case cv::EVENT_RBUTTONUP: release(mouse, RIGHT_BUTTON); break;
-        case cv::EVENT_MBUTTONUP: release(mouse, MIDDLE_BUTTON); break;
-        default: break;  // moves, double clicks and the wheel change no flag
+        case cv::EVENT_LBUTTONDOWN:
+            press(mouse, LEFT_BUTTON);
+            break;
+        case cv::EVENT_RBUTTONDOWN:
+            press(mouse, RIGHT_BUTTON);
+            break;
+        case cv::EVENT_MBUTTONDOWN:
+            press(mouse, MIDDLE_BUTTON);
+            break;
+        case cv::EVENT_LBUTTONUP:
+            release(mouse, LEFT_BUTTON);
+            break;
+        case cv::EVENT_RBUTTONUP:
+            release(mouse, RIGHT_BUTTON);
+            break;
+        case cv::EVENT_MBUTTONUP:
+            release(mouse, MIDDLE_BUTTON);
+            break;
+        default:
+            break;  // moves, double clicks and the wheel change no flag
     }
     mouse.cursor = cv::Point(x, y);
 }

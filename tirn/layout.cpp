@@ -1,9 +1,8 @@
 // Layout blocks: the fixed stack of open rows and columns, the screen block of explicitly
 // placed components, and the flow rule that moves a block's pen past each component.
 
-#include <tirn/internal.hpp>
-
 #include <algorithm>
+#include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
@@ -64,7 +63,9 @@ tirn_block_t& pushBlock() {
     return gStack[++gStackCount];
 }
 
-bool blockStackEmpty() { return gStackCount == -1; }
+bool blockStackEmpty() {
+    return gStackCount == -1;
+}
 
 void updateLayoutFlow(tirn_block_t& block, cv::Size size) {
     if (block.kind == BLOCK_ROW) {
@@ -107,10 +108,16 @@ void beginColumn(int width, int height, int padding) {
     begin(BLOCK_COLUMN, parent.target, parent.pen.x, parent.pen.y, width, height, padding);
 }
 
-void endRow() { end(BLOCK_ROW); }
+void endRow() {
+    end(BLOCK_ROW);
+}
 
-void endColumn() { end(BLOCK_COLUMN); }
+void endColumn() {
+    end(BLOCK_COLUMN);
+}
 
-void space(int value) { updateLayoutFlow(topBlock(), cv::Size(value, value)); }
+void space(int value) {
+    updateLayoutFlow(topBlock(), cv::Size(value, value));
+}
 
 }  // namespace tirn

@@ -1,17 +1,18 @@
 // Mouse state of a window: events, queries, interaction areas, end of frame, lookups.
 
-#include "kit_fixture.hpp"
-
 #include <functional>
 #include <vector>
+
+#include "kit_fixture.hpp"
 
 using namespace tirn;
 
 namespace {
 
 // What each query code answers on the combined record, in the order of QUERIES.
-const std::vector<int> QUERIES = {0, 1, MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_HOVERING,
-                                  MOUSE_OUTSIDE, MOUSE_RELEASED, MOUSE_HELD, 8, -1};
+const std::vector<int> QUERIES = {
+    0, 1, MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_HOVERING, MOUSE_OUTSIDE, MOUSE_RELEASED, MOUSE_HELD,
+    8, -1};
 
 std::vector<bool> answers(int button = -1) {
     std::vector<bool> result;
@@ -22,12 +23,17 @@ std::vector<bool> answers(int button = -1) {
 }  // namespace
 
 TEST_F(KitTest, QueriesFollowThePressesAndReleasesOfEachFrame) {
-    //                               0      1      PRESS  CLICK  HOVER  OUT    REL    HELD   8     -1
-    const std::vector<bool> none = {false, false, false, false, false, false, false, false, false, false};
-    const std::vector<bool> pressed = {false, false, true, false, false, false, false, true, false, false};
-    const std::vector<bool> held = {false, false, false, false, false, false, false, true, false, false};
-    const std::vector<bool> clicked = {false, false, true, true, false, false, true, false, false, false};
-    const std::vector<bool> released = {false, false, false, true, false, false, true, false, false, false};
+    //                               0      1      PRESS  CLICK  HOVER  OUT    REL    HELD   8 -1
+    const std::vector<bool> none = {false, false, false, false, false,
+                                    false, false, false, false, false};
+    const std::vector<bool> pressed = {false, false, true, false, false,
+                                       false, false, true, false, false};
+    const std::vector<bool> held = {false, false, false, false, false,
+                                    false, false, true,  false, false};
+    const std::vector<bool> clicked = {false, false, true,  true,  false,
+                                       false, true,  false, false, false};
+    const std::vector<bool> released = {false, false, false, true,  false,
+                                        false, true,  false, false, false};
 
     struct Case {
         const char* name;
@@ -37,13 +43,31 @@ TEST_F(KitTest, QueriesFollowThePressesAndReleasesOfEachFrame) {
     };
     const std::vector<Case> cases = {
         {"nothing", [](KitTest&) {}, none, none},
-        {"press and release", [](KitTest& t) { t.press(5, 5); t.release(5, 5); }, clicked, none},
+        {"press and release",
+         [](KitTest& t) {
+             t.press(5, 5);
+             t.release(5, 5);
+         },
+         clicked, none},
         {"press only", [](KitTest& t) { t.press(5, 5); }, pressed, held},
-        {"two presses", [](KitTest& t) { t.press(5, 5); t.press(6, 6); }, pressed, held},
+        {"two presses",
+         [](KitTest& t) {
+             t.press(5, 5);
+             t.press(6, 6);
+         },
+         pressed, held},
         {"release of a held button",
-         [](KitTest& t) { t.press(5, 5); t.endFrame(); t.release(5, 5); }, released, none},
+         [](KitTest& t) {
+             t.press(5, 5);
+             t.endFrame();
+             t.release(5, 5);
+         },
+         released, none},
         {"right press and release",
-         [](KitTest& t) { t.press(5, 5, cv::EVENT_RBUTTONDOWN); t.release(5, 5, cv::EVENT_RBUTTONUP); },
+         [](KitTest& t) {
+             t.press(5, 5, cv::EVENT_RBUTTONDOWN);
+             t.release(5, 5, cv::EVENT_RBUTTONUP);
+         },
          clicked, none},
     };
     for (const Case& c : cases) {
@@ -51,7 +75,8 @@ TEST_F(KitTest, QueriesFollowThePressesAndReleasesOfEachFrame) {
         SetUp();
         c.events(*this);
         EXPECT_EQ(answers(), c.thisFrame);
-        EXPECT_EQ(answers(LEFT_BUTTON), c.name == std::string("right press and release") ? none : c.thisFrame);
+        EXPECT_EQ(answers(LEFT_BUTTON),
+                  c.name == std::string("right press and release") ? none : c.thisFrame);
         endFrame();
         EXPECT_EQ(answers(), c.nextFrame);
     }
@@ -83,8 +108,9 @@ TEST_F(KitTest, EachEventSetsItsButtonAndTheCombinedRecord) {
 }
 
 TEST_F(KitTest, MovesDoubleClicksAndTheWheelMoveOnlyTheCursor) {
-    for (int code : std::vector<int>{cv::EVENT_MOUSEMOVE, cv::EVENT_LBUTTONDBLCLK, cv::EVENT_RBUTTONDBLCLK,
-                     cv::EVENT_MBUTTONDBLCLK, cv::EVENT_MOUSEWHEEL, cv::EVENT_MOUSEHWHEEL, 99}) {
+    for (int code : std::vector<int>{cv::EVENT_MOUSEMOVE, cv::EVENT_LBUTTONDBLCLK,
+                                     cv::EVENT_RBUTTONDBLCLK, cv::EVENT_MBUTTONDBLCLK,
+                                     cv::EVENT_MOUSEWHEEL, cv::EVENT_MOUSEHWHEEL, 99}) {
         SCOPED_TRACE(code);
         SetUp();
         event(code, 12, -3);
@@ -111,17 +137,30 @@ TEST_F(KitTest, InteractionAreaJudgesTheCursorAgainstAHalfOpenRectangle) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"top-left corner is inside", [](KitTest& t) { t.move(10, 10); }, 10, 10, 20, 20, MOUSE_HOVERING},
+        {"top-left corner is inside", [](KitTest& t) { t.move(10, 10); }, 10, 10, 20, 20,
+         MOUSE_HOVERING},
         {"last column inside", [](KitTest& t) { t.move(29, 29); }, 10, 10, 20, 20, MOUSE_HOVERING},
-        {"right edge is outside", [](KitTest& t) { t.move(30, 10); }, 10, 10, 20, 20, MOUSE_OUTSIDE},
-        {"bottom edge is outside", [](KitTest& t) { t.move(10, 30); }, 10, 10, 20, 20, MOUSE_OUTSIDE},
+        {"right edge is outside", [](KitTest& t) { t.move(30, 10); }, 10, 10, 20, 20,
+         MOUSE_OUTSIDE},
+        {"bottom edge is outside", [](KitTest& t) { t.move(10, 30); }, 10, 10, 20, 20,
+         MOUSE_OUTSIDE},
         {"left of it", [](KitTest& t) { t.move(9, 15); }, 10, 10, 20, 20, MOUSE_OUTSIDE},
         {"zero width", [](KitTest& t) { t.move(10, 10); }, 10, 10, 0, 20, MOUSE_OUTSIDE},
         {"negative height", [](KitTest& t) { t.move(10, 10); }, 10, 10, 20, -5, MOUSE_OUTSIDE},
         {"held inside", [](KitTest& t) { t.press(15, 15); }, 10, 10, 20, 20, MOUSE_PRESSED},
         {"held from a press elsewhere",
-         [](KitTest& t) { t.press(0, 0); t.endFrame(); t.move(15, 15); }, 10, 10, 20, 20, MOUSE_PRESSED},
-        {"released inside", [](KitTest& t) { t.press(15, 15); t.release(15, 15); }, 10, 10, 20, 20, MOUSE_CLICKED},
+         [](KitTest& t) {
+             t.press(0, 0);
+             t.endFrame();
+             t.move(15, 15);
+         },
+         10, 10, 20, 20, MOUSE_PRESSED},
+        {"released inside",
+         [](KitTest& t) {
+             t.press(15, 15);
+             t.release(15, 15);
+         },
+         10, 10, 20, 20, MOUSE_CLICKED},
         {"release wins over another held button",
          [](KitTest& t) {
              t.press(15, 15, cv::EVENT_LBUTTONDOWN);
@@ -132,10 +171,25 @@ TEST_F(KitTest, InteractionAreaJudgesTheCursorAgainstAHalfOpenRectangle) {
          },
          10, 10, 20, 20, MOUSE_CLICKED},
         {"press outside, release inside",
-         [](KitTest& t) { t.press(0, 0); t.endFrame(); t.release(15, 15); }, 10, 10, 20, 20, MOUSE_CLICKED},
+         [](KitTest& t) {
+             t.press(0, 0);
+             t.endFrame();
+             t.release(15, 15);
+         },
+         10, 10, 20, 20, MOUSE_CLICKED},
         {"press inside, release outside",
-         [](KitTest& t) { t.press(15, 15); t.endFrame(); t.release(50, 50); }, 10, 10, 20, 20, MOUSE_OUTSIDE},
-        {"released last frame", [](KitTest& t) { t.press(15, 15); t.release(15, 15); t.endFrame(); },
+         [](KitTest& t) {
+             t.press(15, 15);
+             t.endFrame();
+             t.release(50, 50);
+         },
+         10, 10, 20, 20, MOUSE_OUTSIDE},
+        {"released last frame",
+         [](KitTest& t) {
+             t.press(15, 15);
+             t.release(15, 15);
+             t.endFrame();
+         },
          10, 10, 20, 20, MOUSE_HOVERING},
     };
     for (const Case& c : cases) {

@@ -1,15 +1,14 @@
 // Misuse of the kit ends the process: one line on standard output, exit status 255. These
 // tests open no window, so the error's key wait returns at once.
 
-#include "kit_fixture.hpp"
-
 #include <gmock/gmock.h>
-
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "kit_fixture.hpp"
 
 using namespace tirn;
 
@@ -46,7 +45,7 @@ void forgetInit(KitTest&) {
 }  // namespace
 
 class FatalTest : public KitTest {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         KitTest::SetUp();
@@ -58,21 +57,63 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
         {"endRow with nothing open", [](KitTest&) { endRow(); }, 1, MISMATCH},
         {"endColumn with nothing open", [](KitTest&) { endColumn(); }, 1, MISMATCH},
         {"update with a row open",
-         [](KitTest& t) { beginRow(t.image, 0, 0); update(KitTest::WINDOW); }, 2, OPEN_AT_UPDATE},
+         [](KitTest& t) {
+             beginRow(t.image, 0, 0);
+             update(KitTest::WINDOW);
+         },
+         2, OPEN_AT_UPDATE},
         {"imshow with a column open",
-         [](KitTest& t) { beginColumn(t.image, 0, 0); tirn::imshow(KitTest::WINDOW, t.image); },
+         [](KitTest& t) {
+             beginColumn(t.image, 0, 0);
+             tirn::imshow(KitTest::WINDOW, t.image);
+         },
          2, OPEN_AT_UPDATE},
         {"space with nothing open", [](KitTest&) { space(10); }, 3, NO_BLOCK},
         {"nested row with nothing open", [](KitTest&) { beginRow(10, 10, 0); }, 3, NO_BLOCK},
         {"nested column with nothing open", [](KitTest&) { beginColumn(); }, 3, NO_BLOCK},
-        {"endColumn for a row", [](KitTest& t) { beginRow(t.image, 0, 0); endColumn(); }, 4, WRONG_END},
-        {"endRow for a column", [](KitTest& t) { beginColumn(t.image, 0, 0); endRow(); }, 4, WRONG_END},
-        {"query before init", [](KitTest& t) { forgetInit(t); mouse(MOUSE_HELD); }, 5, NO_CONTEXT},
-        {"cursor before init", [](KitTest& t) { forgetInit(t); mouse(); }, 5, NO_CONTEXT},
-        {"iarea before init", [](KitTest& t) { forgetInit(t); iarea(0, 0, 1, 1); }, 5, NO_CONTEXT},
-        {"update before init", [](KitTest& t) { forgetInit(t); update(); }, 5, NO_CONTEXT},
+        {"endColumn for a row",
+         [](KitTest& t) {
+             beginRow(t.image, 0, 0);
+             endColumn();
+         },
+         4, WRONG_END},
+        {"endRow for a column",
+         [](KitTest& t) {
+             beginColumn(t.image, 0, 0);
+             endRow();
+         },
+         4, WRONG_END},
+        {"query before init",
+         [](KitTest& t) {
+             forgetInit(t);
+             mouse(MOUSE_HELD);
+         },
+         5, NO_CONTEXT},
+        {"cursor before init",
+         [](KitTest& t) {
+             forgetInit(t);
+             mouse();
+         },
+         5, NO_CONTEXT},
+        {"iarea before init",
+         [](KitTest& t) {
+             forgetInit(t);
+             iarea(0, 0, 1, 1);
+         },
+         5, NO_CONTEXT},
+        {"update before init",
+         [](KitTest& t) {
+             forgetInit(t);
+             update();
+         },
+         5, NO_CONTEXT},
         {"button 3", [](KitTest&) { mouse(3, MOUSE_HELD); }, 6, BAD_BUTTON},
-        {"button -1, even before init", [](KitTest& t) { forgetInit(t); mouse(-1, MOUSE_HELD); }, 6, BAD_BUTTON},
+        {"button -1, even before init",
+         [](KitTest& t) {
+             forgetInit(t);
+             mouse(-1, MOUSE_HELD);
+         },
+         6, BAD_BUTTON},
         {"button -1 by name", [](KitTest&) { mouse("w", -1, MOUSE_HELD); }, 6, BAD_BUTTON},
         {"a 101st nested block",
          [](KitTest& t) {
@@ -82,7 +123,8 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
          7,
          "Too many nested begin*() calls: at most 100 rows and columns can be open at once. "
          "Check if every begin*() has an appropriate end*() call."},
-        {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
+        {"init with an empty list",
+         [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
          "Calling init() with an empty list of windows. Pass at least one window name."},
     };
     for (const FatalCase& c : cases) {

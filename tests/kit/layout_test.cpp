@@ -45,8 +45,11 @@ TEST_F(KitTest, AClosedBlockReportsItsBoundsOrItsContentPerDimension) {
         cv::Size reported;
     };
     // The inner row holds components 30 by 12 and 40 by 20 with spacing 5: content 80 by 20.
-    const Case cases[] = {{-1, -1, {80, 20}}, {200, -1, {200, 20}}, {0, -1, {0, 20}},
-                          {-1, 50, {80, 50}}, {-7, 0, {80, 0}}};
+    const Case cases[] = {{-1, -1, {80, 20}},
+                          {200, -1, {200, 20}},
+                          {0, -1, {0, 20}},
+                          {-1, 50, {80, 50}},
+                          {-7, 0, {80, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         SetUp();

@@ -1,12 +1,11 @@
 // Kit calls on real windows, shown by Qt's offscreen platform: watching, the list form of
 // init, and the key wait of update.
 
-#include <tirn/internal.hpp>
-
 #include <gtest/gtest.h>
-#include <opencv2/highgui.hpp>
 
 #include <chrono>
+#include <opencv2/highgui.hpp>
+#include <tirn/internal.hpp>
 
 using namespace tirn;
 
