@@ -124,6 +124,14 @@ void text(tirn_block_t& block, int x, int y, const cv::String& text, double font
 
 namespace render {
 
+/// Shrinks `rect` by one pixel on every side: the next ring inward of a framed component.
+inline void shrink(cv::Rect& rect) {
+    rect.x += 1;
+    rect.y += 1;
+    rect.width -= 2;
+    rect.height -= 2;
+}
+
 /// Outlines and fills the title bar and the body, and writes the title. Both rectangles are
 /// left shrunk by one pixel on every side.
 void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv::String& title);
