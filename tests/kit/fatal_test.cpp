@@ -65,6 +65,13 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
         {"space with nothing open", [](KitTest&) { space(10); }, 3, NO_BLOCK},
         {"nested row with nothing open", [](KitTest&) { beginRow(10, 10, 0); }, 3, NO_BLOCK},
         {"nested column with nothing open", [](KitTest&) { beginColumn(); }, 3, NO_BLOCK},
+        {"text with nothing open", [](KitTest&) { text("x"); }, 3, NO_BLOCK},
+        // A bad pointer for %s: formatting it first would crash rather than report.
+        {"printf with nothing open, before formatting",
+         [](KitTest&) { tirn::printf("%s", reinterpret_cast<const char*>(8)); }, 3, NO_BLOCK},
+        {"window with nothing open", [](KitTest&) { window(10, 10, "x"); }, 3, NO_BLOCK},
+        {"rect with nothing open", [](KitTest&) { rect(10, 10, 0, 0); }, 3, NO_BLOCK},
+        {"image with nothing open", [](KitTest& t) { tirn::image(t.image); }, 3, NO_BLOCK},
         {"endColumn for a row", [](KitTest& t) { beginRow(t.image, 0, 0); endColumn(); }, 4, WRONG_END},
         {"endRow for a column", [](KitTest& t) { beginColumn(t.image, 0, 0); endRow(); }, 4, WRONG_END},
         {"query before init", [](KitTest& t) { forgetInit(t); mouse(MOUSE_HELD); }, 5, NO_CONTEXT},
