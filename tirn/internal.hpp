@@ -120,6 +120,27 @@ cv::Size textSize(const cv::String& text, double fontScale);
 void text(tirn_block_t& block, int x, int y, const cv::String& text, double fontScale,
           unsigned int color, bool updateLayout);
 
+//-----------------------------------------------------------------------------
+// Buttons
+//-----------------------------------------------------------------------------
+
+/// Splits a button label at its '&' marker: the marked character becomes the key, the text
+/// before and after it the prefix and suffix. A later marker takes over the key.
+tirn_label_t createLabel(const std::string& label);
+
+/// A text button of the given size; reports its size when `updateLayout`. Returns whether it
+/// was clicked or its shortcut key was read.
+bool button(tirn_block_t& block, int x, int y, int width, int height, const cv::String& label,
+            bool updateLayout);
+
+/// A text button of the label's automatic size (width + 30, height + 18); reports its size.
+bool button(tirn_block_t& block, int x, int y, const cv::String& label);
+
+/// An image button of the idle image's size; reports that size when `updateLayout`.
+/// Returns whether it was clicked.
+bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
+            bool updateLayout);
+
 }  // namespace internal
 
 namespace render {
@@ -155,6 +176,20 @@ int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string&
 /// Writes `text` at scale 0.3 in 0xCECECE, centred on position.x with its baseline at
 /// position.y. Returns its width.
 int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text);
+
+//-----------------------------------------------------------------------------
+// Buttons
+//-----------------------------------------------------------------------------
+
+/// Draws the outer and inner frames and the face in the state's grey (0x424242 outside,
+/// 0x525252 hovering, 0x323232 pressed or clicked); leaves `rect` as the face rectangle.
+/// The label plays no part.
+void button(tirn_block_t& block, int state, cv::Rect& rect, const cv::String& label);
+
+/// Writes the label centred on `face` by `size`, the whole label's size at 0.4, with its
+/// shortcut character underlined.
+void buttonLabel(tirn_block_t& block, int state, cv::Rect face, const cv::String& label,
+                 const cv::Size& size);
 
 }  // namespace render
 }  // namespace tirn

@@ -62,6 +62,15 @@ struct tirn_block_t {
     int kind = 0;       ///< BLOCK_ROW or BLOCK_COLUMN
 };
 
+/// A button label split at its '&' shortcut marker: "&Quit" gives key 'Q', prefix "" and
+/// suffix "uit".
+struct tirn_label_t {
+    bool hasKey = false;  ///< the label marks a shortcut character
+    char key = 0;         ///< the marked character; 0 without one
+    std::string prefix;   ///< the text before the marker
+    std::string suffix;   ///< the text after the marked character
+};
+
 /// Mouse button codes.
 const int LEFT_BUTTON = 0;
 const int MIDDLE_BUTTON = 1;
@@ -226,6 +235,38 @@ void printf(double fontScale, unsigned int color, const char* fmt, ...) CV_FORMA
 
 /// Writes a printf-formatted text at the pen of the current block, at scale 0.4 in 0xCECECE.
 void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
+
+//-----------------------------------------------------------------------------
+// Buttons
+// - A click is the release of any mouse button over the button, wherever the press began.
+//   Every button under the cursor sees the release until the next update().
+// - A '&' in a text label marks the next character as the button's shortcut: it is drawn
+//   underlined, and the button also fires when update() read that key, in either case.
+//   "&&" marks '&' itself; a '&' at the end is plain text.
+// - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
+// - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
+//   click) and have no shortcut; the three images share the idle image's size and type.
+//-----------------------------------------------------------------------------
+
+/// A text button in `where` at (x, y), of the label's automatic size. Returns whether it was
+/// clicked or its shortcut key was read.
+bool button(cv::Mat& where, int x, int y, const cv::String& label);
+
+/// A text button in `where` at (x, y), `width` by `height`.
+bool button(cv::Mat& where, int x, int y, int width, int height, const cv::String& label);
+
+/// An image button in `where` at (x, y), of the idle image's size. Returns whether it was
+/// clicked.
+bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+
+/// A text button at the pen of the current block, of the label's automatic size.
+bool button(const cv::String& label);
+
+/// A text button at the pen of the current block, `width` by `height`.
+bool button(int width, int height, const cv::String& label);
+
+/// An image button at the pen of the current block.
+bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 
 }  // namespace tirn
 
