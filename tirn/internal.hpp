@@ -141,6 +141,21 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label);
 bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
             bool updateLayout);
 
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+//-----------------------------------------------------------------------------
+
+/// A 15 by 15 box and its label; a release over either flips `state`. Reports
+/// (label width + 21, 15) and returns the new value.
+bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* state,
+              unsigned int color);
+
+/// "-" button, value box, "+" button, 92 by 22 in all; each click steps `value` once.
+int counter(tirn_block_t& block, int x, int y, int* value, int step, const char* format);
+
+/// The same for a double.
+double counter(tirn_block_t& block, int x, int y, double* value, double step, const char* format);
+
 }  // namespace internal
 
 namespace render {
@@ -190,6 +205,24 @@ void button(tirn_block_t& block, int state, cv::Rect& rect, const cv::String& la
 /// shortcut character underlined.
 void buttonLabel(tirn_block_t& block, int state, cv::Rect face, const cv::String& label,
                  const cv::Size& size);
+
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+//-----------------------------------------------------------------------------
+
+/// Draws the empty box: outer border (0x636363 when MOUSE_OUTSIDE, else 0x808080), inner
+/// border and well. Leaves `box` as the well, 2 pixels in on every side.
+void checkbox(tirn_block_t& block, int state, cv::Rect& box);
+
+/// Writes the label 6 pixels right of the well `box`, centred on it by the label's `size`.
+void checkboxLabel(tirn_block_t& block, const cv::Rect& box, const cv::String& label,
+                   const cv::Size& size, unsigned int color);
+
+/// Fills the check mark 1 pixel inside the well `box`, and leaves `box` as the mark.
+void checkboxCheck(tirn_block_t& block, cv::Rect& box);
+
+/// Draws the value box and writes `value` centred in it.
+void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value);
 
 }  // namespace render
 }  // namespace tirn

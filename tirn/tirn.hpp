@@ -268,6 +268,38 @@ bool button(int width, int height, const cv::String& label);
 /// An image button at the pen of the current block.
 bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+// - Both change the caller's variable in place and return its new value.
+// - A checkbox is a 15 by 15 box with its label 6 pixels to the right; a release of any
+//   mouse button over the box or the label flips it. Reports (label width + 21, 15).
+// - A counter is a "-" button, the value box and a "+" button, 92 by 22. A click on "-"
+//   shows in the same frame, a click on "+" in the next; the value returned holds both.
+//   The value is not limited, and a formatted value longer than 1023 characters is cut.
+//-----------------------------------------------------------------------------
+
+/// A checkbox in `where` at (x, y) that flips `*state`; `color` (0xRRGGBB) is the label's.
+bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color = 0xCECECE);
+
+/// A checkbox at the pen of the current block.
+bool checkbox(const cv::String& label, bool* state, unsigned int color = 0xCECECE);
+
+/// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
+/// `format` (one int conversion).
+int counter(cv::Mat& where, int x, int y, int* value, int step = 1, const char* format = "%d");
+
+/// An int counter at the pen of the current block.
+int counter(int* value, int step = 1, const char* format = "%d");
+
+/// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
+/// `format` (one double conversion).
+double counter(cv::Mat& where, int x, int y, double* value, double step = 0.5,
+               const char* format = "%.2f");
+
+/// A double counter at the pen of the current block.
+double counter(double* value, double step = 0.5, const char* format = "%.2f");
+
 }  // namespace tirn
 
 #endif  // TIRN_TIRN_HPP
