@@ -120,9 +120,53 @@ cv::Size textSize(const cv::String& text, double fontScale);
 void text(tirn_block_t& block, int x, int y, const cv::String& text, double fontScale,
           unsigned int color, bool updateLayout);
 
+//-----------------------------------------------------------------------------
+// Buttons
+//-----------------------------------------------------------------------------
+
+/// Splits a button label at its '&' marker: the marked character becomes the key, the text
+/// before and after it the prefix and suffix. A later marker takes over the key.
+tirn_label_t createLabel(const std::string& label);
+
+/// A text button of the given size; reports its size when `updateLayout`. Returns whether it
+/// was clicked or its shortcut key was read.
+bool button(tirn_block_t& block, int x, int y, int width, int height, const cv::String& label,
+            bool updateLayout);
+
+/// A text button of the label's automatic size (width + 30, height + 18); reports its size.
+bool button(tirn_block_t& block, int x, int y, const cv::String& label);
+
+/// An image button of the idle image's size; reports that size when `updateLayout`.
+/// Returns whether it was clicked.
+bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
+            bool updateLayout);
+
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+//-----------------------------------------------------------------------------
+
+/// A 15 by 15 box and its label; a release over either flips `state`. Reports
+/// (label width + 21, 15) and returns the new value.
+bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* state,
+              unsigned int color);
+
+/// "-" button, value box, "+" button, 92 by 22 in all; each click steps `value` once.
+int counter(tirn_block_t& block, int x, int y, int* value, int step, const char* format);
+
+/// The same for a double.
+double counter(tirn_block_t& block, int x, int y, double* value, double step, const char* format);
+
 }  // namespace internal
 
 namespace render {
+
+/// Shrinks `rect` by one pixel on every side: the next ring inward of a framed component.
+inline void shrink(cv::Rect& rect) {
+    rect.x += 1;
+    rect.y += 1;
+    rect.width -= 2;
+    rect.height -= 2;
+}
 
 /// Outlines and fills the title bar and the body, and writes the title. Both rectangles are
 /// left shrunk by one pixel on every side.
@@ -147,6 +191,38 @@ int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string&
 /// Writes `text` at scale 0.3 in 0xCECECE, centred on position.x with its baseline at
 /// position.y. Returns its width.
 int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text);
+
+//-----------------------------------------------------------------------------
+// Buttons
+//-----------------------------------------------------------------------------
+
+/// Draws the outer and inner frames and the face in the state's grey (0x424242 outside,
+/// 0x525252 hovering, 0x323232 pressed or clicked); leaves `rect` as the face rectangle.
+/// The label plays no part.
+void button(tirn_block_t& block, int state, cv::Rect& rect, const cv::String& label);
+
+/// Writes the label centred on `face` by `size`, the whole label's size at 0.4, with its
+/// shortcut character underlined.
+void buttonLabel(tirn_block_t& block, int state, cv::Rect face, const cv::String& label,
+                 const cv::Size& size);
+
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+//-----------------------------------------------------------------------------
+
+/// Draws the empty box: outer border (0x636363 when MOUSE_OUTSIDE, else 0x808080), inner
+/// border and well. Leaves `box` as the well, 2 pixels in on every side.
+void checkbox(tirn_block_t& block, int state, cv::Rect& box);
+
+/// Writes the label 6 pixels right of the well `box`, centred on it by the label's `size`.
+void checkboxLabel(tirn_block_t& block, const cv::Rect& box, const cv::String& label,
+                   const cv::Size& size, unsigned int color);
+
+/// Fills the check mark 1 pixel inside the well `box`, and leaves `box` as the mark.
+void checkboxCheck(tirn_block_t& block, cv::Rect& box);
+
+/// Draws the value box and writes `value` centred in it.
+void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value);
 
 }  // namespace render
 }  // namespace tirn

@@ -50,13 +50,6 @@ void image(tirn_block_t& block, int x, int y, cv::Mat& image) {
 
 namespace render {
 
-static void shrink(cv::Rect& r) {
-    r.x += 1;
-    r.y += 1;
-    r.width -= 2;
-    r.height -= 2;
-}
-
 void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv::String& title) {
     using internal::hexToScalar;
     // OpenCV draws a cv::Rect only when its area is positive: a window 20 high or less

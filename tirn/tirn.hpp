@@ -62,6 +62,15 @@ struct tirn_block_t {
     int kind = 0;       ///< BLOCK_ROW or BLOCK_COLUMN
 };
 
+/// A button label split at its '&' shortcut marker: "&Quit" gives key 'Q', prefix "" and
+/// suffix "uit".
+struct tirn_label_t {
+    bool hasKey = false;  ///< the label marks a shortcut character
+    char key = 0;         ///< the marked character; 0 without one
+    std::string prefix;   ///< the text before the marker
+    std::string suffix;   ///< the text after the marked character
+};
+
 /// Mouse button codes.
 const int LEFT_BUTTON = 0;
 const int MIDDLE_BUTTON = 1;
@@ -226,6 +235,70 @@ void printf(double fontScale, unsigned int color, const char* fmt, ...) CV_FORMA
 
 /// Writes a printf-formatted text at the pen of the current block, at scale 0.4 in 0xCECECE.
 void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
+
+//-----------------------------------------------------------------------------
+// Buttons
+// - A click is the release of any mouse button over the button, wherever the press began.
+//   Every button under the cursor sees the release until the next update().
+// - A '&' in a text label marks the next character as the button's shortcut: it is drawn
+//   underlined, and the button also fires when update() read that key, in either case.
+//   "&&" marks '&' itself; a '&' at the end is plain text.
+// - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
+// - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
+//   click) and have no shortcut; the three images share the idle image's size and type.
+//-----------------------------------------------------------------------------
+
+/// A text button in `where` at (x, y), of the label's automatic size. Returns whether it was
+/// clicked or its shortcut key was read.
+bool button(cv::Mat& where, int x, int y, const cv::String& label);
+
+/// A text button in `where` at (x, y), `width` by `height`.
+bool button(cv::Mat& where, int x, int y, int width, int height, const cv::String& label);
+
+/// An image button in `where` at (x, y), of the idle image's size. Returns whether it was
+/// clicked.
+bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+
+/// A text button at the pen of the current block, of the label's automatic size.
+bool button(const cv::String& label);
+
+/// A text button at the pen of the current block, `width` by `height`.
+bool button(int width, int height, const cv::String& label);
+
+/// An image button at the pen of the current block.
+bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+
+//-----------------------------------------------------------------------------
+// Checkbox and counter
+// - Both change the caller's variable in place and return its new value.
+// - A checkbox is a 15 by 15 box with its label 6 pixels to the right; a release of any
+//   mouse button over the box or the label flips it. Reports (label width + 21, 15).
+// - A counter is a "-" button, the value box and a "+" button, 92 by 22. A click on "-"
+//   shows in the same frame, a click on "+" in the next; the value returned holds both.
+//   The value is not limited, and a formatted value longer than 1023 characters is cut.
+//-----------------------------------------------------------------------------
+
+/// A checkbox in `where` at (x, y) that flips `*state`; `color` (0xRRGGBB) is the label's.
+bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color = 0xCECECE);
+
+/// A checkbox at the pen of the current block.
+bool checkbox(const cv::String& label, bool* state, unsigned int color = 0xCECECE);
+
+/// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
+/// `format` (one int conversion).
+int counter(cv::Mat& where, int x, int y, int* value, int step = 1, const char* format = "%d");
+
+/// An int counter at the pen of the current block.
+int counter(int* value, int step = 1, const char* format = "%d");
+
+/// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
+/// `format` (one double conversion).
+double counter(cv::Mat& where, int x, int y, double* value, double step = 0.5,
+               const char* format = "%.2f");
+
+/// A double counter at the pen of the current block.
+double counter(double* value, double step = 0.5, const char* format = "%.2f");
 
 }  // namespace tirn
 

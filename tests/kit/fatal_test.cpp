@@ -1,14 +1,15 @@
 // Misuse of the kit ends the process: one line on standard output, exit status 255. These
 // tests open no window, so the error's key wait returns at once.
 
+#include "kit_fixture.hpp"
+
 #include <gmock/gmock.h>
+
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "kit_fixture.hpp"
 
 using namespace tirn;
 
@@ -45,7 +46,7 @@ void forgetInit(KitTest&) {
 }  // namespace
 
 class FatalTest : public KitTest {
-  protected:
+protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         KitTest::SetUp();
@@ -57,63 +58,39 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
         {"endRow with nothing open", [](KitTest&) { endRow(); }, 1, MISMATCH},
         {"endColumn with nothing open", [](KitTest&) { endColumn(); }, 1, MISMATCH},
         {"update with a row open",
-         [](KitTest& t) {
-             beginRow(t.image, 0, 0);
-             update(KitTest::WINDOW);
-         },
-         2, OPEN_AT_UPDATE},
+         [](KitTest& t) { beginRow(t.image, 0, 0); update(KitTest::WINDOW); }, 2, OPEN_AT_UPDATE},
         {"imshow with a column open",
-         [](KitTest& t) {
-             beginColumn(t.image, 0, 0);
-             tirn::imshow(KitTest::WINDOW, t.image);
-         },
+         [](KitTest& t) { beginColumn(t.image, 0, 0); tirn::imshow(KitTest::WINDOW, t.image); },
          2, OPEN_AT_UPDATE},
         {"space with nothing open", [](KitTest&) { space(10); }, 3, NO_BLOCK},
         {"nested row with nothing open", [](KitTest&) { beginRow(10, 10, 0); }, 3, NO_BLOCK},
         {"nested column with nothing open", [](KitTest&) { beginColumn(); }, 3, NO_BLOCK},
-        {"endColumn for a row",
-         [](KitTest& t) {
-             beginRow(t.image, 0, 0);
-             endColumn();
-         },
-         4, WRONG_END},
-        {"endRow for a column",
-         [](KitTest& t) {
-             beginColumn(t.image, 0, 0);
-             endRow();
-         },
-         4, WRONG_END},
-        {"query before init",
-         [](KitTest& t) {
-             forgetInit(t);
-             mouse(MOUSE_HELD);
-         },
-         5, NO_CONTEXT},
-        {"cursor before init",
-         [](KitTest& t) {
-             forgetInit(t);
-             mouse();
-         },
-         5, NO_CONTEXT},
-        {"iarea before init",
-         [](KitTest& t) {
-             forgetInit(t);
-             iarea(0, 0, 1, 1);
-         },
-         5, NO_CONTEXT},
-        {"update before init",
-         [](KitTest& t) {
-             forgetInit(t);
-             update();
-         },
-         5, NO_CONTEXT},
+        {"text with nothing open", [](KitTest&) { text("x"); }, 3, NO_BLOCK},
+        // A bad pointer for %s: formatting it first would crash rather than report.
+        {"printf with nothing open, before formatting",
+         [](KitTest&) { tirn::printf("%s", reinterpret_cast<const char*>(8)); }, 3, NO_BLOCK},
+        {"window with nothing open", [](KitTest&) { window(10, 10, "x"); }, 3, NO_BLOCK},
+        {"rect with nothing open", [](KitTest&) { rect(10, 10, 0, 0); }, 3, NO_BLOCK},
+        {"image with nothing open", [](KitTest& t) { tirn::image(t.image); }, 3, NO_BLOCK},
+        {"button with nothing open", [](KitTest&) { button("x"); }, 3, NO_BLOCK},
+        {"image button with nothing open",
+         [](KitTest& t) { button(t.image, t.image, t.image); }, 3, NO_BLOCK},
+        {"checkbox with nothing open", [](KitTest&) { bool b = false; checkbox("x", &b); }, 3,
+         NO_BLOCK},
+        {"counter with nothing open", [](KitTest&) { int i = 0; counter(&i); }, 3, NO_BLOCK},
+        {"button before init", [](KitTest& t) { forgetInit(t); button(t.image, 0, 0, "x"); }, 5,
+         NO_CONTEXT},
+        {"checkbox before init",
+         [](KitTest& t) { forgetInit(t); bool b = false; checkbox(t.image, 0, 0, "x", &b); }, 5,
+         NO_CONTEXT},
+        {"endColumn for a row", [](KitTest& t) { beginRow(t.image, 0, 0); endColumn(); }, 4, WRONG_END},
+        {"endRow for a column", [](KitTest& t) { beginColumn(t.image, 0, 0); endRow(); }, 4, WRONG_END},
+        {"query before init", [](KitTest& t) { forgetInit(t); mouse(MOUSE_HELD); }, 5, NO_CONTEXT},
+        {"cursor before init", [](KitTest& t) { forgetInit(t); mouse(); }, 5, NO_CONTEXT},
+        {"iarea before init", [](KitTest& t) { forgetInit(t); iarea(0, 0, 1, 1); }, 5, NO_CONTEXT},
+        {"update before init", [](KitTest& t) { forgetInit(t); update(); }, 5, NO_CONTEXT},
         {"button 3", [](KitTest&) { mouse(3, MOUSE_HELD); }, 6, BAD_BUTTON},
-        {"button -1, even before init",
-         [](KitTest& t) {
-             forgetInit(t);
-             mouse(-1, MOUSE_HELD);
-         },
-         6, BAD_BUTTON},
+        {"button -1, even before init", [](KitTest& t) { forgetInit(t); mouse(-1, MOUSE_HELD); }, 6, BAD_BUTTON},
         {"button -1 by name", [](KitTest&) { mouse("w", -1, MOUSE_HELD); }, 6, BAD_BUTTON},
         {"a 101st nested block",
          [](KitTest& t) {
@@ -123,8 +100,7 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
          7,
          "Too many nested begin*() calls: at most 100 rows and columns can be open at once. "
          "Check if every begin*() has an appropriate end*() call."},
-        {"init with an empty list",
-         [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
+        {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
          "Calling init() with an empty list of windows. Pass at least one window name."},
     };
     for (const FatalCase& c : cases) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+#include <vector>
 
 class KitTest : public ::testing::Test {
 public:
@@ -34,5 +38,45 @@ public:
     tirn::tirn_context_t* context = nullptr;
     cv::Mat image;
 };
+
+// Pixel (x, y) of a three-channel picture.
+inline cv::Vec3b pixel(const cv::Mat& picture, int x, int y) {
+    return picture.at<cv::Vec3b>(y, x);
+}
+
+inline cv::Vec3b grey(int value) {
+    return cv::Vec3b(value, value, value);
+}
+
+// Writes `text` the kit's way (simplex font, thickness 1, anti-aliased), for expected pictures.
+inline void putReferenceText(cv::Mat& picture, const std::string& text, cv::Point origin,
+                             double scale, cv::Scalar color) {
+    cv::putText(picture, text, origin, cv::FONT_HERSHEY_SIMPLEX, scale, color, 1, cv::LINE_AA);
+}
+
+inline cv::Size referenceTextSize(const std::string& text, double scale) {
+    return cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, nullptr);
+}
+
+// Equal size, type and pixels; on failure names how many pixels differ and the first one.
+inline testing::AssertionResult samePicture(const cv::Mat& actual, const cv::Mat& expected) {
+    if (actual.size() != expected.size() || actual.type() != expected.type()) {
+        return testing::AssertionFailure() << "size or type differs";
+    }
+    cv::Mat difference;
+    cv::absdiff(actual, expected, difference);
+    cv::Mat differs = difference.reshape(1, static_cast<int>(difference.total()));
+    cv::reduce(differs, differs, 1, cv::REDUCE_MAX);
+    differs = differs.reshape(1, actual.rows);
+    const int count = cv::countNonZero(differs);
+    if (count == 0) return testing::AssertionSuccess();
+    std::vector<cv::Point> where;
+    cv::findNonZero(differs, where);
+    const cv::Point first = where.front();
+    return testing::AssertionFailure()
+           << count << " pixels differ, the first at (" << first.x << ", " << first.y
+           << "): " << pixel(actual, first.x, first.y) << " instead of "
+           << pixel(expected, first.x, first.y);
+}
 
 #endif  // TIRN_TESTS_KIT_FIXTURE_HPP

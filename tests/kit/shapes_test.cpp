@@ -1,0 +1,220 @@
+// Colours, windows, rectangles and images: pixels from their tables and their size reports.
+
+#include "kit_fixture.hpp"
+
+#include <functional>
+#include <vector>
+
+using namespace tirn;
+
+TEST(ColourTest, TheBytesGoToBlueGreenRedAndTheTopByte) {
+    struct Case {
+        unsigned int color;
+        cv::Scalar scalar;
+    };
+    const Case cases[] = {{0xFF0000, {0, 0, 255, 0}},
+                          {0xD00000FF, {255, 0, 0, 208}},
+                          {0x12345678, {0x78, 0x56, 0x34, 0x12}},
+                          {0xFFFFFFFF, {255, 255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.color);
+        EXPECT_EQ(internal::hexToScalar(c.color), c.scalar);
+    }
+}
+
+TEST_F(KitTest, AWindowIsDrawnAsItsTableSays) {
+    struct Case {
+        int height;
+        bool body;
+    };
+    // 20 or less: the body rectangles have no positive area, so only the title bar shows.
+    const Case cases[] = {{100, true}, {20, false}, {12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height);
+        SetUp();
+        image = cv::Mat::zeros(130, 230, CV_8UC3);
+        window(image, 10, 10, 200, c.height, "Settings");
+
+        cv::Mat expected = cv::Mat::zeros(image.size(), image.type());
+        cv::rectangle(expected, cv::Rect(10, 10, 200, 20), cv::Scalar(74, 74, 74), 1, cv::LINE_8);
+        cv::rectangle(expected, cv::Rect(11, 11, 198, 18), cv::Scalar(33, 33, 33), cv::FILLED);
+        putReferenceText(expected, "Settings", cv::Point(16, 23), 0.4, cv::Scalar(206, 206, 206));
+        if (c.body) {
+            cv::rectangle(expected, cv::Rect(10, 30, 200, 80), cv::Scalar(74, 74, 74), 1);
+            cv::rectangle(expected, cv::Rect(11, 31, 198, 78), cv::Scalar(49, 49, 49), cv::FILLED);
+        }
+        EXPECT_TRUE(samePicture(image, expected));
+
+        // The title bar's last row, and the row below it that only a body would draw.
+        EXPECT_EQ(pixel(image, 10, 29), grey(74));
+        EXPECT_EQ(pixel(image, 10, 30), c.body ? grey(74) : grey(0));
+        EXPECT_EQ(pixel(image, 208, 108), c.body ? grey(49) : grey(0));
+        EXPECT_EQ(pixel(image, 210, 110), grey(0));
+        EXPECT_EQ(internal::gScreen.content.height, c.height);
+    }
+}
+
+TEST_F(KitTest, AWindowInAColumnReportsItsWholeSize) {
+    beginColumn(image, 5, 5, -1, -1, 4);
+    window(120, 20, "Folded");
+    EXPECT_EQ(internal::topBlock().pen, cv::Point(5, 29));
+    window(150, 60, "Open");
+    EXPECT_EQ(internal::topBlock().pen, cv::Point(5, 93));
+    EXPECT_EQ(internal::topBlock().content.width, 150);
+    endColumn();
+    EXPECT_EQ(pixel(image, 5, 29), grey(74));  // the second window starts at the pen
+}
+
+namespace {
+
+const cv::Vec3b BACKGROUND(10, 10, 10);
+
+}  // namespace
+
+TEST_F(KitTest, TheFillsTopByteIsItsTransparency) {
+    struct Case {
+        const char* name;
+        unsigned int fill;
+        cv::Vec3b inside;
+    };
+    const Case cases[] = {
+        {"top byte 0: opaque", 0x00204060, {0x60, 0x40, 0x20}},
+        {"written 0xRRGGBB: opaque", 0x204060, {0x60, 0x40, 0x20}},
+        {"top byte 0xFF: no fill", 0xFF204060, BACKGROUND},
+        // 10 x 208/255 + 255 x 47/255 = 55.2 in blue, 10 x 208/255 = 8.2 in green and red.
+        {"top byte 0xD0: the selection box", 0xD00000FF, {55, 8, 8}},
+        {"top byte 0x80: half", 0x80FFFFFF, {132, 132, 132}},
+    };
+    const cv::Rect area(20, 10, 40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        image.setTo(BACKGROUND);
+        rect(image, area.x, area.y, area.width, area.height, 0xC8C8C8, c.fill);
+
+        // Two pixels in, clear of the anti-aliased border; two out, clear of its fringe.
+        EXPECT_EQ(pixel(image, 22, 12), c.inside);
+        EXPECT_EQ(pixel(image, 40, 25), c.inside);
+        EXPECT_EQ(pixel(image, 57, 37), c.inside);
+        EXPECT_EQ(pixel(image, 18, 8), BACKGROUND);
+        EXPECT_EQ(pixel(image, 61, 41), BACKGROUND);
+        EXPECT_NE(pixel(image, 40, 10), c.inside);  // the border, whatever the fill
+        EXPECT_EQ(internal::gScreen.pen.x, 40);
+        EXPECT_EQ(internal::gScreen.content.height, 30);
+    }
+}
+
+TEST_F(KitTest, TheBorderIsDrawnLastAndAntiAliased) {
+    struct Case {
+        const char* name;
+        unsigned int fill;
+    };
+    const Case cases[] = {{"opaque", 0x00204060}, {"no fill", 0xFF204060}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        rect(image, 20, 10, 40, 30, 0x00C8C8, c.fill);
+        cv::Mat expected = cv::Mat::zeros(image.size(), image.type());
+        if (c.fill == 0x00204060) {
+            cv::rectangle(expected, cv::Rect(20, 10, 40, 30), cv::Scalar(0x60, 0x40, 0x20),
+                          cv::FILLED, cv::LINE_AA);
+        }
+        cv::rectangle(expected, cv::Rect(20, 10, 40, 30), cv::Scalar(0xC8, 0xC8, 0), 1,
+                      cv::LINE_AA);
+        EXPECT_TRUE(samePicture(image, expected));
+    }
+}
+
+TEST_F(KitTest, ATranslucentFillCoversOnlyTheVisiblePart) {
+    struct Case {
+        cv::Rect area;
+        std::vector<cv::Point> blended, untouched;
+    };
+    const Case cases[] = {
+        {{-10, -10, 30, 30}, {{0, 0}, {17, 17}}, {{22, 22}}},
+        {{180, 80, 40, 40}, {{182, 82}, {199, 99}}, {{177, 77}}},
+        {{300, 300, 10, 10}, {}, {{0, 0}, {199, 99}}},  // wholly outside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area);
+        SetUp();
+        image.setTo(BACKGROUND);
+        rect(image, c.area.x, c.area.y, c.area.width, c.area.height, 0xFFFFFF, 0xD00000FF);
+        for (const cv::Point& p : c.blended) EXPECT_EQ(pixel(image, p.x, p.y), cv::Vec3b(55, 8, 8));
+        for (const cv::Point& p : c.untouched) EXPECT_EQ(pixel(image, p.x, p.y), BACKGROUND);
+    }
+}
+
+TEST_F(KitTest, ANegativeSizeGrowsTheRectangleBackFromThePen) {
+    struct Case {
+        int width, height;
+        cv::Rect drawn;
+    };
+    const Case cases[] = {{-30, 10, {70, 50, 30, 10}},
+                          {30, -10, {100, 40, 30, 10}},
+                          {-30, -10, {70, 40, 30, 10}},
+                          {30, 10, {100, 50, 30, 10}}};
+    const cv::Vec3b green(0, 255, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SetUp();
+        beginRow(image, 100, 50, -1, -1, 5);
+        rect(c.width, c.height, 0x00FF00, 0x00FF00);
+        EXPECT_EQ(internal::topBlock().pen, cv::Point(135, 50));
+        EXPECT_EQ(internal::topBlock().content.height, 10);
+        endRow();
+
+        const cv::Point middle(c.drawn.x + 15, c.drawn.y + 5);
+        EXPECT_EQ(pixel(image, middle.x, middle.y), green);
+        // The mirror image across the pen stays empty.
+        const cv::Point mirror(c.width < 0 ? middle.x + 30 : middle.x - 30,
+                               c.height < 0 ? middle.y + 10 : middle.y - 10);
+        EXPECT_EQ(pixel(image, mirror.x, mirror.y), grey(0));
+    }
+}
+
+TEST_F(KitTest, AnImageIsCopiedOneToOneAndMustFitWhole) {
+    cv::Mat target = cv::Mat::zeros(540, 640, CV_8UC3);
+    cv::Mat picture(30, 40, CV_8UC3);
+    cv::randu(picture, 0, 256);
+
+    tirn::image(target, 600, 510, picture);  // exactly into the bottom-right corner
+    EXPECT_TRUE(samePicture(target(cv::Rect(600, 510, 40, 30)), picture));
+    EXPECT_EQ(internal::gScreen.pen.x, 40);
+    EXPECT_EQ(internal::gScreen.content.height, 30);
+
+    struct Case {
+        const char* name;
+        int x, y;
+        cv::Mat picture;
+    };
+    const Case refused[] = {
+        {"one row past the bottom", 600, 511, picture},
+        {"ten rows past the bottom", 600, 520, picture},
+        {"one column past the right", 601, 510, picture},
+        {"left of the image", -1, 0, picture},
+        {"one channel into three", 0, 0, cv::Mat::zeros(30, 40, CV_8UC1)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        cv::Mat copy = c.picture;
+        EXPECT_THROW(tirn::image(target, c.x, c.y, copy), cv::Exception);
+    }
+}
+
+TEST_F(KitTest, AnImageInAColumnStartsAtThePenAndMovesItDown) {
+    cv::Mat picture(8, 12, CV_8UC3, cv::Scalar(1, 2, 3));
+    beginColumn(image, 3, 4, -1, -1, 2);
+    tirn::image(picture);
+    tirn::image(picture);
+    EXPECT_EQ(internal::topBlock().pen, cv::Point(3, 24));
+    // An image placed explicitly leaves the open column's pen alone.
+    tirn::image(image, 100, 50, picture);
+    EXPECT_EQ(internal::topBlock().pen, cv::Point(3, 24));
+    endColumn();
+    EXPECT_EQ(pixel(image, 3, 4), cv::Vec3b(1, 2, 3));
+    EXPECT_EQ(pixel(image, 14, 21), cv::Vec3b(1, 2, 3));
+    EXPECT_EQ(pixel(image, 14, 22), grey(0));
+    EXPECT_EQ(pixel(image, 3, 12), grey(0));  // the spacing between the two
+    EXPECT_EQ(pixel(image, 15, 4), grey(0));
+}

@@ -1,0 +1,152 @@
+// Buttons and labels: text buttons with an '&' shortcut, and image buttons.
+
+#include <tirn/internal.hpp>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cctype>
+
+namespace tirn {
+namespace internal {
+
+tirn_label_t createLabel(const std::string& label) {
+    tirn_label_t parsed;
+    const size_t length = label.size();
+    size_t i = 0;
+    while (i < length) {
+        if (label[i] == '&' && i < length - 1) {
+            // Neither the marker nor its character is text; a later marker takes the key over,
+            // so the earlier marked character is not drawn at all.
+            parsed.hasKey = true;
+            parsed.key = label[i + 1];
+            i += 2;
+        } else {
+            (parsed.hasKey ? parsed.suffix : parsed.prefix) += label[i];
+            i += 1;
+        }
+    }
+    return parsed;
+}
+
+// The key of the last key wait matches the label's shortcut. Only the low byte of the key
+// code counts: the window system puts modifiers and special keys in the higher bits.
+static bool shortcutFired(const cv::String& label) {
+    if (gLastKeyPressed == -1) return false;
+    const tirn_label_t parsed = createLabel(label);
+    if (!parsed.hasKey) return false;
+    const int key = std::tolower(static_cast<unsigned char>(parsed.key));
+    return key == std::tolower(gLastKeyPressed & 0xFF);
+}
+
+// A click as a button under the cursor sees it, frame by frame (update() ends each frame and
+// the events arrive in the key wait before the frame):
+//
+//   frame  events before it   state            face      label  returns
+//   1      press              MOUSE_PRESSED    0x323232  0.39   false
+//   2      -                  MOUSE_PRESSED    0x323232  0.39   false
+//   3      release            MOUSE_CLICKED    0x323232  0.4    true
+//   4      -                  MOUSE_HOVERING   0x525252  0.4    false
+//
+// A press elsewhere followed by a release over the button also gives MOUSE_CLICKED.
+bool button(tirn_block_t& block, int x, int y, int width, int height, const cv::String& label,
+            bool updateLayout) {
+    const cv::Size labelSize = textSize(label, TEXT_SCALE);  // the '&' measured too
+    const int state = iarea(x, y, width, height);
+    // The shortcut leaves the look alone.
+    const bool clicked = state == MOUSE_CLICKED || shortcutFired(label);
+
+    cv::Rect face(x, y, width, height);
+    render::button(block, state, face, label);
+    render::buttonLabel(block, state, face, label, labelSize);
+
+    if (updateLayout) updateLayoutFlow(block, cv::Size(width, height));
+    return clicked;
+}
+
+bool button(tirn_block_t& block, int x, int y, const cv::String& label) {
+    const cv::Size labelSize = textSize(label, TEXT_SCALE);
+    return button(block, x, y, labelSize.width + 30, labelSize.height + 18, label, true);
+}
+
+bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
+            bool updateLayout) {
+    cv::Rect area(x, y, idle.cols, idle.rows);
+    const int state = iarea(x, y, idle.cols, idle.rows);
+    // The frame of the click keeps the pressed image, as a text button keeps its pressed face.
+    cv::Mat& shown = state == MOUSE_OUTSIDE ? idle : state == MOUSE_HOVERING ? over : pressed;
+
+    render::image(block, area, shown);
+
+    if (updateLayout) updateLayoutFlow(block, idle.size());
+    return state == MOUSE_CLICKED;
+}
+
+}  // namespace internal
+
+namespace render {
+
+using internal::hexToScalar;
+
+void button(tirn_block_t& block, int state, cv::Rect& rect, const cv::String&) {
+    const unsigned int face = state == MOUSE_OUTSIDE    ? 0x424242
+                              : state == MOUSE_HOVERING ? 0x525252
+                                                        : 0x323232;
+    cv::rectangle(block.target, rect, hexToScalar(0x292929), 1, cv::LINE_8);
+    shrink(rect);
+    cv::rectangle(block.target, rect, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    shrink(rect);
+    cv::rectangle(block.target, rect, hexToScalar(face), cv::FILLED, cv::LINE_8);
+}
+
+void buttonLabel(tirn_block_t& block, int state, cv::Rect face, const cv::String& label,
+                 const cv::Size& size) {
+    // Placed by the whole label at 0.4: the '&' counts, and a pressed label (drawn at 0.39)
+    // keeps its place.
+    const cv::Point origin(face.x + face.width / 2 - size.width / 2,
+                           face.y + face.height / 2 + size.height / 2);
+    const cv::Scalar color = hexToScalar(internal::TEXT_COLOR);
+    const tirn_label_t parsed = internal::createLabel(label);
+    if (!parsed.hasKey) {
+        putText(block, state, color, label, origin);
+        return;
+    }
+    const cv::Point keyOrigin(origin.x + putText(block, state, color, parsed.prefix, origin),
+                              origin.y);
+    const int keyWidth = putText(block, state, color, std::string(1, parsed.key), keyOrigin);
+    putText(block, state, color, parsed.suffix, cv::Point(keyOrigin.x + keyWidth, origin.y));
+    cv::line(block.target, cv::Point(keyOrigin.x, origin.y + 3),
+             cv::Point(keyOrigin.x + keyWidth, origin.y + 3), color, 1, cv::LINE_AA);
+}
+
+}  // namespace render
+
+using namespace internal;
+
+bool button(cv::Mat& where, int x, int y, const cv::String& label) {
+    return internal::button(screenOn(where), x, y, label);
+}
+
+bool button(cv::Mat& where, int x, int y, int width, int height, const cv::String& label) {
+    return internal::button(screenOn(where), x, y, width, height, label, true);
+}
+
+bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+    return internal::button(screenOn(where), x, y, idle, over, pressed, true);
+}
+
+bool button(const cv::String& label) {
+    tirn_block_t& block = topBlock();
+    return internal::button(block, block.pen.x, block.pen.y, label);
+}
+
+bool button(int width, int height, const cv::String& label) {
+    tirn_block_t& block = topBlock();
+    return internal::button(block, block.pen.x, block.pen.y, width, height, label, true);
+}
+
+bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+    tirn_block_t& block = topBlock();
+    return internal::button(block, block.pen.x, block.pen.y, idle, over, pressed, true);
+}
+
+}  // namespace tirn

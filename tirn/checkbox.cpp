@@ -1,0 +1,128 @@
+// Checkbox and counter: components that change a caller-owned value in place.
+
+#include <tirn/internal.hpp>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+
+namespace tirn {
+namespace internal {
+
+bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* state,
+              unsigned int color) {
+    const cv::Size labelSize = textSize(label, TEXT_SCALE);
+    // The label belongs to the area: a release over it flips the box too.
+    const cv::Size size(labelSize.width + 21, 15);
+    const int interaction = iarea(x, y, size.width, size.height);
+    if (interaction == MOUSE_CLICKED) *state = !*state;
+
+    cv::Rect box(x, y, 15, 15);
+    render::checkbox(block, interaction, box);
+    render::checkboxLabel(block, box, label, labelSize, color);
+    if (*state) render::checkboxCheck(block, box);  // a flip shows in its own frame
+
+    updateLayoutFlow(block, size);
+    return *state;
+}
+
+// The two buttons bracket the formatting of the value, so a click shows as follows
+// (value 0, step 5):
+//
+//   click on   shown this frame   returned   shown next frame
+//   "-"        -5                 -5         -5
+//   "+"        0                  5          5
+template <typename T>
+static T stepCounter(tirn_block_t& block, int x, int y, T* value, T step, const char* format) {
+    const cv::Rect valueBox(x + 22, y, 48, 22);
+    // The buttons are parts of the counter: only the whole reports to the layout.
+    if (button(block, x, y, 22, 22, "-", false)) *value -= step;
+
+    // snprintf cuts a longer text at the buffer's 1023 characters.
+    std::snprintf(gBuffer, sizeof(gBuffer), format, *value);
+    render::counter(block, valueBox, cv::String(gBuffer));
+
+    if (button(block, x + 70, y, 22, 22, "+", false)) *value += step;
+
+    updateLayoutFlow(block, cv::Size(92, 22));
+    return *value;
+}
+
+int counter(tirn_block_t& block, int x, int y, int* value, int step, const char* format) {
+    return stepCounter(block, x, y, value, step, format);
+}
+
+double counter(tirn_block_t& block, int x, int y, double* value, double step, const char* format) {
+    return stepCounter(block, x, y, value, step, format);
+}
+
+}  // namespace internal
+
+namespace render {
+
+using internal::hexToScalar;
+
+void checkbox(tirn_block_t& block, int state, cv::Rect& box) {
+    const unsigned int border = state == MOUSE_OUTSIDE ? 0x636363 : 0x808080;
+    cv::rectangle(block.target, box, hexToScalar(border), 1, cv::LINE_8);
+    shrink(box);
+    cv::rectangle(block.target, box, hexToScalar(0x171717), 1, cv::LINE_8);
+    shrink(box);
+    cv::rectangle(block.target, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
+}
+
+void checkboxLabel(tirn_block_t& block, const cv::Rect& box, const cv::String& label,
+                   const cv::Size& size, unsigned int color) {
+    // Half the label's height, rounded up, below the well's middle: centred on the box.
+    cv::Point origin(box.x + box.width + 6,
+                     box.y + box.height / 2 + size.height - size.height / 2 - 1);
+    text(block, label, origin, internal::TEXT_SCALE, color);
+}
+
+void checkboxCheck(tirn_block_t& block, cv::Rect& box) {
+    shrink(box);
+    cv::rectangle(block.target, box, hexToScalar(0x75BFFF), cv::FILLED, cv::LINE_8);
+}
+
+void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value) {
+    cv::rectangle(block.target, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
+    cv::rectangle(block.target, box, hexToScalar(0x454545), 1, cv::LINE_8);
+    const cv::Size size = internal::textSize(value, internal::TEXT_SCALE);
+    cv::Point origin(box.x + box.width / 2 - size.width / 2,
+                     box.y + box.height / 2 + size.height / 2);
+    text(block, value, origin, internal::TEXT_SCALE, internal::TEXT_COLOR);
+}
+
+}  // namespace render
+
+using namespace internal;
+
+bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color) {
+    return internal::checkbox(screenOn(where), x, y, label, state, color);
+}
+
+bool checkbox(const cv::String& label, bool* state, unsigned int color) {
+    tirn_block_t& block = topBlock();
+    return internal::checkbox(block, block.pen.x, block.pen.y, label, state, color);
+}
+
+int counter(cv::Mat& where, int x, int y, int* value, int step, const char* format) {
+    return internal::counter(screenOn(where), x, y, value, step, format);
+}
+
+int counter(int* value, int step, const char* format) {
+    tirn_block_t& block = topBlock();
+    return internal::counter(block, block.pen.x, block.pen.y, value, step, format);
+}
+
+double counter(cv::Mat& where, int x, int y, double* value, double step, const char* format) {
+    return internal::counter(screenOn(where), x, y, value, step, format);
+}
+
+double counter(double* value, double step, const char* format) {
+    tirn_block_t& block = topBlock();
+    return internal::counter(block, block.pen.x, block.pen.y, value, step, format);
+}
+
+}  // namespace tirn
