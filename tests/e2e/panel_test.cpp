@@ -1,0 +1,139 @@
+// The settings panel in the real window: its switches, trackbars, drag, fold and Quit.
+
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+using namespace e2e;
+
+namespace {
+
+// The panel's place at start and where its controls sit in it.
+const cv::Rect PANEL(10, 50, 270, 340);
+const cv::Point FOLD_BUTTON(268, 60);
+const cv::Point USE_CANNY(27, 102);
+const cv::Point DETECT_ROIS(27, 117);
+const cv::Point PAUSE(27, 312);
+const cv::Point QUIT(145, 355);
+const int POSITION_TRACKBAR_Y = 280;                  // middle of its 45 rows
+const int TRACKBAR_LEFT = 34, TRACKBAR_RIGHT = 256;  // its range's ends
+
+const cv::Vec3b TITLE_FILL(33, 33, 33);
+const cv::Vec3b BODY_FILL(49, 49, 49);
+
+// The picture with the panel's place (at start) blacked out.
+cv::Mat outsidePanel(const cv::Mat& picture) {
+    cv::Mat rest = picture.clone();
+    rest(PANEL).setTo(cv::Scalar::all(0));
+    return rest;
+}
+
+double meanDifference(const cv::Mat& a, const cv::Mat& b) {
+    return cv::norm(a, b, cv::NORM_L1) / static_cast<double>(a.total() * a.channels());
+}
+
+// Share of pixels outside the panel that are pure grey 0 or 255: an edge picture.
+double edgeLikeShare(const cv::Mat& picture) {
+    const cv::Mat rest = outsidePanel(picture);
+    const int black = cv::countNonZero(pixelsOf(rest, cv::Vec3b(0, 0, 0)));
+    const int white = cv::countNonZero(pixelsOf(rest, cv::Vec3b(255, 255, 255)));
+    return static_cast<double>(black + white) / rest.total();
+}
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = std::make_unique<Program>(display);
+        ASSERT_TRUE(program->waitForWindow()) << program->err();
+        program->locatePicture();
+    }
+    void TearDown() override {
+        if (program->running()) program->key("Escape");
+        EXPECT_EQ(program->waitExit(), 0) << program->err();
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<Program> program;
+};
+
+}  // namespace
+
+TEST_F(PanelTest, TheCheckBoxesSwitchTheAnalyses) {
+    const cv::Mat plain = program->picture();
+    EXPECT_EQ(plain.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
+    EXPECT_EQ(plain.at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+    EXPECT_LT(edgeLikeShare(plain), 0.2);
+
+    program->click(USE_CANNY);
+    EXPECT_GT(edgeLikeShare(program->picture()), 0.95);
+    program->click(USE_CANNY);
+    EXPECT_LT(edgeLikeShare(program->picture()), 0.2);
+
+    program->click(DETECT_ROIS);
+    EXPECT_GT(cv::countNonZero(pixelsOf(outsidePanel(program->picture()), {255, 0, 0})), 200);
+    EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);
+}
+
+TEST_F(PanelTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
+    program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});
+    pause(0.3);
+    cv::Mat moved = program->picture();
+    EXPECT_EQ(moved.at<cv::Vec3b>(300 - 8 + 10, 500 - 100 + 60), TITLE_FILL);
+    EXPECT_EQ(moved.at<cv::Vec3b>(300 - 8 + 150, 500 - 100 + 200), BODY_FILL);
+    EXPECT_NE(moved.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
+    EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);  // no tracker started
+
+    // Past the bottom: let go, only the title bar stays in the picture.
+    program->drag({500 - 100 + 60, 300 - 8 + 8}, {460, 700});
+    pause(0.3);
+    moved = program->picture();
+    EXPECT_EQ(moved.at<cv::Vec3b>(520 + 10, 360 + 60), TITLE_FILL);
+
+    program->drag({420, 528}, {PANEL.x + 20, PANEL.y + 8});  // home again
+    program->click(FOLD_BUTTON);
+    pause(0.2);
+    const cv::Mat folded = program->picture();
+    EXPECT_EQ(folded.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
+    EXPECT_NE(folded.at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+    program->click(FOLD_BUTTON);
+    pause(0.2);
+    EXPECT_EQ(program->picture().at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+}
+
+TEST_F(PanelTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
+    program->click(PAUSE);
+    pause(0.3);
+    const cv::Mat paused = outsidePanel(program->picture());
+    pause(1.0);
+    EXPECT_EQ(meanDifference(paused, outsidePanel(program->picture())), 0.0);
+
+    // Three quarters along the range: the picture jumps to that part of the clip.
+    program->click({TRACKBAR_LEFT + (TRACKBAR_RIGHT - TRACKBAR_LEFT) * 3 / 4, POSITION_TRACKBAR_Y});
+    program->click(PAUSE);
+    pause(0.5);
+    const cv::Mat jumped = outsidePanel(program->picture());
+
+    cv::VideoCapture clip(defaultVideo());
+    const int count = static_cast<int>(clip.get(cv::CAP_PROP_FRAME_COUNT));
+    int best = -1;
+    double bestDifference = 1e9;
+    cv::Mat frame, scaled;
+    for (int i = 0; clip.read(frame); i++) {
+        if (i % 5 != 0) continue;
+        cv::resize(frame, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+        const double difference = meanDifference(outsidePanel(scaled), jumped);
+        if (difference < bestDifference) {
+            bestDifference = difference;
+            best = i;
+        }
+    }
+    EXPECT_GT(best, count * 3 / 4 - 40);
+    EXPECT_LT(best, count * 3 / 4 + 60);
+}
+
+TEST_F(PanelTest, QuitEndsTheProgramWithStatus0) {
+    program->click(QUIT);
+    EXPECT_EQ(program->waitExit(), 0);
+}
