@@ -120,6 +120,16 @@ cv::Size textSize(const cv::String& text, double fontScale);
 void text(tirn_block_t& block, int x, int y, const cv::String& text, double fontScale,
           unsigned int color, bool updateLayout);
 
+//-----------------------------------------------------------------------------
+// Trackbar (TrackbarParams and trackbar() are in trackbar.hpp, for the template)
+//-----------------------------------------------------------------------------
+
+const int TRACKBAR_HEIGHT = 45;
+const int TRACKBAR_MARGIN = 14;  // at each end, outside the range
+
+/// Whether the two bit sets share a bit.
+bool bitsetHas(unsigned int set, unsigned int bits);
+
 }  // namespace internal
 
 namespace render {
@@ -147,6 +157,36 @@ int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string&
 /// Writes `text` at scale 0.3 in 0xCECECE, centred on position.x with its baseline at
 /// position.y. Returns its width.
 int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text);
+
+// The trackbar's picture, for its rectangle `rect` and the inner rectangle `inner` (14 pixels
+// in from each end) that carries the range. `state` matters only as MOUSE_HOVERING.
+
+/// The whole trackbar: bar, step ticks, segment marks, handle last. Draws nothing when the
+/// rectangle is 28 pixels wide or less.
+void trackbar(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+              const internal::TrackbarParams& params);
+
+/// The bar with its groove.
+void trackbarPath(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                  const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// The small ticks, a twentieth of the range apart, or `step` apart when snapping; one on
+/// every column of the range when that would put them one column apart or closer.
+void trackbarSteps(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                   const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// The end marks at min and max and the run of segment marks between them.
+void trackbarSegments(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                      const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// One segment mark at `value`, with its text above it when `showLabel`.
+void trackbarSegmentLabel(tirn_block_t& block, const cv::Rect& rect,
+                          const internal::TrackbarParams& params, long double value,
+                          const cv::Rect& inner, bool showLabel);
+
+/// The handle at `value` and, unless TRACKBAR_NO_VALUE_LABEL, the value under it.
+void trackbarHandle(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                    const internal::TrackbarParams& params, const cv::Rect& inner);
 
 }  // namespace render
 }  // namespace tirn
