@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tirn {
 namespace internal {
@@ -121,6 +122,19 @@ void text(tirn_block_t& block, int x, int y, const cv::String& text, double font
           unsigned int color, bool updateLayout);
 
 //-----------------------------------------------------------------------------
+// Sparkline
+//-----------------------------------------------------------------------------
+
+/// The chart of `values` in (x, y, width, height), or its message for fewer than two values
+/// drawn as text at (x, y); reports (width, height).
+void sparkline(tirn_block_t& block, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color);
+
+/// Smallest and largest of the finite values; both the first value when none is finite.
+/// `values` holds at least one value.
+void findMinMax(const std::vector<double>& values, double* min, double* max);
+
+//-----------------------------------------------------------------------------
 // Trackbar (TrackbarParams and trackbar() are in trackbar.hpp, for the template)
 //-----------------------------------------------------------------------------
 
@@ -157,6 +171,11 @@ int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string&
 /// Writes `text` at scale 0.3 in 0xCECECE, centred on position.x with its baseline at
 /// position.y. Returns its width.
 int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text);
+
+/// Draws the segments of a chart of at least two values scaled from `smallest` to `largest`
+/// in `position`; a value outside them stays on the nearer edge's row.
+void sparkline(tirn_block_t& block, const std::vector<double>& values, const cv::Rect& position,
+               double smallest, double largest, unsigned int color);
 
 // The trackbar's picture, for its rectangle `rect` and the inner rectangle `inner` (14 pixels
 // in from each end) that carries the range. `state` matters only as MOUSE_HOVERING.

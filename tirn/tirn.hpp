@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tirn {
 
@@ -226,6 +227,25 @@ void printf(double fontScale, unsigned int color, const char* fmt, ...) CV_FORMA
 
 /// Writes a printf-formatted text at the pen of the current block, at scale 0.4 in 0xCECECE.
 void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
+
+//-----------------------------------------------------------------------------
+// Sparkline
+// - The values are spread evenly from the left edge, one rectangle width / count apart; the
+//   largest touches the top row, the smallest lies 5 pixels above the bottom edge.
+// - No value draws "No data.", one value "Insufficient data points.", as text at (x, y).
+// - All values equal (a zero range): a level line halfway between those two rows.
+// - Values that are not finite play no part in the scale, and the segments that touch them
+//   are left out; the others keep their places.
+// - Reports (width, height) whatever it draws.
+//-----------------------------------------------------------------------------
+
+/// Draws a line chart of `values` in the rectangle (x, y, width, height) of `where`.
+void sparkline(cv::Mat& where, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color = 0xCECECE);
+
+/// Draws a line chart of `values` at the pen of the current block.
+void sparkline(const std::vector<double>& values, int width, int height,
+               unsigned int color = 0xCECECE);
 
 //-----------------------------------------------------------------------------
 // Trackbar
