@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tirn {
 namespace internal {
@@ -155,6 +156,27 @@ int counter(tirn_block_t& block, int x, int y, int* value, int step, const char*
 
 /// The same for a double.
 double counter(tirn_block_t& block, int x, int y, double* value, double step, const char* format);
+// Sparkline
+//-----------------------------------------------------------------------------
+
+/// The chart of `values` in (x, y, width, height), or its message for fewer than two values
+/// drawn as text at (x, y); reports (width, height).
+void sparkline(tirn_block_t& block, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color);
+
+/// Smallest and largest of the finite values; both the first value when none is finite.
+/// `values` holds at least one value.
+void findMinMax(const std::vector<double>& values, double* min, double* max);
+
+//-----------------------------------------------------------------------------
+// Trackbar (TrackbarParams and trackbar() are in trackbar.hpp, for the template)
+//-----------------------------------------------------------------------------
+
+const int TRACKBAR_HEIGHT = 45;
+const int TRACKBAR_MARGIN = 14;  // at each end, outside the range
+
+/// Whether the two bit sets share a bit.
+bool bitsetHas(unsigned int set, unsigned int bits);
 
 }  // namespace internal
 
@@ -223,6 +245,40 @@ void checkboxCheck(tirn_block_t& block, cv::Rect& box);
 
 /// Draws the value box and writes `value` centred in it.
 void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value);
+/// Draws the segments of a chart of at least two values scaled from `smallest` to `largest`
+/// in `position`; a value outside them stays on the nearer edge's row.
+void sparkline(tirn_block_t& block, const std::vector<double>& values, const cv::Rect& position,
+               double smallest, double largest, unsigned int color);
+
+// The trackbar's picture, for its rectangle `rect` and the inner rectangle `inner` (14 pixels
+// in from each end) that carries the range. `state` matters only as MOUSE_HOVERING.
+
+/// The whole trackbar: bar, step ticks, segment marks, handle last. Draws nothing when the
+/// rectangle is 28 pixels wide or less.
+void trackbar(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+              const internal::TrackbarParams& params);
+
+/// The bar with its groove.
+void trackbarPath(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                  const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// The small ticks, a twentieth of the range apart, or `step` apart when snapping; one on
+/// every column of the range when that would put them one column apart or closer.
+void trackbarSteps(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                   const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// The end marks at min and max and the run of segment marks between them.
+void trackbarSegments(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                      const internal::TrackbarParams& params, const cv::Rect& inner);
+
+/// One segment mark at `value`, with its text above it when `showLabel`.
+void trackbarSegmentLabel(tirn_block_t& block, const cv::Rect& rect,
+                          const internal::TrackbarParams& params, long double value,
+                          const cv::Rect& inner, bool showLabel);
+
+/// The handle at `value` and, unless TRACKBAR_NO_VALUE_LABEL, the value under it.
+void trackbarHandle(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                    const internal::TrackbarParams& params, const cv::Rect& inner);
 
 }  // namespace render
 }  // namespace tirn

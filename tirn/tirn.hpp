@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tirn {
 
@@ -299,7 +300,85 @@ double counter(cv::Mat& where, int x, int y, double* value, double step = 0.5,
 
 /// A double counter at the pen of the current block.
 double counter(double* value, double step = 0.5, const char* format = "%.2f");
+// Sparkline
+// - The values are spread evenly from the left edge, one rectangle width / count apart; the
+//   largest touches the top row, the smallest lies 5 pixels above the bottom edge.
+// - No value draws "No data.", one value "Insufficient data points.", as text at (x, y).
+// - All values equal (a zero range): a level line halfway between those two rows.
+// - Values that are not finite play no part in the scale, and the segments that touch them
+//   are left out; the others keep their places.
+// - Reports (width, height) whatever it draws.
+//-----------------------------------------------------------------------------
+
+/// Draws a line chart of `values` in the rectangle (x, y, width, height) of `where`.
+void sparkline(cv::Mat& where, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color = 0xCECECE);
+
+/// Draws a line chart of `values` at the pen of the current block.
+void sparkline(const std::vector<double>& values, int width, int height,
+               unsigned int color = 0xCECECE);
+
+//-----------------------------------------------------------------------------
+// Trackbar
+// - A horizontal slider (width, 45): a bar with a scale above it, a handle at the value and
+//   the value under the handle. 14 pixels at each end are margin; the rest carries the range,
+//   min at its left edge, max at its right edge.
+// - While any mouse button is held with the cursor over it, wherever the press began, the
+//   value follows the cursor; the margins pin it to min or max. The picture shows the value
+//   as it was on entry, so a drag shows in the next frame.
+// - The value is worked on as a long double. An integer type takes the result truncated
+//   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
+//   less than half a step).
+// - `format` receives exactly one long double ("%.0Lf", "%.1Lf"); texts past 1023 characters
+//   are cut there.
+// - Returns whether the value changed; a NaN before or after counts as a change.
+// - Limits, none of which hangs or fails:
+//   width 28 or less: nothing is drawn and the value never changes;
+//   max == min: a drag sets min; no step ticks and no segment run; the end marks and the
+//   handle stand at the left end;
+//   max < min: a reversed scale, min on the left; end marks only, no step ticks, no run;
+//   a NaN value, min or max: what cannot be placed stands at the left end;
+//   snapping needs a finite step other than 0 (a negative step snaps to the same multiples as
+//   its size); counts past the range of an int snap too; step ticks need a positive step;
+//   ticks closer than one pixel column draw one tick on every column of the range;
+//   more segments than columns of the range count as one segment per column.
+//-----------------------------------------------------------------------------
+
+/// Trackbar option: the marks between the two ends carry no text.
+const unsigned int TRACKBAR_NO_SEGMENT_LABELS = 1;
+/// Trackbar option: no small step ticks.
+const unsigned int TRACKBAR_NO_STEPS = 2;
+/// Trackbar option: a dragged value snaps to min + n x step; step ticks are step apart
+/// instead of a twentieth of the range.
+const unsigned int TRACKBAR_SNAP_TO_STEP = 4;
+/// Trackbar option: the end marks at min and max carry no text of their own.
+const unsigned int TRACKBAR_NO_MIN_MAX_LABELS = 8;
+/// Trackbar option: no value under the handle.
+const unsigned int TRACKBAR_NO_VALUE_LABEL = 16;
+/// Trackbar option: no ticks, marks or scale texts: only the bar and the handle (wins over
+/// TRACKBAR_NO_STEPS).
+const unsigned int TRACKBAR_NO_SCALE = 32;
+
+/// @brief A trackbar at the pen of the current block, for any number type but bool.
+/// @param width     full width in pixels, margins included
+/// @param value     the caller's variable, changed in place while dragged
+/// @param min       value at the left end of the range
+/// @param max       value at the right end of the range
+/// @param segments  labelled segments of the scale; below 1 counts as 1
+/// @param format    printf format of one long double, for every text of the trackbar
+/// @param options   TRACKBAR_* options, or-ed together
+/// @param step      snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP
+template <typename T>
+bool trackbar(int width, T* value, T min, T max, int segments = 1, const char* format = "%.1Lf",
+              unsigned int options = 0, T step = 1);
+
+/// A trackbar drawn into `where` at (x, y); the arguments as above.
+template <typename T>
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments = 1,
+              const char* format = "%.1Lf", unsigned int options = 0, T step = 1);
 
 }  // namespace tirn
+
+#include <tirn/trackbar.hpp>  // the template's body
 
 #endif  // TIRN_TIRN_HPP

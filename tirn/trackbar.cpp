@@ -1,0 +1,203 @@
+// The trackbar: a horizontal slider over a range, its mapping between value and column, and
+// its picture.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <opencv2/imgproc.hpp>
+#include <tirn/internal.hpp>
+
+namespace tirn {
+namespace internal {
+
+bool bitsetHas(unsigned int set, unsigned int bits) {
+    return (set & bits) != 0;
+}
+
+// A held button over the trackbar sets the value from the cursor in every frame; the picture
+// stands at the value on entry, so it follows one frame behind:
+//
+//   frame  mouse during the frame        drawn at    caller's value after the call
+//   1      press at cx over the bar      v0          value(cx)
+//   2      still held, moved to cx'      value(cx)   value(cx')
+//   3      released (held is false)      value(cx')  value(cx'), unchanged
+//   4      held, cursor below the bar    value(cx')  value(cx'), unchanged
+bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
+              const TrackbarParams& params) {
+    const tirn_mouse_t& mouse = getContext()->mouseState;
+    const cv::Rect rect(x, y, width, TRACKBAR_HEIGHT);
+    const long double entry = *value;
+    const bool inside = rect.contains(mouse.cursor);
+
+    // A trackbar 28 pixels wide or less has no range to drag over.
+    if (inside && mouse.combined.held && width > 2 * TRACKBAR_MARGIN) {
+        double t =
+            static_cast<double>((static_cast<long double>(mouse.cursor.x) - x - TRACKBAR_MARGIN) /
+                                (static_cast<long double>(width) - 2 * TRACKBAR_MARGIN));
+        if (t > 1) {
+            t = 1;
+        } else if (t < 0) {
+            t = 0;
+        }
+        *value = params.min + t * (params.max - params.min);
+
+        // The count is rounded in a double, ties to even, so that counts beyond an int's
+        // range snap too. A step of 0 or one that is not finite does not snap, nor does a
+        // count too large even for a double.
+        if (bitsetHas(params.options, TRACKBAR_SNAP_TO_STEP) && params.step != 0 &&
+            std::isfinite(params.step)) {
+            const long double q = (*value - params.min) / params.step;
+            if (std::fabs(q) <= DBL_MAX) {
+                const double n = std::nearbyint(static_cast<double>(q));
+                *value = params.min + params.step * n;
+            }
+        }
+    }
+
+    render::trackbar(block, inside ? MOUSE_HOVERING : MOUSE_OUTSIDE, rect,
+                     static_cast<double>(entry), params);
+    updateLayoutFlow(block, cv::Size(width, TRACKBAR_HEIGHT));
+    return !(*value == entry);  // a NaN on either side counts as a change
+}
+
+}  // namespace internal
+
+namespace render {
+
+using internal::bitsetHas;
+using internal::TRACKBAR_MARGIN;
+using internal::TrackbarParams;
+
+static const unsigned int MARK_COLOR = 0x515151;
+
+// The row the bar's top edge and the ticks stand on.
+static int middle(const cv::Rect& inner) {
+    return inner.y + inner.height / 2;
+}
+
+// The column of `value`: its fraction of the range, limited to [0, 1], across the inner
+// width. A range of zero and a fraction that is not a number (a NaN anywhere) count as 0.
+static int column(const cv::Rect& rect, const TrackbarParams& params, long double value) {
+    const long double range = params.max - params.min;
+    long double t = range != 0 ? (value - params.min) / range : 0;
+    if (t > 1) {
+        t = 1;
+    } else if (!(t >= 0)) {
+        t = 0;
+    }
+    const double fraction = static_cast<double>(t);
+    return static_cast<int>(static_cast<long double>(rect.x) + TRACKBAR_MARGIN +
+                            fraction *
+                                (static_cast<long double>(rect.width) - 2 * TRACKBAR_MARGIN));
+}
+
+static void verticalLine(tirn_block_t& block, int x, int top, int bottom, unsigned int color) {
+    cv::line(block.target, cv::Point(x, bottom), cv::Point(x, top), internal::hexToScalar(color), 1,
+             cv::LINE_8);
+}
+
+// Formats one number into gBuffer; snprintf cuts a longer text and ends it with a NUL.
+static void formatValue(const TrackbarParams& params, long double value) {
+    std::snprintf(internal::gBuffer, sizeof(internal::gBuffer), params.format.c_str(), value);
+}
+
+void trackbar(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+              const TrackbarParams& params) {
+    if (rect.width <= 2 * TRACKBAR_MARGIN) return;  // no range to draw
+    const cv::Rect inner(rect.x + TRACKBAR_MARGIN, rect.y, rect.width - 2 * TRACKBAR_MARGIN,
+                         rect.height);
+    trackbarPath(block, state, rect, value, params, inner);
+    if (!bitsetHas(params.options, TRACKBAR_NO_SCALE)) {
+        if (!bitsetHas(params.options, TRACKBAR_NO_STEPS)) {
+            trackbarSteps(block, state, rect, value, params, inner);
+        }
+        trackbarSegments(block, state, rect, value, params, inner);
+    }
+    trackbarHandle(block, state, rect, value, params, inner);  // last, over everything
+}
+
+void trackbarPath(tirn_block_t& block, int state, const cv::Rect&, double, const TrackbarParams&,
+                  const cv::Rect& inner) {
+    const int m = middle(inner);
+    cv::Rect bar(inner.x, m, inner.width, 7);
+    render::rect(block, bar, state == MOUSE_HOVERING ? 0x4E4E4E : 0x3E3E3E, 0x292929);
+    cv::line(block.target, cv::Point(bar.x + 1, m + 5), cv::Point(bar.x + bar.width - 2, m + 5),
+             internal::hexToScalar(0x0E0E0E), 1, cv::LINE_8);
+}
+
+void trackbarSteps(tirn_block_t& block, int, const cv::Rect& rect, double,
+                   const TrackbarParams& params, const cv::Rect& inner) {
+    const long double increment = bitsetHas(params.options, TRACKBAR_SNAP_TO_STEP)
+                                      ? params.step
+                                      : (params.max - params.min) / 20;
+    // A reversed or NaN range, and an increment that would not move forward, space no ticks.
+    if (!(params.min <= params.max) || !(increment > 0)) return;
+    const int m = middle(inner);
+
+    // Ticks at most one column apart mark every column of the range: the same picture as the
+    // sum below, which could otherwise run for millions of ticks or stop growing.
+    if ((params.max - params.min) / increment >= inner.width) {
+        const int last = column(rect, params, params.max);
+        for (int px = column(rect, params, params.min); px <= last; px++) {
+            verticalLine(block, px, m - 3, m, MARK_COLOR);
+        }
+        return;
+    }
+    // Fewer ticks than columns here; the count bound also ends a sum that stops growing.
+    long double v = params.min;
+    for (int i = 0; i <= inner.width && v <= params.max; i++) {
+        verticalLine(block, column(rect, params, v), m - 3, m, MARK_COLOR);
+        v += increment;
+    }
+}
+
+void trackbarSegments(tirn_block_t& block, int, const cv::Rect& rect, double,
+                      const TrackbarParams& params, const cv::Rect& inner) {
+    // No more segments than columns: their marks would only stack up.
+    int n = params.segments > 0 ? params.segments : 1;
+    if (n > inner.width) n = inner.width > 0 ? inner.width : 1;
+    const long double length = (params.max - params.min) / n;
+
+    trackbarSegmentLabel(block, rect, params, params.min, inner,
+                         !bitsetHas(params.options, TRACKBAR_NO_MIN_MAX_LABELS));
+    // A length that is not positive (max <= min, or a NaN) would never reach max. The sum
+    // lands on min and, when exact, on max, so the ends are marked twice.
+    if (length > 0) {
+        long double v = params.min;
+        for (int i = 0; i <= n && v <= params.max; i++) {
+            trackbarSegmentLabel(block, rect, params, v, inner,
+                                 !bitsetHas(params.options, TRACKBAR_NO_SEGMENT_LABELS));
+            v += length;
+        }
+    }
+    trackbarSegmentLabel(block, rect, params, params.max, inner,
+                         !bitsetHas(params.options, TRACKBAR_NO_MIN_MAX_LABELS));
+}
+
+void trackbarSegmentLabel(tirn_block_t& block, const cv::Rect& rect, const TrackbarParams& params,
+                          long double value, const cv::Rect& inner, bool showLabel) {
+    const int m = middle(inner);
+    const int px = column(rect, params, value);
+    verticalLine(block, px, m - 8, m, MARK_COLOR);
+    if (showLabel) {
+        formatValue(params, value);
+        putTextCentered(block, cv::Point(px, m - 11), internal::gBuffer);
+    }
+}
+
+void trackbarHandle(tirn_block_t& block, int state, const cv::Rect& rect, double value,
+                    const TrackbarParams& params, const cv::Rect& inner) {
+    const int m = middle(inner);
+    const int px = column(rect, params, value);
+    cv::Rect handle(px - 3, m - 4, 6, 15);
+    render::rect(block, handle, 0x212121, 0x212121);
+    cv::Rect face(px - 2, m - 3, 4, 13);
+    render::rect(block, face, MARK_COLOR, state == MOUSE_HOVERING ? 0x525252 : 0x424242);
+    if (!bitsetHas(params.options, TRACKBAR_NO_VALUE_LABEL)) {
+        formatValue(params, value);
+        putTextCentered(block, cv::Point(px, m + 22), internal::gBuffer);
+    }
+}
+
+}  // namespace render
+}  // namespace tirn

@@ -1,0 +1,87 @@
+// The trackbar template and what its body needs from the kit. tirn.hpp includes it at its end,
+// since a template's body must be visible where the template is used; include tirn.hpp.
+
+#ifndef TIRN_TRACKBAR_HPP
+#define TIRN_TRACKBAR_HPP
+
+#include <limits>
+#include <string>
+#include <tirn/tirn.hpp>
+#include <type_traits>
+
+namespace tirn {
+namespace internal {
+
+/// One trackbar's settings, made afresh for every call.
+struct TrackbarParams {
+    long double min = 0;           ///< value at the left end of the range
+    long double max = 25;          ///< value at the right end of the range
+    long double step = 1;          ///< snapping step, and tick spacing, under SNAP_TO_STEP
+    int segments = 0;              ///< labelled segments of the scale; below 1 counts as 1
+    unsigned int options = 0;      ///< TRACKBAR_* options
+    std::string format = "%.0Lf";  ///< printf format of one long double, for every text
+};
+
+/// The whole trackbar for a long double at (x, y) of the block: draws it, lets a held button
+/// set the value from the cursor, reports (width, 45). Returns whether the value changed.
+bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
+              const TrackbarParams& params);
+
+// Declared with the layout in internal.hpp; repeated here for the template's body.
+tirn_block_t& topBlock();
+tirn_block_t& screenOn(cv::Mat& where);
+
+/// The working value in the caller's type. An integer takes it truncated toward zero, and
+/// stops at the ends of its range instead of overflowing.
+template <typename T>
+T fromLongDouble(long double value) {
+    if constexpr (std::is_integral<T>::value) {
+        const long double lowest = std::numeric_limits<T>::lowest();
+        const long double highest = std::numeric_limits<T>::max();
+        if (!(value > lowest)) return std::numeric_limits<T>::lowest();
+        if (value >= highest) return std::numeric_limits<T>::max();
+    }
+    return static_cast<T>(value);
+}
+
+/// The trackbar on `block` at (x, y) for a caller's value of type T.
+template <typename T>
+bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T max, int segments,
+                const char* format, unsigned int options, T step) {
+    // A bool would not truncate: 0.5 converts to true.
+    static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value,
+                  "a trackbar needs a number type other than bool");
+    TrackbarParams params;
+    params.segments = segments;
+    params.options = options;
+    params.min = min;
+    params.max = max;
+    params.step = step;
+    params.format = format;
+
+    long double working = *value;
+    const bool changed = trackbar(block, x, y, width, &working, params);
+    *value = fromLongDouble<T>(working);
+    return changed;
+}
+
+}  // namespace internal
+
+template <typename T>
+bool trackbar(int width, T* value, T min, T max, int segments, const char* format,
+              unsigned int options, T step) {
+    tirn_block_t& block = internal::topBlock();
+    return internal::trackbarOf(block, block.pen.x, block.pen.y, width, value, min, max, segments,
+                                format, options, step);
+}
+
+template <typename T>
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments,
+              const char* format, unsigned int options, T step) {
+    return internal::trackbarOf(internal::screenOn(where), x, y, width, value, min, max, segments,
+                                format, options, step);
+}
+
+}  // namespace tirn
+
+#endif  // TIRN_TRACKBAR_HPP
