@@ -31,6 +31,12 @@ struct MovableWindow {
 /// What the panel covers now: its title bar, and its body while unfolded.
 cv::Rect panelArea(const MovableWindow& panel);
 
+/// The panel step of a pass: moves or folds the panel as the mouse says, draws it into the
+/// shown picture with its controls, which change the switches and settings in place (the
+/// position control also seeks the video). True when Quit was clicked: the program ends
+/// at once, leaving the panel's row and column open.
+bool drawSettingsPanel(AppState& state);
+
 }  // namespace app
 
 #endif  // TIRN_VIDEO_PANEL_HPP

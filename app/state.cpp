@@ -8,6 +8,7 @@
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
+#include "panel.hpp"
 #include "tracking.hpp"
 
 namespace app {
@@ -104,6 +105,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     if (frameStep(state) == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
 
     buildDisplay(state);
+    if (drawSettingsPanel(state)) return PassOutcome::Quit;
     selectAndTrack(state);
 
     if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;

@@ -93,10 +93,11 @@ TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
     EXPECT_EQ(state.elapsedMs, 130);
     state.useCannyEdge = true;  // the picture changes at once while paused
     state.workFrame.setTo(cv::Scalar::all(0));
-    cv::rectangle(state.workFrame, cv::Rect(100, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
+    cv::rectangle(state.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
     pass();
-    EXPECT_GT(cv::countNonZero(state.displayFrame.reshape(1)), 0);
-    EXPECT_LT(cv::countNonZero(state.displayFrame.reshape(1)), 3 * 1000);
+    const cv::Mat rightOfPanel = state.displayFrame(cv::Rect(300, 0, 660, 540));
+    EXPECT_GT(cv::countNonZero(rightOfPanel.reshape(1)), 0);
+    EXPECT_LT(cv::countNonZero(rightOfPanel.reshape(1)), 3 * 1000);
     state.pauseVideo = false;
     EXPECT_EQ(passesThatRead(1), std::vector<int>{1});  // the counter ran on: reads at once
 }

@@ -20,8 +20,14 @@ const cv::Point QUIT(145, 355);
 const int POSITION_TRACKBAR_Y = 280;                  // middle of its 45 rows
 const int TRACKBAR_LEFT = 34, TRACKBAR_RIGHT = 256;  // its range's ends
 
-const cv::Vec3b TITLE_FILL(33, 33, 33);
-const cv::Vec3b BODY_FILL(49, 49, 49);
+// Whether the panel's title bar, or its body, is drawn with its corner at `corner`: their
+// fills, looked at where no title or control covers them.
+bool titleBarAt(const cv::Mat& picture, cv::Point corner) {
+    return picture.at<cv::Vec3b>(corner.y + 10, corner.x + 150) == cv::Vec3b(33, 33, 33);
+}
+bool bodyAt(const cv::Mat& picture, cv::Point corner) {
+    return picture.at<cv::Vec3b>(corner.y + 150, corner.x + 4) == cv::Vec3b(49, 49, 49);
+}
 
 // The picture with the panel's place (at start) blacked out.
 cv::Mat outsidePanel(const cv::Mat& picture) {
@@ -62,8 +68,8 @@ protected:
 
 TEST_F(PanelTest, TheCheckBoxesSwitchTheAnalyses) {
     const cv::Mat plain = program->picture();
-    EXPECT_EQ(plain.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
-    EXPECT_EQ(plain.at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+    EXPECT_TRUE(titleBarAt(plain, PANEL.tl()));
+    EXPECT_TRUE(bodyAt(plain, PANEL.tl()));
     EXPECT_LT(edgeLikeShare(plain), 0.2);
 
     program->click(USE_CANNY);
@@ -77,29 +83,30 @@ TEST_F(PanelTest, TheCheckBoxesSwitchTheAnalyses) {
 }
 
 TEST_F(PanelTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
-    program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});
+    program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});  // corner to (400, 292)
     pause(0.3);
     cv::Mat moved = program->picture();
-    EXPECT_EQ(moved.at<cv::Vec3b>(300 - 8 + 10, 500 - 100 + 60), TITLE_FILL);
-    EXPECT_EQ(moved.at<cv::Vec3b>(300 - 8 + 150, 500 - 100 + 200), BODY_FILL);
-    EXPECT_NE(moved.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
+    // Pressed 100 right of and 8 below its corner: the corner follows at that offset.
+    EXPECT_TRUE(titleBarAt(moved, {400, 292}));
+    EXPECT_TRUE(bodyAt(moved, {400, 292}));
+    EXPECT_FALSE(titleBarAt(moved, PANEL.tl()));
     EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);  // no tracker started
 
     // Past the bottom: let go, only the title bar stays in the picture.
-    program->drag({500 - 100 + 60, 300 - 8 + 8}, {460, 700});
+    program->drag({460, 300}, {460, 700});
     pause(0.3);
     moved = program->picture();
-    EXPECT_EQ(moved.at<cv::Vec3b>(520 + 10, 360 + 60), TITLE_FILL);
+    EXPECT_TRUE(titleBarAt(moved, {400, 520}));
 
     program->drag({420, 528}, {PANEL.x + 20, PANEL.y + 8});  // home again
     program->click(FOLD_BUTTON);
     pause(0.2);
     const cv::Mat folded = program->picture();
-    EXPECT_EQ(folded.at<cv::Vec3b>(PANEL.y + 10, PANEL.x + 100), TITLE_FILL);
-    EXPECT_NE(folded.at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+    EXPECT_TRUE(titleBarAt(folded, PANEL.tl()));
+    EXPECT_FALSE(bodyAt(folded, PANEL.tl()));
     program->click(FOLD_BUTTON);
     pause(0.2);
-    EXPECT_EQ(program->picture().at<cv::Vec3b>(PANEL.y + 300, PANEL.x + 200), BODY_FILL);
+    EXPECT_TRUE(bodyAt(program->picture(), PANEL.tl()));
 }
 
 TEST_F(PanelTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
