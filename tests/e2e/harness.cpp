@@ -251,9 +251,9 @@ cv::Rect Program::locatePicture() {
         cv::Point coarse;
         cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
 
-        const cv::Rect around = cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6,
-                                         PICTURE.width + 12, PICTURE.height + 12) &
-                                cv::Rect(0, 0, screen.cols, screen.rows);
+        const cv::Rect around =
+            cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12, PICTURE.height + 12) &
+            cv::Rect(0, 0, screen.cols, screen.rows);
         cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
         cv::Point fine;
         cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
@@ -326,9 +326,9 @@ std::string Program::err() const {
     return slurp(errFile_);
 }
 
-bool Program::waitForOutput(const std::string& text, Seconds timeout) {
+bool Program::waitForOutput(const std::string& text, size_t from, Seconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (out().find(text) == std::string::npos) {
+    while (out().find(text, from) == std::string::npos) {
         if (std::chrono::steady_clock::now() > end) return false;
         pause(0.05);
     }

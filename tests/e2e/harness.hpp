@@ -86,8 +86,9 @@ class Program {
     std::string out() const;
     std::string err() const;
 
-    /// Waits until the program's standard output holds `text`; false after `timeout`.
-    bool waitForOutput(const std::string& text, Seconds timeout = Seconds(20));
+    /// Waits until the program's standard output, from byte `from` on, holds `text`; false
+    /// after `timeout`.
+    bool waitForOutput(const std::string& text, size_t from = 0, Seconds timeout = Seconds(20));
 
   private:
     cv::Point onScreen(cv::Point at) const;

@@ -1,10 +1,11 @@
 // The settings panel in the real window: its switches, trackbars, drag, fold and Quit.
 
-#include "harness.hpp"
-
 #include <gtest/gtest.h>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+
+#include "harness.hpp"
 
 using namespace e2e;
 
@@ -17,7 +18,7 @@ const cv::Point USE_CANNY(27, 102);
 const cv::Point DETECT_ROIS(27, 117);
 const cv::Point PAUSE(27, 312);
 const cv::Point QUIT(145, 355);
-const int POSITION_TRACKBAR_Y = 280;                  // middle of its 45 rows
+const int POSITION_TRACKBAR_Y = 280;                 // middle of its 45 rows
 const int TRACKBAR_LEFT = 34, TRACKBAR_RIGHT = 256;  // its range's ends
 
 // Whether the panel's title bar, or its body, is drawn with its corner at `corner`: their
@@ -49,7 +50,7 @@ double edgeLikeShare(const cv::Mat& picture) {
 }
 
 class PanelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         program = std::make_unique<Program>(display);
         ASSERT_TRUE(program->waitForWindow()) << program->err();
