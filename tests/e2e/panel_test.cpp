@@ -49,7 +49,7 @@ double edgeLikeShare(const cv::Mat& picture) {
     return static_cast<double>(black + white) / rest.total();
 }
 
-class PanelTest : public ::testing::Test {
+class PanelScenarioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         program = std::make_unique<Program>(display);
@@ -67,7 +67,7 @@ class PanelTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(PanelTest, TheCheckBoxesSwitchTheAnalyses) {
+TEST_F(PanelScenarioTest, TheCheckBoxesSwitchTheAnalyses) {
     const cv::Mat plain = program->picture();
     EXPECT_TRUE(titleBarAt(plain, PANEL.tl()));
     EXPECT_TRUE(bodyAt(plain, PANEL.tl()));
@@ -83,7 +83,7 @@ TEST_F(PanelTest, TheCheckBoxesSwitchTheAnalyses) {
     EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);
 }
 
-TEST_F(PanelTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
+TEST_F(PanelScenarioTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
     program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});  // corner to (400, 292)
     pause(0.3);
     cv::Mat moved = program->picture();
@@ -110,7 +110,7 @@ TEST_F(PanelTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
     EXPECT_TRUE(bodyAt(program->picture(), PANEL.tl()));
 }
 
-TEST_F(PanelTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
+TEST_F(PanelScenarioTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
     program->click(PAUSE);
     pause(0.3);
     const cv::Mat paused = outsidePanel(program->picture());
@@ -141,7 +141,7 @@ TEST_F(PanelTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
     EXPECT_LT(best, count * 3 / 4 + 60);
 }
 
-TEST_F(PanelTest, QuitEndsTheProgramWithStatus0) {
+TEST_F(PanelScenarioTest, QuitEndsTheProgramWithStatus0) {
     program->click(QUIT);
     EXPECT_EQ(program->waitExit(), 0);
 }

@@ -8,7 +8,7 @@
 
 using namespace e2e;
 
-TEST(StartupTest, PlaysTheDefaultVideoInItsWindowAndEndsOnEsc) {
+TEST(StartupScenarioTest, PlaysTheDefaultVideoInItsWindowAndEndsOnEsc) {
     VirtualDisplay display;
     Program program(display);
     ASSERT_TRUE(program.waitForWindow()) << program.err();
@@ -29,7 +29,7 @@ TEST(StartupTest, PlaysTheDefaultVideoInItsWindowAndEndsOnEsc) {
     EXPECT_EQ(program.waitExit(), 0) << program.err();
 }
 
-TEST(StartupTest, AMissingVideoIsReportedAndNoWindowOpens) {
+TEST(StartupScenarioTest, AMissingVideoIsReportedAndNoWindowOpens) {
     VirtualDisplay display;
     Program program(display, {"/nonexistent/clip.mov"});
     EXPECT_EQ(program.waitExit(), 255);

@@ -37,7 +37,7 @@ cv::Rect mostIsolated(const std::vector<cv::Rect>& people) {
     return person;
 }
 
-TEST(TrackingTest, ARectangleDraggedOverAWalkingPersonIsFollowed) {
+TEST(TrackingScenarioTest, ARectangleDraggedOverAWalkingPersonIsFollowed) {
     const cv::Mat background = videoBackground(defaultVideo());
     VirtualDisplay display;
     Program program(display);

@@ -1,0 +1,153 @@
+// The settings panel, driven by mouse events fed to the kit between passes.
+
+#include "panel.hpp"
+
+#include <opencv2/highgui.hpp>
+#include <opencv2/videoio.hpp>
+#include <tirn/internal.hpp>
+
+#include "video_fixture.hpp"
+
+namespace {
+
+// Where the panel's parts are with the panel at its start place (10, 50).
+const cv::Point TITLE(110, 58);
+const cv::Point FOLD_BUTTON(268, 60);
+const int TRACKBAR_LEFT = 34, TRACKBAR_WIDTH = 222;  // the range's columns
+
+// The value a trackbar of the panel takes for a press at column `x`.
+int trackbarValue(int x, int min, int max) {
+    const long double t = static_cast<long double>(x - TRACKBAR_LEFT) / TRACKBAR_WIDTH;
+    return static_cast<int>(min + t * (max - min));
+}
+
+}  // namespace
+
+class PanelTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        openOn(writeNumberedVideo("panel", 40, 25));
+        pass();
+    }
+
+    void event(int code, cv::Point at) {
+        tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
+    }
+    void press(cv::Point at) {
+        event(cv::EVENT_LBUTTONDOWN, at);
+        pass();
+    }
+    void moveTo(cv::Point at) {
+        event(cv::EVENT_MOUSEMOVE, at);
+        pass();
+    }
+    app::PassOutcome release(cv::Point at) {
+        event(cv::EVENT_LBUTTONUP, at);
+        return pass();
+    }
+    app::PassOutcome click(cv::Point at) {
+        press(at);
+        return release(at);
+    }
+
+    const app::MovableWindow& panel() const { return state.settingsWindow; }
+    // A check box's outer border at its place in the panel's column.
+    bool checkboxDrawnAt(int y) const {
+        return state.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(99, 99, 99) ||
+               state.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(128, 128, 128);
+    }
+};
+
+TEST_F(PanelTest, ItFollowsTheCursorWhileDraggedAndComesBackInsideWhenLetGo) {
+    press(TITLE);
+    EXPECT_TRUE(panel().dragging);
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));  // not in the press's pass
+
+    moveTo({-200, 100});
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(-300, 92));  // not clamped yet
+    release({-200, 100});
+    EXPECT_FALSE(panel().dragging);
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(0, 92));
+
+    press({100, 100});
+    moveTo({2000, 900});
+    release({2000, 900});
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(690, 520));  // title bar stays in
+    EXPECT_FALSE(state.trackingActive);
+    EXPECT_EQ(state.selectionX, 0);  // the drag made no selection
+}
+
+TEST_F(PanelTest, TheFoldButtonFoldsTheControlsAtOnceAndTheHeightAPassLater) {
+    press(FOLD_BUTTON);
+    EXPECT_TRUE(panel().dragging);  // the button lies in the title bar
+    release(FOLD_BUTTON);
+    EXPECT_TRUE(panel().minimized);
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));
+    EXPECT_EQ(panel().height, 340);  // drawn at full height, without controls
+    EXPECT_FALSE(checkboxDrawnAt(80));
+    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
+    pass();
+    EXPECT_EQ(panel().height, 20);
+    EXPECT_NE(state.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
+
+    click(FOLD_BUTTON);
+    EXPECT_FALSE(panel().minimized);
+    EXPECT_EQ(panel().height, 20);     // still folded in this pass ...
+    EXPECT_TRUE(checkboxDrawnAt(80));  // ... but the controls are back
+    pass();
+    EXPECT_EQ(panel().height, 340);
+}
+
+TEST_F(PanelTest, EachCheckBoxFlipsItsSwitch) {
+    struct Case {
+        const char* label;
+        int y;
+        bool app::AppState::*value;
+    };
+    const Case cases[] = {
+        {"Use Background Subtration", 80, &app::AppState::useBackgroundSubtraction},
+        {"Use Canny Edge", 95, &app::AppState::useCannyEdge},
+        {"Detect ROIs", 110, &app::AppState::detectRois},
+        {"Pause Video", 305, &app::AppState::pauseVideo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(state.*c.value);
+        click({60, c.y + 7});  // on the label, right of the box
+        EXPECT_TRUE(state.*c.value);
+        click({27, c.y + 7});
+        EXPECT_FALSE(state.*c.value);
+        EXPECT_FALSE(state.trackingActive);
+    }
+}
+
+TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
+    struct Case {
+        const char* name;
+        int y;
+        int app::AppState::*value;
+        int min, max;
+    };
+    const Case cases[] = {{"low threshold", 125, &app::AppState::cannyLowThreshold, 5, 150},
+                          {"high threshold", 170, &app::AppState::cannyHighThreshold, 80, 300},
+                          {"rate", 215, &app::AppState::fps, 2, 50},
+                          {"position", 260, &app::AppState::framePosition, 0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int x : {TRACKBAR_LEFT + 50, TRACKBAR_LEFT + 200}) {
+            state.pauseVideo = true;  // no read moves the position on
+            click({x, c.y + 22});
+            EXPECT_EQ(state.*c.value, trackbarValue(x, c.min, c.max));
+        }
+    }
+    EXPECT_EQ(state.capture.get(cv::CAP_PROP_POS_FRAMES), state.framePosition);
+    state.pauseVideo = false;
+    while (state.framesRead == 1) pass();
+    EXPECT_EQ(frameIndexOf(state.workFrame), trackbarValue(TRACKBAR_LEFT + 200, 0, 40) % 11);
+}
+
+TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
+    press({145, 355});
+    EXPECT_EQ(release({145, 355}), app::PassOutcome::Quit);
+    EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
+}
