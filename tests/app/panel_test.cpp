@@ -31,19 +31,16 @@ class PanelTest : public AppTest {
         pass();
     }
 
-    void event(int code, cv::Point at) {
-        tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
-    }
     void press(cv::Point at) {
-        event(cv::EVENT_LBUTTONDOWN, at);
+        mouseEvent(cv::EVENT_LBUTTONDOWN, at);
         pass();
     }
     void moveTo(cv::Point at) {
-        event(cv::EVENT_MOUSEMOVE, at);
+        mouseEvent(cv::EVENT_MOUSEMOVE, at);
         pass();
     }
     app::PassOutcome release(cv::Point at) {
-        event(cv::EVENT_LBUTTONUP, at);
+        mouseEvent(cv::EVENT_LBUTTONUP, at);
         return pass();
     }
     app::PassOutcome click(cv::Point at) {

@@ -45,12 +45,9 @@ class SelectionTest : public AppTest {
         pass();
     }
 
-    void event(int code, cv::Point at) {
-        tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
-    }
-    void press(cv::Point at) { event(cv::EVENT_LBUTTONDOWN, at); }
-    void release(cv::Point at) { event(cv::EVENT_LBUTTONUP, at); }
-    void move(cv::Point at) { event(cv::EVENT_MOUSEMOVE, at); }
+    void press(cv::Point at) { mouseEvent(cv::EVENT_LBUTTONDOWN, at); }
+    void release(cv::Point at) { mouseEvent(cv::EVENT_LBUTTONUP, at); }
+    void move(cv::Point at) { mouseEvent(cv::EVENT_MOUSEMOVE, at); }
 
     // A drag as the window delivers it: a pass after the press, one per move, one after
     // the release. Returns the standard output of those passes.

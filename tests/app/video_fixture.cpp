@@ -46,6 +46,10 @@ app::PassOutcome AppTest::pass() {
     });
 }
 
+void AppTest::mouseEvent(int code, cv::Point at) {
+    tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
+}
+
 std::vector<int> AppTest::passesThatRead(int count) {
     std::vector<int> reads;
     for (int i = 1; i <= count; i++) {

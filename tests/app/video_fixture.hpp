@@ -31,6 +31,10 @@ class AppTest : public ::testing::Test {
     /// One pass; the end of frame calls the kit's update and returns no key.
     app::PassOutcome pass();
 
+    /// Feeds a mouse event at `at` to the program's window, as the window system would
+    /// between two passes.
+    void mouseEvent(int code, cv::Point at);
+
     /// Runs `count` passes and returns the 1-based numbers of those that read a frame.
     std::vector<int> passesThatRead(int count);
 
