@@ -2,13 +2,26 @@
 # Brings a Debian 12 machine to a built project: installs the missing packages, fetches the
 # sample clip for the default video, configures and builds. Fast when nothing changed.
 #
-#   scripts/setup.sh            (as root, or as a user who may sudo)
+#   scripts/setup.sh              (as root, or as a user who may sudo)
+#   scripts/setup.sh --sanitize   the unit suites only, built with AddressSanitizer and
+#                                 UndefinedBehaviorSanitizer in their own folder
 #
-# TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository).
+# TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository);
+# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TIRN_BUILD_DIR:-$root/build}"
+configure=()
+target=all
+if [ "${1:-}" = "--sanitize" ]; then
+    build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
+    configure=(-DTIRN_SANITIZE=ON)
+    target=unit-tests
+elif [ $# -gt 0 ]; then
+    echo "usage: scripts/setup.sh [--sanitize]" >&2
+    exit 2
+fi
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
 
 packages=(
@@ -72,5 +85,5 @@ else
     rm -rf "$work"
 fi
 
-cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" "${configure[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "$target"
