@@ -77,8 +77,9 @@ FrameStep frameStep(AppState& state) {
     if (state.elapsedMs <= 1000 / state.fps || state.pauseVideo) return FrameStep::NotRead;
 
     // The count is the video's own report: only reading more frames than it promised
-    // rewinds.
-    if (state.framePosition > state.frameCount) {
+    // rewinds. Streams and single pictures report a negative count, "unknown": they play
+    // until a read comes back empty (rewinding at once would never let a pass read).
+    if (state.frameCount >= 0 && state.framePosition > state.frameCount) {
         std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
         state.capture.set(cv::CAP_PROP_POS_FRAMES, 0);
         state.framePosition = 0;

@@ -52,7 +52,7 @@ struct AppState {
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
-    int frameCount = 0;     ///< frame count the video reports
+    int frameCount = 0;     ///< frame count the video reports; negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
     long framesRead = 0;    ///< frames read in the whole run, for the figures at the end
 
@@ -109,7 +109,7 @@ enum class FrameStep { NotRead, Read, EndedEarly };
 using EndFrame = std::function<int(AppState&)>;
 
 /// Reads and analyses a frame when the pacing counter allows it and the video is not
-/// paused; rewinds after the end of the video.
+/// paused; rewinds after the end of the video when its frame count is known.
 FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop.
