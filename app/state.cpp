@@ -19,9 +19,7 @@ bool openVideo(AppState& state, const std::string& path) {
 
 int playbackRate(double reportedFps) {
     // Checked before the conversion: a double outside the int range cannot be truncated.
-    if (!(reportedFps >= 1.0 && reportedFps < static_cast<double>(INT_MAX / 2))) {
-        return FALLBACK_FPS;
-    }
+    if (!(reportedFps >= 1.0 && reportedFps < MAX_FPS + 1.0)) return FALLBACK_FPS;
     return static_cast<int>(reportedFps);
 }
 
