@@ -24,6 +24,33 @@ std::string writeNumberedVideo(const std::string& name, int frames, double fps, 
     return path;
 }
 
+std::string writeSquareVideo(const std::string& name, int frames, double fps, cv::Point start,
+                             cv::Point step) {
+    // Coarse random blocks give the tracker something to lock on; the flat ground leaves it
+    // nothing once the square is gone.
+    cv::Mat blocks(SQUARE_SIDE / 8, SQUARE_SIDE / 8, CV_8UC3);
+    cv::RNG rng(7);
+    rng.fill(blocks, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat texture;
+    cv::resize(blocks, texture, cv::Size(SQUARE_SIDE, SQUARE_SIDE), 0, 0, cv::INTER_NEAREST);
+
+    const std::string path = scratchPath(name, ".avi");
+    const cv::Size size(960, 540);
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size, true);
+    EXPECT_TRUE(writer.isOpened()) << path;
+    const cv::Rect picture(cv::Point(0, 0), size);
+    for (int i = 0; i < frames; i++) {
+        cv::Mat frame(size, CV_8UC3, cv::Scalar::all(128));
+        const cv::Rect square(start + i * step, texture.size());
+        const cv::Rect visible = square & picture;
+        if (!visible.empty()) {
+            texture(visible - square.tl()).copyTo(frame(visible));
+        }
+        writer.write(frame);
+    }
+    return path;
+}
+
 int frameIndexOf(const cv::Mat& image) {
     const double grey = cv::mean(image)[0];
     for (int i = 0; i < 11; i++) {

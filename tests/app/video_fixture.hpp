@@ -24,6 +24,14 @@ std::string scratchPath(const std::string& name, const std::string& extension);
 std::string writeNumberedVideo(const std::string& name, int frames, double fps,
                                cv::Size size = cv::Size(96, 54));
 
+/// Side of the square of writeSquareVideo.
+const int SQUARE_SIDE = 80;
+
+/// Writes a 960 by 540 video at `fps` of a textured square on a flat grey ground: at
+/// `start` (its top left corner) in the first frame, moved by `step` in each frame after.
+std::string writeSquareVideo(const std::string& name, int frames, double fps, cv::Point start,
+                             cv::Point step);
+
 /// Which frame of a numbered video an image shows, by its mean grey level; -1 if none.
 int frameIndexOf(const cv::Mat& image);
 
