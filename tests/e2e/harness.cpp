@@ -236,28 +236,37 @@ cv::Rect Program::locatePicture() {
     if (!capture.read(first)) throw std::runtime_error("cannot read " + video_);
     cv::resize(first, expected, PICTURE, 0, 0, cv::INTER_LINEAR);
 
-    const cv::Mat screen = display_.screenshot();
-    if (screen.empty()) throw std::runtime_error("no screenshot");
-    // Correlation is robust to what moved since the first frame; quarter size is enough to
-    // find the place, which is then checked at full size around it.
-    cv::Mat smallScreen, smallExpected, score;
-    cv::resize(screen, smallScreen, screen.size() / 4, 0, 0, cv::INTER_AREA);
-    cv::resize(expected, smallExpected, PICTURE / 4, 0, 0, cv::INTER_AREA);
-    cv::matchTemplate(smallScreen, smallExpected, score, cv::TM_CCOEFF_NORMED);
-    cv::Point coarse;
-    cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
+    // A mapped window may not show its first picture yet on a busy machine: look again
+    // for a while.
+    const auto end = std::chrono::steady_clock::now() + Seconds(10);
+    for (;;) {
+        const cv::Mat screen = display_.screenshot();
+        if (screen.empty()) throw std::runtime_error("no screenshot");
+        // Correlation is robust to what moved since the first frame; quarter size is enough
+        // to find the place, which is then checked at full size around it.
+        cv::Mat smallScreen, smallExpected, score;
+        cv::resize(screen, smallScreen, screen.size() / 4, 0, 0, cv::INTER_AREA);
+        cv::resize(expected, smallExpected, PICTURE / 4, 0, 0, cv::INTER_AREA);
+        cv::matchTemplate(smallScreen, smallExpected, score, cv::TM_CCOEFF_NORMED);
+        cv::Point coarse;
+        cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
 
-    const cv::Rect around =
-        cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12, PICTURE.height + 12) &
-        cv::Rect(0, 0, screen.cols, screen.rows);
-    cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
-    double best = 0;
-    cv::Point fine;
-    cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
-    if (best < 0.6)
-        throw std::runtime_error("picture not found, best match " + std::to_string(best));
-    picture_ = cv::Rect(around.tl() + fine, PICTURE);
-    return picture_;
+        const cv::Rect around =
+            cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12, PICTURE.height + 12) &
+            cv::Rect(0, 0, screen.cols, screen.rows);
+        cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
+        double best = 0;
+        cv::Point fine;
+        cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
+        if (best >= 0.6) {
+            picture_ = cv::Rect(around.tl() + fine, PICTURE);
+            return picture_;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            throw std::runtime_error("picture not found, best match " + std::to_string(best));
+        }
+        pause(0.25);
+    }
 }
 
 cv::Mat Program::picture() {
