@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <ostream>
-#include <regex>
 
 #include "program_run.hpp"
 #include "video_fixture.hpp"
@@ -23,8 +23,6 @@
 #endif
 
 namespace {
-
-const char* const NOT_OPENED = "Error opening video stream or file\n";
 
 std::vector<char> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,21 +117,42 @@ long readableFrames(const std::string& path) {
     return frames;
 }
 
+// Standard output of a run: `count` lines, every one of them `line`.
+struct Output {
+    const char* line;
+    int count;  ///< SOME for one or more
+};
+
+const int SOME = -1;
+
+const Output NOTHING = {"", 0};
+const Output NOT_OPENED = {"Error opening video stream or file", 1};
+// Over the passes of a run the end of the video is reached and each further read is empty.
+const Output THEN_EMPTY_READS = {"No frame read.", SOME};
+
+// How many lines `out` has if every one is `line`, else -1.
+int linesOf(const std::string& out, const std::string& line) {
+    int count = 0;
+    for (size_t start = 0; start < out.size(); count++) {
+        const size_t end = out.find('\n', start);
+        if (end == std::string::npos || out.compare(start, end - start, line) != 0) return -1;
+        start = end + 1;
+    }
+    return count;
+}
+
 // What a run is expected to do; a status of 255 means the input is refused.
 struct BadVideo {
     const char* name;
     std::function<std::string()> make;  ///< writes the input and returns its path
     int passes;                         ///< --passes
     int status;
-    const char* out;  ///< standard output, as a regular expression
+    Output out;       ///< standard output
     long framesRead;  ///< frames the run reads; ALL_READABLE, or -1 to leave unchecked
     int grey;         ///< grey level of the last picture, or -1 to leave unchecked
 };
 
 const long ALL_READABLE = -2;  // every frame OpenCV's reader delivers from the file
-
-// Over the passes of a run the end of the video is reached and each further read is empty.
-const char* const THEN_EMPTY_READS = "(No frame read\\.\n)+";
 
 const BadVideo BAD_VIDEOS[] = {
     {"MissingFile", [] { return scratchPath("missing", ".mov"); }, 5, 255, NOT_OPENED, -1, -1},
@@ -176,7 +195,7 @@ const BadVideo BAD_VIDEOS[] = {
      [] {
          return patchedAvi(writeNumberedVideo("rate0", 10, 7), {{"avih", 0}, {"strh", 24}}, 0);
      },
-     20, 0, "", 4, frameGrey(3)},
+     20, 0, NOTHING, 4, frameGrey(3)},
     // 10 frames, all three count fields 0: every read but the first comes after a rewind
     // to frame 0. FFmpeg's reader does not seek in a file that counts fewer than 2 frames,
     // so the rewinds change nothing and all 10 frames are shown.
@@ -185,7 +204,11 @@ const BadVideo BAD_VIDEOS[] = {
          return patchedAvi(writeNumberedVideo("count0", 10, 100),
                            {{"avih", 16}, {"strh", 32}, {"dmlh", 0}}, 0);
      },
-     20, 0, "(!!! cvQueryFrame failed: no frame\n){9}", 10, frameGrey(9)},
+     20,
+     0,
+     {"!!! cvQueryFrame failed: no frame", 9},
+     10,
+     frameGrey(9)},
     {"NoFrames", [] { return writeNumberedVideo("none", 0, 100); }, 10, 0, THEN_EMPTY_READS, 0, 0},
     {"OneFrame", [] { return writeNumberedVideo("one", 1, 100); }, 10, 0, THEN_EMPTY_READS, 1,
      frameGrey(0)},
@@ -212,9 +235,10 @@ const BadVideo BAD_VIDEOS[] = {
     // The same kind of picture with other pixels, which FFmpeg's reader refuses: OpenCV's
     // image-sequence reader opens it at 1 frame per second and delivers a one-channel
     // float frame, read in pass 2.
-    {"GreyFloatPicture", [] { return writeFloatTiff("grey", 0.5); }, 10, 0, "", 1, 128},
+    {"GreyFloatPicture", [] { return writeFloatTiff("grey", 0.5); }, 10, 0, NOTHING, 1, 128},
     // Float frames at 1 frame per second: reads in passes 2, 103 and 204.
-    {"FloatHdrSequence", [] { return writeHdrSequence("float", 3); }, 210, 0, "", 3, frameGrey(2)},
+    {"FloatHdrSequence", [] { return writeHdrSequence("float", 3); }, 210, 0, NOTHING, 3,
+     frameGrey(2)},
 };
 
 // gtest names a case by this when it reports a failure.
@@ -239,18 +263,21 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
 
     ASSERT_NE(run.status, STATUS_TIMED_OUT) << "the program hung\n" << run.err;
     ASSERT_EQ(run.status, c.status) << run.err;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex(c.out))) << run.out;
+    const int lines = linesOf(run.out, c.out.line);
+    if (c.out.count == SOME) {
+        EXPECT_GE(lines, 1) << run.out;
+    } else {
+        EXPECT_EQ(lines, c.out.count) << run.out;
+    }
     if (c.status == 255) {
         EXPECT_NE(run.err.find("cannot open video: " + video), std::string::npos) << run.err;
         return;
     }
 
-    std::smatch figures;
-    ASSERT_TRUE(std::regex_search(
-        run.err, figures,
-        std::regex("stats: " + std::to_string(c.passes) + " passes, ([0-9]+) frames read")))
-        << run.err;
-    const long framesRead = std::stol(figures[1]);
+    const std::string figures = "stats: " + std::to_string(c.passes) + " passes, ";
+    const size_t at = run.err.find(figures);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const long framesRead = std::strtol(run.err.c_str() + at + figures.size(), nullptr, 10);
     if (c.framesRead == ALL_READABLE) {
         EXPECT_GT(framesRead, 0);
         EXPECT_EQ(framesRead, readableFrames(video));
