@@ -10,9 +10,9 @@ namespace app {
 /// Regions whose outline encloses more than this many pixels get a box.
 const double MIN_REGION_AREA = 250.0;
 
-/// After a frame was read into capturedFrame: scales it into workFrame, feeds the
-/// background model and, with the difference switch on, replaces workFrame by the
-/// difference from the learnt background.
+/// After a frame was read into capturedFrame: scales it into workFrame as 8-bit BGR (a
+/// frame of another kind is converted first), feeds the background model and, with the
+/// difference switch on, replaces workFrame by the difference from the learnt background.
 void analyseNewFrame(AppState& state);
 
 /// Builds displayFrame from workFrame: a copy, its Canny edges, or a copy with boxes round

@@ -20,9 +20,7 @@ bool openVideo(AppState& state, const std::string& path) {
 
 int playbackRate(double reportedFps) {
     // Checked before the conversion: a double outside the int range cannot be truncated.
-    if (!(reportedFps >= 1.0 && reportedFps < static_cast<double>(INT_MAX / 2))) {
-        return FALLBACK_FPS;
-    }
+    if (!(reportedFps >= 1.0 && reportedFps < MAX_FPS + 1.0)) return FALLBACK_FPS;
     return static_cast<int>(reportedFps);
 }
 
@@ -78,8 +76,9 @@ FrameStep frameStep(AppState& state) {
     if (state.elapsedMs <= 1000 / state.fps || state.pauseVideo) return FrameStep::NotRead;
 
     // The count is the video's own report: only reading more frames than it promised
-    // rewinds.
-    if (state.framePosition > state.frameCount) {
+    // rewinds. Streams and single pictures report a negative count, "unknown": they play
+    // until a read comes back empty (rewinding at once would never let a pass read).
+    if (state.frameCount >= 0 && state.framePosition > state.frameCount) {
         std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
         state.capture.set(cv::CAP_PROP_POS_FRAMES, 0);
         state.framePosition = 0;

@@ -28,6 +28,10 @@ const int KEY_ESCAPE = 27;
 /// Rate used when a video's own rate is missing, zero or unusable.
 const int FALLBACK_FPS = 25;
 
+/// Highest rate taken from a video. Above it a frame would be due in every pass anyway;
+/// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
+const int MAX_FPS = 1000;
+
 /// Everything the program keeps for its whole run. Images are 960 by 540, 8-bit BGR, and
 /// never share pixels.
 struct AppState {
@@ -52,7 +56,7 @@ struct AppState {
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
-    int frameCount = 0;     ///< frame count the video reports
+    int frameCount = 0;     ///< frame count the video reports; negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
     long framesRead = 0;    ///< frames read in the whole run, for the figures at the end
 
@@ -87,7 +91,7 @@ bool openVideo(AppState& state, const std::string& path);
 void setUp(AppState& state);
 
 /// The frame rate the program plays at for a rate the video reports: truncated toward
-/// zero; missing, zero or unusable rates give FALLBACK_FPS.
+/// zero; missing, zero, unusable rates and rates above MAX_FPS give FALLBACK_FPS.
 int playbackRate(double reportedFps);
 
 /// The frame count the program uses for a count the video reports: truncated toward zero,
@@ -109,7 +113,7 @@ enum class FrameStep { NotRead, Read, EndedEarly };
 using EndFrame = std::function<int(AppState&)>;
 
 /// Reads and analyses a frame when the pacing counter allows it and the video is not
-/// paused; rewinds after the end of the video.
+/// paused; rewinds after the end of the video when its frame count is known.
 FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop.

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Brings a Debian 12 machine to a built project: installs the missing packages, fetches the
-# sample clip for the default video, configures and builds. Fast when nothing changed.
+# sample clips (the default video's source and a damaged one for the tests), configures and
+# builds. Fast when nothing changed.
 #
-#   scripts/setup.sh            (as root, or as a user who may sudo)
+#   scripts/setup.sh              (as root, or as a user who may sudo)
+#   scripts/setup.sh --sanitize   the unit suites only, built with AddressSanitizer and
+#                                 UndefinedBehaviorSanitizer in their own folder
 #
-# TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository).
+# TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository);
+# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TIRN_BUILD_DIR:-$root/build}"
+configure=()
+target=all
+if [ "${1:-}" = "--sanitize" ]; then
+    build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
+    configure=(-DTIRN_SANITIZE=ON)
+    target=unit-tests
+elif [ $# -gt 0 ]; then
+    echo "usage: scripts/setup.sh [--sanitize]" >&2
+    exit 2
+fi
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
 
 packages=(
@@ -47,7 +61,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The default video is made from OpenCV's pedestrian sample clip, which Debian ships in
-# opencv-doc. One file of that package is enough, so it is unpacked, not installed.
+# opencv-doc. Two files of that package are enough, so they are unpacked, not installed.
 sample_path="usr/share/doc/opencv-doc/examples/data/vtest.avi"
 sample=""
 if [ -f "/$sample_path" ]; then
@@ -72,5 +86,10 @@ else
     rm -rf "$work"
 fi
 
-cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# The damaged clip comes with the pedestrian clip; its tests are skipped without it.
+damaged="${sample%vtest.avi}Megamind_bugy.avi"
+[ -n "$sample" ] && [ -f "$damaged" ] || damaged=""
+
+cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" -DTIRN_DAMAGED_VIDEO="$damaged" \
+    "${configure[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "$target"

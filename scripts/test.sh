@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under a virtual X display.
+# Builds everything and runs the whole test suite under a virtual X display: first the unit
+# suites built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; the first
+# error ends its test), then every test of the normal build, whose summary comes last.
 #
-#   scripts/test.sh [ctest options]
+#   scripts/test.sh [ctest options]        (the options go to both runs)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TIRN_BUILD_DIR:-$root/build}"
+sanitized="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --sanitize
 
+echo "Unit suites under AddressSanitizer and UndefinedBehaviorSanitizer:"
+(
+    cd "$sanitized"
+    # Allocation stacks are unwound without frame pointers (slower; the system libraries
+    # have none), so that the suppressions can name the library a leak comes from.
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
+    ASAN_OPTIONS+=":fast_unwind_on_malloc=0:malloc_context_size=10"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+    xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j"$(nproc)" "$@"
+)
+
+echo "All tests of the normal build:"
 cd "$build"
 xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j"$(nproc)" "$@"

@@ -119,3 +119,35 @@ TEST_F(AnalysisTest, ANewFrameIsScaledAndLearntAndWithTheSwitchReplacedByItsDiff
         }
     }
 }
+
+TEST_F(AnalysisTest, FramesOfOtherKindsAreAnalysedAsEightBitBgr) {
+    // OpenCV's image-sequence reader passes pictures on as stored. Each of these is mid
+    // grey (128) in its own range; every analysis and the tracker must still get 8-bit BGR.
+    struct Case {
+        const char* kind;
+        int type;
+        double grey;
+    };
+    const Case cases[] = {
+        {"8-bit grey", CV_8UC1, 128},      {"8-bit with transparency", CV_8UC4, 128},
+        {"16-bit grey", CV_16UC1, 32768},  {"16-bit colour", CV_16UC3, 32768},
+        {"float colour", CV_32FC3, 0.502}, {"double grey", CV_64FC1, 0.502},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        state.capturedFrame = cv::Mat(270, 480, c.type, cv::Scalar::all(c.grey));
+        state.useBackgroundSubtraction = false;
+        app::analyseNewFrame(state);
+        ASSERT_EQ(state.workFrame.type(), CV_8UC3);
+        ASSERT_EQ(state.workFrame.size(), cv::Size(960, 540));
+        EXPECT_NEAR(cv::mean(state.workFrame)[0], 128, 1);
+        EXPECT_NEAR(cv::mean(state.workFrame)[2], 128, 1);
+
+        state.useBackgroundSubtraction = true;
+        state.useCannyEdge = true;
+        state.detectRois = true;
+        app::analyseNewFrame(state);
+        app::buildDisplay(state);
+        EXPECT_EQ(state.displayFrame.type(), CV_8UC3);
+    }
+}

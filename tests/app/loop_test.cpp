@@ -1,5 +1,6 @@
 // The frame loop: pacing by pass count, the end of the video, empty reads, pause.
 
+#include <climits>
 #include <opencv2/videoio.hpp>
 
 #include "video_fixture.hpp"
@@ -83,6 +84,23 @@ TEST_F(AppTest, AReportedCountOfZeroRewindsAfterEveryFrame) {
               "!!! cvQueryFrame failed: no frame\n"
               "!!! cvQueryFrame failed: no frame\n"
               "!!! cvQueryFrame failed: no frame\n");
+}
+
+TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
+    // Streams and single pictures report a negative count. Taken as a count, every pass
+    // would rewind before reading and none would reach the key wait.
+    for (int unknown : {-1, INT_MIN}) {
+        SCOPED_TRACE(unknown);
+        state = app::AppState();
+        openOn(writeNumberedVideo("unknown", 3, 100));
+        state.frameCount = unknown;
+        CaptureStdout();
+        EXPECT_EQ(passesThatRead(6), (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the end: an empty read
+        EXPECT_EQ(pass(), app::PassOutcome::Full);
+        EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
+        EXPECT_EQ(GetCapturedStdout(), "No frame read.\n");
+    }
 }
 
 TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {

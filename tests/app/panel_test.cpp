@@ -32,15 +32,15 @@ class PanelTest : public AppTest {
     }
 
     void press(cv::Point at) {
-        mouseEvent(cv::EVENT_LBUTTONDOWN, at);
+        event(cv::EVENT_LBUTTONDOWN, at);
         pass();
     }
     void moveTo(cv::Point at) {
-        mouseEvent(cv::EVENT_MOUSEMOVE, at);
+        event(cv::EVENT_MOUSEMOVE, at);
         pass();
     }
     app::PassOutcome release(cv::Point at) {
-        mouseEvent(cv::EVENT_LBUTTONUP, at);
+        event(cv::EVENT_LBUTTONUP, at);
         return pass();
     }
     app::PassOutcome click(cv::Point at) {

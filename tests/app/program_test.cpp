@@ -1,44 +1,12 @@
 // The program as a process: its command line, its messages and its exit status.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <opencv2/imgcodecs.hpp>
-#include <sstream>
 
+#include "program_run.hpp"
 #include "video_fixture.hpp"
-
-namespace {
-
-struct ProgramRun {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with `environment` (assignments for env, "-u NAME" to remove one).
-ProgramRun runProgram(const std::string& environment, const std::string& arguments) {
-    // Tests run in parallel processes: each run gets files of its own.
-    static int runs = 0;
-    const std::string stem =
-        testing::TempDir() + "/program-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
-    const std::string out = stem + ".out";
-    const std::string err = stem + ".err";
-    const std::string command = "env " + environment + " " TIRN_VIDEO_BINARY " " + arguments +
-                                " </dev/null >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw), slurp(out), slurp(err)};
-}
-
-}  // namespace
 
 TEST(ProgramTest, AVideoThatCannotBeOpenedEndsBeforeAnyWindow) {
     // Without a display a window would abort the process: status 255 shows none was made.

@@ -14,14 +14,6 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-// Pixels of the label colour (red) in `area` of the picture.
-int redPixels(const cv::Mat& picture, cv::Rect area) {
-    area &= cv::Rect(0, 0, picture.cols, picture.rows);
-    cv::Mat red;
-    cv::inRange(picture(area), cv::Scalar(0, 0, 150), cv::Scalar(90, 90, 255), red);
-    return cv::countNonZero(red);
-}
-
 // A tracker whose every update fails with an error, as OpenCV's do on some boxes.
 class ThrowingTracker : public cv::legacy::Tracker {
   public:
@@ -43,23 +35,6 @@ class SelectionTest : public AppTest {
         AppTest::SetUp();
         openOn(writeNumberedVideo("selection", 40, 25));
         pass();
-    }
-
-    void press(cv::Point at) { mouseEvent(cv::EVENT_LBUTTONDOWN, at); }
-    void release(cv::Point at) { mouseEvent(cv::EVENT_LBUTTONUP, at); }
-    void move(cv::Point at) { mouseEvent(cv::EVENT_MOUSEMOVE, at); }
-
-    // A drag as the window delivers it: a pass after the press, one per move, one after
-    // the release. Returns the standard output of those passes.
-    std::string drag(cv::Point from, cv::Point to) {
-        CaptureStdout();
-        press(from);
-        pass();
-        move(to);
-        pass();
-        release(to);
-        pass();
-        return GetCapturedStdout();
     }
 };
 
@@ -114,7 +89,7 @@ TEST_F(SelectionTest, APressWithoutMoveShowsBothLabelsThenAnEmptyRectangleAtTheP
 TEST_F(SelectionTest, TheFirstSelectionShowsTheLastUpdatesResultThenTracks) {
     // In the pass of the release no update has run yet: the failure notice shows.
     drag({300, 200}, {420, 300});
-    EXPECT_GT(redPixels(state.displayFrame, {298, 390, 100, 14}), 0);
+    EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
     // Later passes update on every frame read and print the rate while the box is drawn.
     CaptureStdout();
     for (int i = 0; i < 12; i++) pass();
@@ -122,7 +97,7 @@ TEST_F(SelectionTest, TheFirstSelectionShowsTheLastUpdatesResultThenTracks) {
     if (state.trackingOk) {
         EXPECT_NE(out.find("25\n"), std::string::npos);
     } else {
-        EXPECT_GT(redPixels(state.displayFrame, {298, 390, 100, 14}), 0);
+        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
     }
 }
 

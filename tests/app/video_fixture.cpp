@@ -4,18 +4,49 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
 
-std::string writeNumberedVideo(const std::string& name, int frames, double fps) {
+std::string scratchPath(const std::string& name, const std::string& extension) {
     // Tests run in parallel processes: each writes its own files.
-    const std::string path =
-        testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".avi";
-    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, cv::Size(96, 54),
-                           true);
+    return testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + extension;
+}
+
+std::string writeNumberedVideo(const std::string& name, int frames, double fps, cv::Size size) {
+    const std::string path = scratchPath(name, ".avi");
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size, true);
     EXPECT_TRUE(writer.isOpened()) << path;
     for (int i = 0; i < frames; i++) {
-        writer.write(cv::Mat(54, 96, CV_8UC3, cv::Scalar::all(frameGrey(i))));
+        writer.write(cv::Mat(size, CV_8UC3, cv::Scalar::all(frameGrey(i))));
+    }
+    return path;
+}
+
+std::string writeSquareVideo(const std::string& name, int frames, double fps, cv::Point start,
+                             cv::Point step) {
+    // Coarse random blocks give the tracker something to lock on; the flat ground leaves it
+    // nothing once the square is gone.
+    cv::Mat blocks(SQUARE_SIDE / 8, SQUARE_SIDE / 8, CV_8UC3);
+    cv::RNG rng(7);
+    rng.fill(blocks, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat texture;
+    cv::resize(blocks, texture, cv::Size(SQUARE_SIDE, SQUARE_SIDE), 0, 0, cv::INTER_NEAREST);
+
+    const std::string path = scratchPath(name, ".avi");
+    const cv::Size size(960, 540);
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size, true);
+    EXPECT_TRUE(writer.isOpened()) << path;
+    const cv::Rect picture(cv::Point(0, 0), size);
+    for (int i = 0; i < frames; i++) {
+        cv::Mat frame(size, CV_8UC3, cv::Scalar::all(128));
+        const cv::Rect square(start + i * step, texture.size());
+        const cv::Rect visible = square & picture;
+        if (!visible.empty()) {
+            texture(visible - square.tl()).copyTo(frame(visible));
+        }
+        writer.write(frame);
     }
     return path;
 }
@@ -26,6 +57,13 @@ int frameIndexOf(const cv::Mat& image) {
         if (std::abs(grey - frameGrey(i)) < 5.0) return i;
     }
     return -1;
+}
+
+int redPixels(const cv::Mat& picture, cv::Rect area) {
+    area &= cv::Rect(0, 0, picture.cols, picture.rows);
+    cv::Mat red;
+    cv::inRange(picture(area), cv::Scalar(0, 0, 150), cv::Scalar(90, 90, 255), red);
+    return cv::countNonZero(red);
 }
 
 void AppTest::SetUp() {
@@ -46,10 +84,6 @@ app::PassOutcome AppTest::pass() {
     });
 }
 
-void AppTest::mouseEvent(int code, cv::Point at) {
-    tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
-}
-
 std::vector<int> AppTest::passesThatRead(int count) {
     std::vector<int> reads;
     for (int i = 1; i <= count; i++) {
@@ -58,4 +92,31 @@ std::vector<int> AppTest::passesThatRead(int count) {
         if (state.framesRead != before) reads.push_back(i);
     }
     return reads;
+}
+
+void AppTest::event(int code, cv::Point at) {
+    tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
+}
+
+void AppTest::press(cv::Point at) {
+    event(cv::EVENT_LBUTTONDOWN, at);
+}
+
+void AppTest::release(cv::Point at) {
+    event(cv::EVENT_LBUTTONUP, at);
+}
+
+void AppTest::move(cv::Point at) {
+    event(cv::EVENT_MOUSEMOVE, at);
+}
+
+std::string AppTest::drag(cv::Point from, cv::Point to) {
+    testing::internal::CaptureStdout();
+    press(from);
+    pass();
+    move(to);
+    pass();
+    release(to);
+    pass();
+    return testing::internal::GetCapturedStdout();
 }

@@ -15,12 +15,31 @@ inline int frameGrey(int index) {
     return 20 + 20 * (index % 11);
 }
 
+/// A path for a file of this test process in the temporary folder: `name`, the process id,
+/// `extension`.
+std::string scratchPath(const std::string& name, const std::string& extension);
+
 /// Writes a video of `frames` flat grey frames (frame i has grey frameGrey(i)) at `fps`,
-/// 96 by 54, into a temporary folder; returns its path.
-std::string writeNumberedVideo(const std::string& name, int frames, double fps);
+/// 96 by 54 unless `size` says otherwise, into a temporary folder; returns its path.
+std::string writeNumberedVideo(const std::string& name, int frames, double fps,
+                               cv::Size size = cv::Size(96, 54));
+
+/// Side of the square of writeSquareVideo.
+const int SQUARE_SIDE = 80;
+
+/// Writes a 960 by 540 video at `fps` of a textured square on a flat grey ground: at
+/// `start` (its top left corner) in the first frame, moved by `step` in each frame after.
+std::string writeSquareVideo(const std::string& name, int frames, double fps, cv::Point start,
+                             cv::Point step);
 
 /// Which frame of a numbered video an image shows, by its mean grey level; -1 if none.
 int frameIndexOf(const cv::Mat& image);
+
+/// Pixels of the label and failure-notice colour (red) in `area` of the picture.
+int redPixels(const cv::Mat& picture, cv::Rect area);
+
+/// Where the notice "Tracking failure detected" is drawn.
+const cv::Rect FAILURE_NOTICE(298, 390, 100, 14);
 
 /// A program state set up on a video, with a kit context and no window.
 class AppTest : public ::testing::Test {
@@ -31,12 +50,18 @@ class AppTest : public ::testing::Test {
     /// One pass; the end of frame calls the kit's update and returns no key.
     app::PassOutcome pass();
 
-    /// Feeds a mouse event at `at` to the program's window, as the window system would
-    /// between two passes.
-    void mouseEvent(int code, cv::Point at);
-
     /// Runs `count` passes and returns the 1-based numbers of those that read a frame.
     std::vector<int> passesThatRead(int count);
+
+    /// Mouse events at picture coordinates, fed to the kit as the window would.
+    void event(int code, cv::Point at);
+    void press(cv::Point at);
+    void release(cv::Point at);
+    void move(cv::Point at);
+
+    /// A drag as the window delivers it: a pass after the press, one per move, one after
+    /// the release. Returns the standard output of those passes.
+    std::string drag(cv::Point from, cv::Point to);
 
     app::AppState state;
 };

@@ -1,0 +1,24 @@
+// The program run as a process, for the tests of its command line and of bad videos.
+
+#ifndef TIRN_TESTS_PROGRAM_RUN_HPP
+#define TIRN_TESTS_PROGRAM_RUN_HPP
+
+#include <string>
+
+/// Exit status of a run that was ended for taking longer than its time.
+const int STATUS_TIMED_OUT = 124;
+
+/// What a run of the program left behind.
+struct ProgramRun {
+    int status;  ///< exit status; 1000 + signal when a signal ended it
+    std::string out, err;
+};
+
+/// Runs the program with `environment` (assignments for env, "-u NAME" to remove one) and
+/// `arguments`, with no standard input. A run that takes more than `timeoutSeconds` is
+/// ended and reports STATUS_TIMED_OUT; one that writes more than tens of megabytes is ended
+/// by a signal.
+ProgramRun runProgram(const std::string& environment, const std::string& arguments,
+                      int timeoutSeconds = 90);
+
+#endif  // TIRN_TESTS_PROGRAM_RUN_HPP

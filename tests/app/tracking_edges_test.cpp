@@ -1,0 +1,166 @@
+// The tracker at the edges of the picture: selections on its edges and corners, one pixel
+// thin, dragged beyond it, and an object that leaves it. No window: mouse events are fed to
+// the kit between passes. Whatever happens, every pass while tracking shows the tracked box
+// or the failure notice.
+
+#include <opencv2/imgproc.hpp>
+
+#include "tracking.hpp"
+#include "video_fixture.hpp"
+
+namespace {
+
+// Pixels of the tracked box's colour round `box`, within the picture.
+int boxPixels(const cv::Mat& picture, const cv::Rect& box) {
+    const cv::Rect around(box.x - 2, box.y - 2, box.width + 4, box.height + 4);
+    const cv::Rect visible = around & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (visible.empty()) return 0;
+    cv::Mat blue;
+    cv::inRange(picture(visible), cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0), blue);
+    return cv::countNonZero(blue);
+}
+
+// A drag and the box the tracker starts on; an empty box when nothing may start.
+struct Selection {
+    const char* name;
+    cv::Point from, to;
+    cv::Rect2d box;
+};
+
+}  // namespace
+
+// Presses on the settings panel (x 10 to 280, y 50 to 390 at the start) belong to the panel,
+// so no selection here starts on it; a release on its Quit button would end the program.
+class TrackingEdgesTest : public AppTest {
+  protected:
+    // A still scene: the textured square in the middle of the picture, written once.
+    void SetUp() override {
+        AppTest::SetUp();
+        static const std::string still = writeSquareVideo("edges", 12, 100, {440, 230}, {0, 0});
+        state = app::AppState();
+        openOn(still);
+        pass();
+    }
+
+    // Drags as `selection` says, checks that the tracker starts on its box or that nothing
+    // starts, then plays two frames (a tracker on the whole picture takes a second for
+    // each).
+    void select(const Selection& selection) {
+        SCOPED_TRACE(selection.name);
+        const std::string out = drag(selection.from, selection.to);
+        const bool starts = !selection.box.empty();
+        EXPECT_EQ(out.find("Tracking init") != std::string::npos, starts) << out;
+        EXPECT_EQ(state.trackingActive, starts);
+        if (!starts) return;
+        EXPECT_EQ(state.bbox, selection.box);
+        const long until = state.framesRead + 2;
+        while (state.framesRead < until) {
+            pass();
+            expectResultShown();
+        }
+    }
+
+    // What a pass must show while tracking: the box where the tracker holds it, the
+    // failure notice where it lost the object.
+    void expectResultShown() {
+        ASSERT_TRUE(state.trackingActive);
+        const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
+                           cvRound(state.bbox.height));
+        if (!state.trackingOk) {
+            EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
+            EXPECT_GT(boxPixels(state.displayFrame, box), 0) << box;
+        }
+    }
+};
+
+TEST_F(TrackingEdgesTest, SelectionsOnEveryEdgeAndCornerAreTracked) {
+    // The last column and row are 959 and 539; a release one past them takes them in.
+    const Selection selections[] = {
+        {"top left corner", {0, 0}, {60, 40}, {0, 0, 60, 40}},
+        {"top right corner", {900, 0}, {960, 40}, {900, 0, 60, 40}},
+        {"bottom left corner", {0, 500}, {60, 540}, {0, 500, 60, 40}},
+        {"bottom right corner", {900, 500}, {960, 540}, {900, 500, 60, 40}},
+        {"bottom right corner, dragged up and left", {960, 540}, {900, 500}, {900, 500, 60, 40}},
+        {"top edge", {400, 0}, {560, 30}, {400, 0, 160, 30}},
+        {"bottom edge", {400, 510}, {560, 540}, {400, 510, 160, 30}},
+        {"left edge, below the panel", {0, 400}, {30, 530}, {0, 400, 30, 130}},
+        {"right edge", {930, 200}, {960, 340}, {930, 200, 30, 140}},
+    };
+    for (const Selection& selection : selections) {
+        SetUp();
+        select(selection);
+    }
+}
+
+TEST_F(TrackingEdgesTest, OnePixelThinSelectionsAreTrackedOrFailCleanly) {
+    // A product over 100 starts a tracker, whatever it makes of so thin a box.
+    const Selection selections[] = {
+        {"1 by 200 inside", {600, 100}, {601, 300}, {600, 100, 1, 200}},
+        {"200 by 1 inside", {600, 450}, {800, 451}, {600, 450, 200, 1}},
+        {"1 by 101", {700, 100}, {701, 201}, {700, 100, 1, 101}},
+        {"1 by 100: a click", {800, 100}, {801, 200}, {}},
+        {"1 by 540 across the square", {480, 0}, {481, 540}, {480, 0, 1, 540}},
+        {"the first column", {0, 0}, {1, 540}, {0, 0, 1, 540}},
+        {"the last column", {959, 0}, {960, 540}, {959, 0, 1, 540}},
+        {"the first row", {0, 0}, {960, 1}, {0, 0, 960, 1}},
+        {"the last row", {0, 539}, {960, 540}, {0, 539, 960, 1}},
+    };
+    for (const Selection& selection : selections) {
+        SetUp();
+        select(selection);
+    }
+}
+
+TEST_F(TrackingEdgesTest, SelectionsDraggedBeyondThePictureAreClippedToIt) {
+    const Selection selections[] = {
+        {"inside to far below right", {800, 400}, {3000, 2000}, {800, 400, 160, 140}},
+        {"inside to far above left", {400, 300}, {-2000, -1500}, {0, 0, 400, 300}},
+        {"from above left into the picture", {-300, -200}, {100, 80}, {0, 0, 100, 80}},
+        {"across the whole picture", {-100, -100}, {1100, 700}, {0, 0, 960, 540}},
+        {"across the bottom left corner", {-50, 500}, {50, 600}, {0, 500, 50, 40}},
+        {"wholly left of the picture", {-300, 100}, {-50, 300}, {}},
+        {"wholly below the picture", {100, 600}, {400, 900}, {}},
+        {"from the right edge outwards", {960, 100}, {1200, 300}, {}},
+    };
+    for (const Selection& selection : selections) {
+        SetUp();
+        select(selection);
+    }
+}
+
+TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
+    struct Case {
+        const char* name;
+        cv::Point start, step;
+        int frames;  ///< enough for the square to be gone for a few frames
+    };
+    const Case cases[] = {
+        {"out to the right", {700, 230}, {25, 0}, 16},
+        {"out above and to the left", {400, 250}, {-30, -18}, 22},
+        {"out at the bottom", {440, 380}, {0, 20}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTest::SetUp();
+        state = app::AppState();
+        openOn(writeSquareVideo("leaving", c.frames, 100, c.start, c.step));
+        pass();  // the first frame: the square at its start
+
+        const cv::Point corner = c.start;
+        drag(corner, corner + cv::Point(SQUARE_SIDE, SQUARE_SIDE));
+        ASSERT_TRUE(state.trackingActive);
+
+        bool heldIt = false;
+        while (state.framesRead < c.frames) {
+            pass();
+            expectResultShown();
+            const int shown = static_cast<int>(state.framesRead) - 1;
+            const cv::Rect square(c.start + shown * c.step, cv::Size(SQUARE_SIDE, SQUARE_SIDE));
+            if ((square & cv::Rect(0, 0, 960, 540)) == square) heldIt |= state.trackingOk;
+        }
+        EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
+        EXPECT_FALSE(state.trackingOk);
+        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+    }
+}
