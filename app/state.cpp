@@ -38,6 +38,8 @@ void setUp(AppState& state) {
     state.diffFrame = state.workFrame.clone();
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
+    state.workFrameVersion = 0;
+    state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
     state.cannyHighThreshold = 150;

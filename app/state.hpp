@@ -28,6 +28,22 @@ const int KEY_ESCAPE = 27;
 /// Rate used when a video's own rate is missing, zero or unusable.
 const int FALLBACK_FPS = 25;
 
+/// What a display build is made from: the working frame (by the count of frames it has
+/// taken) and the switches and thresholds that shape the picture.
+struct DisplayInputs {
+    long frameVersion = -1;
+    bool useCannyEdge = false;
+    bool detectRois = false;
+    int cannyLowThreshold = 0;
+    int cannyHighThreshold = 0;
+
+    bool operator==(const DisplayInputs& other) const {
+        return frameVersion == other.frameVersion && useCannyEdge == other.useCannyEdge &&
+               detectRois == other.detectRois && cannyLowThreshold == other.cannyLowThreshold &&
+               cannyHighThreshold == other.cannyHighThreshold;
+    }
+};
+
 /// Everything the program keeps for its whole run. Images are 960 by 540, 8-bit BGR, and
 /// never share pixels.
 struct AppState {
@@ -43,9 +59,16 @@ struct AppState {
     std::vector<cv::Vec4i> hierarchy;
 
     // Scratch images reused from pass to pass.
-    cv::Mat capturedFrame;  ///< the frame as read
-    cv::Mat resizedFrame;   ///< the frame at working size
-    cv::Mat edgeFrame;      ///< grey, edge and region masks
+    cv::Mat capturedFrame;   ///< the frame as read
+    cv::Mat resizedFrame;    ///< the frame at working size
+    cv::Mat edgeFrame;       ///< grey, edge and region masks
+    cv::Mat foregroundMask;  ///< what the background model marks as foreground
+
+    // Work kept from pass to pass, so that a pass does only what its inputs ask for.
+    bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass
+    long workFrameVersion = 0;       ///< +1 each time workFrame takes a new frame
+    cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
+    DisplayInputs builtFrom;         ///< what builtFrame was made from
 
     int cannyLowThreshold = 50;
     int cannyHighThreshold = 150;
