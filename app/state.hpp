@@ -69,6 +69,7 @@ struct AppState {
     long workFrameVersion = 0;       ///< +1 each time workFrame takes a new frame
     cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
     DisplayInputs builtFrom;         ///< what builtFrame was made from
+    cv::Mat shownFrame;              ///< the picture the window shows now
 
     int cannyLowThreshold = 50;
     int cannyHighThreshold = 150;
@@ -137,6 +138,10 @@ FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop.
 PassOutcome runPass(AppState& state, const EndFrame& endFrame);
+
+/// Sends displayFrame to the window, unless the window already shows that very picture.
+/// Returns whether it was sent.
+bool showPicture(AppState& state);
 
 /// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
 int showAndWait(AppState& state, int waitMs);

@@ -2,7 +2,9 @@
 // inputs change, the background image only for the difference; and either way every pass
 // shows and prints exactly what a pass that recomputes everything would.
 
+#include <cstdlib>
 #include <functional>
+#include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
@@ -108,6 +110,23 @@ TEST_F(ReuseTest, TheBackgroundImageIsMadeOnlyForTheDifference) {
     // The model learnt all three frames: the background is the still part of them.
     EXPECT_EQ(state.backgroundFrame.at<cv::Vec3b>(MARK), cv::Vec3b(30, 40, 50));
     EXPECT_EQ(state.workFrame.at<cv::Vec3b>(MARK), cv::Vec3b(0, 0, 0));
+}
+
+// Under the offscreen window platform: a window without a display.
+TEST_F(ReuseTest, APictureTheWindowAlreadyShowsIsNotSentAgain) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    cv::namedWindow(state.windowName);
+    app::buildDisplay(state);
+    EXPECT_TRUE(app::showPicture(state));  // the first
+    EXPECT_FALSE(app::showPicture(state));
+    state.displayFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;  // one pixel differs
+    EXPECT_TRUE(app::showPicture(state));
+    EXPECT_TRUE(equal(state.shownFrame, state.displayFrame));
+    EXPECT_FALSE(app::showPicture(state));
+
+    state.reuseUnchangedWork = false;  // the reference path sends every picture
+    EXPECT_TRUE(app::showPicture(state));
+    cv::destroyAllWindows();
 }
 
 // Two programs on the default video, one keeping work from pass to pass and one making
