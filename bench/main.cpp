@@ -1,7 +1,7 @@
 // tirn-bench: the kit, the program's pass and the OpenCV floor under each, timed in one run,
 // then the ratio of each case to its floor and the targets.
 //
-//     build/tirn-bench [Google Benchmark options, e.g. --benchmark_filter=kit/]
+//     build/bench/tirn-bench [Google Benchmark options, e.g. --benchmark_filter=kit/]
 //
 // A case and its floor run in turn, iteration by iteration, and each keeps the median of its
 // times: on a shared, noisy machine both meet the same disturbances. Each case runs three
