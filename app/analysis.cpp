@@ -32,11 +32,14 @@ void analyseNewFrame(AppState& state) {
     cv::resize(asEightBitBgr(state.capturedFrame, converted), state.resizedFrame,
                state.workFrame.size(), 0, 0, cv::INTER_LINEAR);
     state.resizedFrame.copyTo(state.workFrame);
+    state.workFrameVersion++;
 
-    // The model learns from every frame, whatever the switches say. The foreground mask
-    // that apply() writes is replaced at once by the background image.
-    state.backgroundSubtractor->apply(state.workFrame, state.backgroundFrame, -1);
-    state.backgroundSubtractor->getBackgroundImage(state.backgroundFrame);
+    // The model learns from every frame, whatever the switches say; its background image
+    // (costly, and a pure reading of the model) is made only for the difference.
+    state.backgroundSubtractor->apply(state.workFrame, state.foregroundMask, -1);
+    if (state.useBackgroundSubtraction || !state.reuseUnchangedWork) {
+        state.backgroundSubtractor->getBackgroundImage(state.backgroundFrame);
+    }
 
     if (state.useBackgroundSubtraction) {
         cv::absdiff(state.workFrame, state.backgroundFrame, state.diffFrame);
@@ -50,7 +53,7 @@ static void cannyEdges(AppState& state) {
               3, false);
 }
 
-static void drawRegionBoxes(AppState& state) {
+static void drawRegionBoxes(AppState& state, cv::Mat& picture) {
     cannyEdges(state);
     const cv::Point anchor(-1, -1);
     cv::dilate(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1, cv::BORDER_CONSTANT,
@@ -60,24 +63,38 @@ static void drawRegionBoxes(AppState& state) {
     cv::findContours(state.edgeFrame, state.contours, state.hierarchy, cv::RETR_EXTERNAL,
                      cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
 
-    state.workFrame.copyTo(state.displayFrame);
+    state.workFrame.copyTo(picture);
     for (const std::vector<cv::Point>& contour : state.contours) {
         if (cv::contourArea(contour, false) > MIN_REGION_AREA) {
             const cv::Rect r = cv::boundingRect(contour);
-            cv::rectangle(state.displayFrame, cv::Point(r.x, r.y),
-                          cv::Point(r.x + r.width, r.y + r.height), cv::Scalar(255, 0, 0), 2,
-                          cv::LINE_8, 0);
+            cv::rectangle(picture, cv::Point(r.x, r.y), cv::Point(r.x + r.width, r.y + r.height),
+                          cv::Scalar(255, 0, 0), 2, cv::LINE_8, 0);
         }
     }
 }
 
-void buildDisplay(AppState& state) {
+// The edge or region picture of the working frame, made again only when one of its inputs
+// changed since it was last made.
+static const cv::Mat& builtPicture(AppState& state) {
+    const DisplayInputs inputs{state.workFrameVersion, state.useCannyEdge, state.detectRois,
+                               state.cannyLowThreshold, state.cannyHighThreshold};
+    if (state.reuseUnchangedWork && inputs == state.builtFrom) return state.builtFrame;
+
     // With regions on, the edge picture would be overwritten: it is not made at all.
     if (state.detectRois) {
-        drawRegionBoxes(state);
-    } else if (state.useCannyEdge) {
+        drawRegionBoxes(state, state.builtFrame);
+    } else {
         cannyEdges(state);
-        cv::cvtColor(state.edgeFrame, state.displayFrame, cv::COLOR_GRAY2BGR);
+        cv::cvtColor(state.edgeFrame, state.builtFrame, cv::COLOR_GRAY2BGR);
+    }
+    state.builtFrom = inputs;
+    return state.builtFrame;
+}
+
+void buildDisplay(AppState& state) {
+    // Every pass draws the panel and the overlay into the shown picture: it starts as a copy.
+    if (state.useCannyEdge || state.detectRois) {
+        builtPicture(state).copyTo(state.displayFrame);
     } else {
         state.workFrame.copyTo(state.displayFrame);
     }

@@ -12,11 +12,14 @@ const double MIN_REGION_AREA = 250.0;
 
 /// After a frame was read into capturedFrame: scales it into workFrame as 8-bit BGR (a
 /// frame of another kind is converted first), feeds the background model and, with the
-/// difference switch on, replaces workFrame by the difference from the learnt background.
+/// difference switch on, replaces workFrame by the difference from the learnt background
+/// (only then is the background image made).
 void analyseNewFrame(AppState& state);
 
 /// Builds displayFrame from workFrame: a copy, its Canny edges, or a copy with boxes round
-/// the regions its edges outline. The boxes go into the shown picture only.
+/// the regions its edges outline. The boxes go into the shown picture only. The edge or
+/// region picture is reused while the frame, the switches and the thresholds stay as they
+/// were (unless reuseUnchangedWork is false).
 void buildDisplay(AppState& state);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "options.hpp"
 #include "pacing.hpp"
 #include "state.hpp"
+#include "tracking.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -50,6 +51,17 @@ int main(int argc, char** argv) {
         return -1;
     }
     app::setUp(state);
+    state.useBackgroundSubtraction = options.difference;
+    state.useCannyEdge = options.canny;
+    state.detectRois = options.rois;
+    if (options.rate != 0) {
+        if (options.rate < 2 || options.rate > state.fpsMax) {
+            std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
+                      << " for this video, not " << options.rate << std::endl;
+            return EXIT_USAGE;
+        }
+        state.fps = static_cast<int>(options.rate);
+    }
 
     std::string why;
     if (!app::displayAvailable(why)) {
@@ -71,10 +83,16 @@ int main(int argc, char** argv) {
         return app::showAndWait(s, pace.waitMs);
     };
 
+    bool trackPending = !options.track.empty();
     const double startMs = nowMs();
     for (;;) {
         const app::PassOutcome outcome = app::runPass(state, endFrame);
         if (outcome == app::PassOutcome::Quit) break;
+        // The box is learnt from the first frame, once it has been read.
+        if (trackPending && state.framesRead > 0) {
+            app::trackRegion(state, options.track);
+            trackPending = false;
+        }
         if (outcome == app::PassOutcome::Full && ++fullPasses == options.passes) break;
     }
     const double seconds = (nowMs() - startMs) / 1000.0;

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
+
+#include "state.hpp"
+#include "tracking.hpp"
 
 namespace app {
 
@@ -19,6 +23,14 @@ std::string usage(const std::string& program) {
            "  --stats             when the program ends, print passes, frames read, seconds\n"
            "                      and frames read per second on standard error\n"
            "\n"
+           "Start-up settings, for demonstrations and measurements (the panel changes them):\n"
+           "  --difference        start with \"Use Background Subtration\" ticked\n"
+           "  --canny             start with \"Use Canny Edge\" ticked\n"
+           "  --rois              start with \"Detect ROIs\" ticked\n"
+           "  --rate FPS          start at this playback rate, from 2 to twice the video's own\n"
+           "  --track X,Y,W,H     track this box of the 960 by 540 picture from the first\n"
+           "                      frame on, as if it had been dragged over with the mouse\n"
+           "\n"
            "Keys: Esc ends the program.\n";
 }
 
@@ -29,6 +41,20 @@ static bool parsePositive(const std::string& text, long& value) {
     const long parsed = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || parsed <= 0) return false;
     value = parsed;
+    return true;
+}
+
+// "X,Y,W,H": a box inside the picture, large enough to start a tracker.
+static bool parseBox(const std::string& text, cv::Rect& box) {
+    std::istringstream in(text);
+    char comma1 = 0, comma2 = 0, comma3 = 0;
+    cv::Rect parsed;
+    in >> parsed.x >> comma1 >> parsed.y >> comma2 >> parsed.width >> comma3 >> parsed.height;
+    if (in.fail() || !in.eof() || comma1 != ',' || comma2 != ',' || comma3 != ',') return false;
+    const cv::Rect picture(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
+    if (parsed.width <= 0 || parsed.height <= 0 || (parsed & picture) != parsed) return false;
+    if (static_cast<long long>(parsed.width) * parsed.height <= MIN_SELECTION_AREA) return false;
+    box = parsed;
     return true;
 }
 
@@ -52,7 +78,8 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
                 arg = arg.substr(0, equals);
                 hasValue = true;
             }
-            const bool takesValue = arg == "--passes" || arg == "--save-frame";
+            const bool takesValue =
+                arg == "--passes" || arg == "--save-frame" || arg == "--rate" || arg == "--track";
             if (takesValue && !hasValue) {
                 if (i + 1 >= argc) return fail("option " + arg + " needs a value");
                 value = argv[++i];
@@ -74,6 +101,23 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
                 result.options.saveFrame = value;
             } else if (arg == "--stats") {
                 result.options.stats = true;
+            } else if (arg == "--difference") {
+                result.options.difference = true;
+            } else if (arg == "--canny") {
+                result.options.canny = true;
+            } else if (arg == "--rois") {
+                result.options.rois = true;
+            } else if (arg == "--rate") {
+                if (!parsePositive(value, result.options.rate)) {
+                    return fail("--rate needs a positive whole number, not '" + value + "'");
+                }
+            } else if (arg == "--track") {
+                if (!parseBox(value, result.options.track)) {
+                    return fail(
+                        "--track needs X,Y,W,H: a box inside the 960 by 540 picture of "
+                        "more than 100 pixels, not '" +
+                        value + "'");
+                }
             } else {
                 return fail("unknown option " + arg);
             }

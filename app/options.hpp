@@ -3,6 +3,7 @@
 #ifndef TIRN_VIDEO_OPTIONS_HPP
 #define TIRN_VIDEO_OPTIONS_HPP
 
+#include <opencv2/core/types.hpp>
 #include <string>
 
 namespace app {
@@ -12,6 +13,13 @@ struct Options {
     long passes = 0;        ///< end after this many full passes; 0 runs until Esc or Quit
     std::string saveFrame;  ///< PNG file for the last shown picture; empty for none
     bool stats = false;     ///< one line of playback figures on standard error at the end
+
+    // Start-up settings for demonstrations and measurements; the panel changes them as usual.
+    bool difference = false;  ///< start with "Use Background Subtration" ticked
+    bool canny = false;       ///< start with "Use Canny Edge" ticked
+    bool rois = false;        ///< start with "Detect ROIs" ticked
+    long rate = 0;            ///< start at this playback rate; 0 for the video's own
+    cv::Rect track;           ///< box to track from the first frame on; empty for none
 };
 
 enum class ParseStatus { Run, Help, Error };
@@ -22,7 +30,8 @@ struct ParseResult {
     std::string error;  ///< what was wrong, for ParseStatus::Error
 };
 
-/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [VIDEO]`, and -h/--help.
+/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--difference] [--canny]
+/// [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help.
 ParseResult parseOptions(int argc, const char* const argv[]);
 
 /// The usage text, ending with a newline.

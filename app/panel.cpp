@@ -7,6 +7,17 @@
 
 namespace app {
 
+namespace {
+
+// Made once: a cv::String made from a literal this long in every pass would allocate.
+const cv::String DIFFERENCE_LABEL = "Use Background Subtration";
+const cv::String CANNY_LABEL = "Use Canny Edge";
+const cv::String ROIS_LABEL = "Detect ROIs";
+const cv::String PAUSE_LABEL = "Pause Video";
+const cv::String QUIT_LABEL = "&Quit";
+
+}  // namespace
+
 cv::Rect panelArea(const MovableWindow& panel) {
     return cv::Rect(panel.x, panel.y, panel.width,
                     panel.minimized ? TITLE_BAR_HEIGHT : panel.expandedHeight);
@@ -53,9 +64,9 @@ bool drawSettingsPanel(AppState& state) {
     tirn::beginColumn(panel.width - 10, panel.height - 20, 0);
     if (!panel.minimized) {
         const int barWidth = panel.width - 20;
-        tirn::checkbox("Use Background Subtration", &state.useBackgroundSubtraction, 0xCECECE);
-        tirn::checkbox("Use Canny Edge", &state.useCannyEdge, 0xCECECE);
-        tirn::checkbox("Detect ROIs", &state.detectRois, 0xCECECE);
+        tirn::checkbox(DIFFERENCE_LABEL, &state.useBackgroundSubtraction, 0xCECECE);
+        tirn::checkbox(CANNY_LABEL, &state.useCannyEdge, 0xCECECE);
+        tirn::checkbox(ROIS_LABEL, &state.detectRois, 0xCECECE);
         tirn::trackbar<int>(barWidth, &state.cannyLowThreshold, 5, 150, 1, "%.1Lf", 0, 1);
         tirn::trackbar<int>(barWidth, &state.cannyHighThreshold, 80, 300, 1, "%.1Lf", 0, 1);
         tirn::trackbar<int>(barWidth, &state.fps, 2, state.fpsMax, 1, "%.1Lf", 0, 1);
@@ -63,10 +74,10 @@ bool drawSettingsPanel(AppState& state) {
                                 1)) {
             state.capture.set(cv::CAP_PROP_POS_FRAMES, state.framePosition);
         }
-        tirn::checkbox("Pause Video", &state.pauseVideo, 0xCECECE);
+        tirn::checkbox(PAUSE_LABEL, &state.pauseVideo, 0xCECECE);
         tirn::space(20);
         // The row and the column stay open: the program ends at once.
-        if (tirn::button(barWidth, 30, "&Quit")) return true;
+        if (tirn::button(barWidth, 30, QUIT_LABEL)) return true;
     }
     tirn::endColumn();
     tirn::endRow();

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
@@ -36,6 +37,8 @@ void setUp(AppState& state) {
     state.diffFrame = state.workFrame.clone();
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
+    state.workFrameVersion = 0;
+    state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
     state.cannyHighThreshold = 150;
@@ -112,9 +115,25 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     return PassOutcome::Full;
 }
 
+static bool samePixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && a.isContinuous() && b.isContinuous() &&
+           std::memcmp(a.data, b.data, a.total() * a.elemSize()) == 0;
+}
+
+bool showPicture(AppState& state) {
+    // Passes between two frames mostly build the very same picture; sending it to the window
+    // costs more than comparing it.
+    if (state.reuseUnchangedWork && samePixels(state.displayFrame, state.shownFrame)) {
+        return false;
+    }
+    cv::imshow(state.windowName, state.displayFrame);
+    state.displayFrame.copyTo(state.shownFrame);
+    return true;
+}
+
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
-    cv::imshow(state.windowName, state.displayFrame);
+    showPicture(state);
     return cv::waitKey(waitMs);
 }
 

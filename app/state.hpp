@@ -32,6 +32,22 @@ const int FALLBACK_FPS = 25;
 /// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
 const int MAX_FPS = 1000;
 
+/// What a display build is made from: the working frame (by the count of frames it has
+/// taken) and the switches and thresholds that shape the picture.
+struct DisplayInputs {
+    long frameVersion = -1;
+    bool useCannyEdge = false;
+    bool detectRois = false;
+    int cannyLowThreshold = 0;
+    int cannyHighThreshold = 0;
+
+    bool operator==(const DisplayInputs& other) const {
+        return frameVersion == other.frameVersion && useCannyEdge == other.useCannyEdge &&
+               detectRois == other.detectRois && cannyLowThreshold == other.cannyLowThreshold &&
+               cannyHighThreshold == other.cannyHighThreshold;
+    }
+};
+
 /// Everything the program keeps for its whole run. Images are 960 by 540, 8-bit BGR, and
 /// never share pixels.
 struct AppState {
@@ -47,9 +63,17 @@ struct AppState {
     std::vector<cv::Vec4i> hierarchy;
 
     // Scratch images reused from pass to pass.
-    cv::Mat capturedFrame;  ///< the frame as read
-    cv::Mat resizedFrame;   ///< the frame at working size
-    cv::Mat edgeFrame;      ///< grey, edge and region masks
+    cv::Mat capturedFrame;   ///< the frame as read
+    cv::Mat resizedFrame;    ///< the frame at working size
+    cv::Mat edgeFrame;       ///< grey, edge and region masks
+    cv::Mat foregroundMask;  ///< what the background model marks as foreground
+
+    // Work kept from pass to pass, so that a pass does only what its inputs ask for.
+    bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass
+    long workFrameVersion = 0;       ///< +1 each time workFrame takes a new frame
+    cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
+    DisplayInputs builtFrom;         ///< what builtFrame was made from
+    cv::Mat shownFrame;              ///< the picture the window shows now
 
     int cannyLowThreshold = 50;
     int cannyHighThreshold = 150;
@@ -118,6 +142,10 @@ FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop.
 PassOutcome runPass(AppState& state, const EndFrame& endFrame);
+
+/// Sends displayFrame to the window, unless the window already shows that very picture.
+/// Returns whether it was sent.
+bool showPicture(AppState& state);
 
 /// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
 int showAndWait(AppState& state, int waitMs);

@@ -87,6 +87,15 @@ static bool startTracking(AppState& state) {
     return true;
 }
 
+bool trackRegion(AppState& state, const cv::Rect& box) {
+    state.selectionX = box.x;
+    state.selectionY = box.y;
+    state.selectionWidth = box.width;
+    state.selectionHeight = box.height;
+    state.trackingActive = startTracking(state);
+    return state.trackingActive;
+}
+
 static void drawTrackingResult(AppState& state) {
     if (state.trackingOk) {
         const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),

@@ -23,6 +23,11 @@ const int MIN_SELECTION_AREA = 100;
 /// `pictureSize`.
 cv::Rect2d selectionBox(int x, int y, int width, int height, cv::Size pictureSize);
 
+/// Starts tracking `box` as a release over that selection would: a fresh tracker learns it
+/// from the working frame, "Tracking init" is printed, and the following passes update
+/// and draw it. False when no tracker could be started.
+bool trackRegion(AppState& state, const cv::Rect& box);
+
 /// The selection and tracking step of a pass: a press sets the anchor, a drag shows the
 /// live rectangle and its labels, a release over a large enough rectangle starts a new
 /// tracker; then the tracked box or the failure notice is drawn. Presses that begin on the

@@ -57,6 +57,43 @@ TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
 }
 
+TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {
+    const std::string video = writeNumberedVideo("settings", 20, 100);
+    const std::string picture =
+        testing::TempDir() + "/settings-" + std::to_string(getpid()) + ".png";
+    // A corner far from the panel and the tracked box: flat frames have no edges, and the
+    // first frame is all background, so both make it black; the plain picture is grey.
+    auto corner = [&](const std::string& arguments) {
+        std::remove(picture.c_str());
+        const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
+                                          arguments + " --save-frame " + picture + " " + video);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const cv::Mat saved = cv::imread(picture);
+        return saved.empty() ? cv::Vec3b(1, 2, 3) : saved.at<cv::Vec3b>(500, 900);
+    };
+    const cv::Vec3b black(0, 0, 0);
+    const cv::Vec3b firstGrey(frameGrey(0), frameGrey(0), frameGrey(0));
+    EXPECT_EQ(corner("--passes 1"), firstGrey);
+    EXPECT_EQ(corner("--passes 1 --canny"), black);
+    EXPECT_EQ(corner("--passes 1 --canny --rois"), firstGrey);  // regions win over edges
+    EXPECT_EQ(corner("--passes 1 --difference"), black);
+
+    // Rate 50 reads every third pass, where the video's own 100 reads every second.
+    const ProgramRun slower =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --stats --rate 50 " + video);
+    EXPECT_NE(slower.err.find("7 passes, 3 frames read"), std::string::npos) << slower.err;
+    const ProgramRun tooFast =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --rate 201 " + video);
+    EXPECT_EQ(tooFast.status, 2);
+    EXPECT_NE(tooFast.err.find("--rate must lie between 2 and 200"), std::string::npos)
+        << tooFast.err;
+
+    const ProgramRun tracked =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 --track 20,10,40,30 " + video);
+    EXPECT_EQ(tracked.status, 0) << tracked.err;
+    EXPECT_EQ(tracked.out.rfind("Tracking init\n", 0), 0u) << tracked.out;
+}
+
 TEST(ProgramTest, TheDefaultVideoExistsAndPlays) {
     cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
     ASSERT_TRUE(capture.isOpened()) << TIRN_DEFAULT_VIDEO;

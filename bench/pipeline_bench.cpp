@@ -1,0 +1,300 @@
+// The program's pass for each combination of the three analysis switches, with and without a
+// new frame, with and without a KCF tracker running; each against its floor, the OpenCV calls
+// the same case cannot avoid, made by a minimal pass on the same frames. And those calls one
+// by one.
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <tirn/internal.hpp>
+
+#include "analysis.hpp"
+#include "common.hpp"
+#include "draw_trace.hpp"
+#include "panel.hpp"
+#include "state.hpp"
+#include "tracking.hpp"
+
+namespace bench {
+
+namespace {
+
+struct Case {
+    bool difference, canny, rois, read, tracker;
+
+    std::string name() const {
+        std::string switches;
+        for (const auto& s : {std::make_pair(difference, "D"), std::make_pair(canny, "C"),
+                              std::make_pair(rois, "R")}) {
+            if (s.first) switches += switches.empty() ? s.second : std::string("+") + s.second;
+        }
+        return (switches.empty() ? "none" : switches) + (read ? "/read" : "/noread") +
+               (tracker ? "/kcf" : "/notrack");
+    }
+};
+
+// Sends the program's standard output (the tracker's lines) nowhere while it lives.
+class QuietOutput {
+  public:
+    QuietOutput() : saved_(std::cout.rdbuf(sink_.rdbuf())) {}
+    ~QuietOutput() { std::cout.rdbuf(saved_); }
+
+  private:
+    std::ostringstream sink_;
+    std::streambuf* saved_;
+};
+
+int endFrame(app::AppState& state) {
+    tirn::update(state.windowName);
+    return -1;
+}
+
+void setSwitches(app::AppState& state, const Case& c) {
+    state.useBackgroundSubtraction = c.difference;
+    state.useCannyEdge = c.canny;
+    state.detectRois = c.rois;
+}
+
+// The program on the default video with the case's switches, after its first pass (which
+// reads the first frame) and with the tracker started on it.
+void startProgram(app::AppState& state, const Case& c) {
+    tirn::internal::init(state.windowName, -1);
+    tirn::internal::getContext(state.windowName);
+    if (!app::openVideo(state, videoPath())) {
+        std::cerr << "tirn-bench: cannot open video: " << videoPath() << std::endl;
+        std::exit(1);
+    }
+    app::setUp(state);
+    setSwitches(state, c);
+    app::runPass(state, endFrame);
+    if (c.tracker) app::trackRegion(state, TRACK_BOX);
+}
+
+// The calls a pass of the case cannot avoid: read, scale, learn, the difference (with its
+// background image), the edges or the regions, the tracker, the copy that the panel is drawn
+// into, the panel's drawing calls and the tracking result.
+class FloorPass {
+  public:
+    explicit FloorPass(const Case& c) : c_(c) {
+        capture_.open(videoPath());
+        model_ = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+        kernel_ = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
+        readFrame();
+        build();
+        if (c.tracker) {
+            tracker_ = cv::legacy::TrackerKCF::create();
+            box_ = cv::Rect2d(TRACK_BOX);
+            tracker_->init(work_, box_);
+        }
+        panel_ = recordPanel();
+    }
+
+    void pass() {
+        if (c_.read) {
+            readFrame();
+            if (c_.tracker) updateTracker();
+            build();
+        } else {
+            clean_.copyTo(shown_);
+        }
+        panel_.replay(shown_);
+        if (c_.tracker) drawTrackingResult();
+    }
+
+  private:
+    void readFrame() {
+        capture_ >> captured_;
+        cv::resize(captured_, work_, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT), 0, 0,
+                   cv::INTER_LINEAR);
+        model_->apply(work_, mask_, -1);
+        if (c_.difference) {
+            model_->getBackgroundImage(background_);
+            cv::absdiff(work_, background_, work_);
+        }
+    }
+
+    void updateTracker() {
+        try {
+            ok_ = tracker_->update(work_, box_);
+        } catch (const cv::Exception&) {
+            ok_ = false;
+        }
+    }
+
+    // The shown picture, and the clean one a pass without a new frame copies.
+    void build() {
+        if (c_.rois) {
+            cv::cvtColor(work_, edges_, cv::COLOR_BGR2GRAY);
+            cv::Canny(edges_, edges_, 50, 150, 3, false);
+            cv::dilate(edges_, edges_, kernel_);
+            cv::erode(edges_, edges_, kernel_);
+            cv::findContours(edges_, contours_, hierarchy_, cv::RETR_EXTERNAL,
+                             cv::CHAIN_APPROX_SIMPLE);
+            work_.copyTo(shown_);
+            for (const std::vector<cv::Point>& contour : contours_) {
+                if (cv::contourArea(contour) > app::MIN_REGION_AREA) {
+                    const cv::Rect r = cv::boundingRect(contour);
+                    cv::rectangle(shown_, r.tl(), r.br(), cv::Scalar(255, 0, 0), 2, cv::LINE_8);
+                }
+            }
+        } else if (c_.canny) {
+            cv::cvtColor(work_, edges_, cv::COLOR_BGR2GRAY);
+            cv::Canny(edges_, edges_, 50, 150, 3, false);
+            cv::cvtColor(edges_, shown_, cv::COLOR_GRAY2BGR);
+        } else {
+            work_.copyTo(shown_);
+        }
+        if (!c_.read) clean_ = shown_.clone();
+    }
+
+    void drawTrackingResult() {
+        if (ok_) {
+            cv::rectangle(shown_, cv::Rect(box_), cv::Scalar(255, 0, 0), 2, 1, 0);
+            std::cout << 10 << std::endl;
+        } else {
+            cv::putText(shown_, "Tracking failure detected", cv::Point(300, 400),
+                        cv::FONT_HERSHEY_SIMPLEX, 0.2, cv::Scalar(0, 0, 255), 2, cv::LINE_8);
+        }
+    }
+
+    // The panel's drawing calls as the program makes them with the case's switches.
+    DrawTrace recordPanel() const {
+        app::AppState state;
+        state.fps = 10;
+        state.fpsMax = 20;
+        state.frameCount = 795;
+        state.framePosition = 1;
+        setSwitches(state, c_);
+        state.displayFrame = shown_.clone();
+        return DrawTrace::record([&] {
+            app::drawSettingsPanel(state);
+            tirn::update(state.windowName);
+        });
+    }
+
+    Case c_;
+    cv::VideoCapture capture_;
+    cv::Ptr<cv::BackgroundSubtractorMOG2> model_;
+    cv::Ptr<cv::legacy::Tracker> tracker_;
+    cv::Rect2d box_;
+    bool ok_ = false;
+    cv::Mat kernel_, captured_, work_, mask_, background_, edges_, shown_, clean_;
+    std::vector<std::vector<cv::Point>> contours_;
+    std::vector<cv::Vec4i> hierarchy_;
+    DrawTrace panel_;
+};
+
+// The program's pass in turn with its floor; a pass without a new frame also in turn with the
+// copy of the picture and a panel frame drawn by the kit, its target's measure.
+void timePass(benchmark::State& st, const Case& c) {
+    QuietOutput quiet;
+    app::AppState state;
+    startProgram(state, c);
+    FloorPass floor(c);
+    std::vector<Part> parts = {{"ms",
+                                [&] {
+                                    state.elapsedMs = c.read ? 1000 : 0;  // a frame due or not
+                                    app::runPass(state, endFrame);
+                                }},
+                               {"floor_ms", [&] { floor.pass(); }}};
+    app::AppState panelOnly;
+    cv::Mat picture = frames()[0].clone();
+    if (!c.read) {
+        setSwitches(panelOnly, c);
+        panelOnly.fps = state.fps;
+        panelOnly.fpsMax = state.fpsMax;
+        panelOnly.frameCount = state.frameCount;
+        panelOnly.framePosition = state.framePosition;
+        panelOnly.displayFrame = picture;
+        parts.push_back({"copy_panel_ms", [&] {
+                             frames()[0].copyTo(picture);
+                             app::drawSettingsPanel(panelOnly);
+                             tirn::update(panelOnly.windowName);
+                         }});
+    }
+    timeInTurn(st, parts);
+}
+
+// The OpenCV calls of a pass one by one, on the loaded frames.
+void registerSteps() {
+    benchmark::RegisterBenchmark("step/decode",
+                                 [](benchmark::State& st) {
+                                     cv::VideoCapture capture(videoPath());
+                                     cv::Mat frame;
+                                     for (auto _ : st) capture >> frame;
+                                 })
+        ->Iterations(READING_PASSES)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("step/scale", [](benchmark::State& st) {
+        cv::VideoCapture capture(videoPath());
+        cv::Mat frame, scaled;
+        capture >> frame;
+        for (auto _ : st) cv::resize(frame, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/model", [](benchmark::State& st) {
+        auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+        cv::Mat mask;
+        size_t i = 0;
+        for (auto _ : st) model->apply(frames()[i++ % frames().size()], mask, -1);
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/background-image", [](benchmark::State& st) {
+        auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+        cv::Mat mask, background;
+        for (const cv::Mat& frame : frames()) model->apply(frame, mask, -1);
+        for (auto _ : st) model->getBackgroundImage(background);
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/difference", [](benchmark::State& st) {
+        cv::Mat difference;
+        for (auto _ : st) cv::absdiff(frames()[0], frames()[1], difference);
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/edges", [](benchmark::State& st) {
+        cv::Mat grey, shown;
+        for (auto _ : st) {
+            cv::cvtColor(frames()[0], grey, cv::COLOR_BGR2GRAY);
+            cv::Canny(grey, grey, 50, 150, 3, false);
+            cv::cvtColor(grey, shown, cv::COLOR_GRAY2BGR);
+        }
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/regions", [](benchmark::State& st) {
+        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
+        cv::Mat grey;
+        std::vector<std::vector<cv::Point>> contours;
+        for (auto _ : st) {
+            cv::cvtColor(frames()[0], grey, cv::COLOR_BGR2GRAY);
+            cv::Canny(grey, grey, 50, 150, 3, false);
+            cv::dilate(grey, grey, kernel);
+            cv::erode(grey, grey, kernel);
+            cv::findContours(grey, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        }
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("step/kcf-update",
+                                 [](benchmark::State& st) {
+                                     cv::Ptr<cv::legacy::Tracker> tracker =
+                                         cv::legacy::TrackerKCF::create();
+                                     cv::Rect2d box(TRACK_BOX);
+                                     tracker->init(frames()[0], box);
+                                     size_t i = 1;
+                                     for (auto _ : st)
+                                         tracker->update(frames()[i++ % frames().size()], box);
+                                 })
+        ->Iterations(READING_PASSES)
+        ->UseRealTime();
+}
+
+}  // namespace
+
+void registerPipelineBenchmarks() {
+    registerSteps();
+    for (int bits = 0; bits < 32; bits++) {
+        const Case c{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
+                     (bits & 16) != 0};
+        auto* b = benchmark::RegisterBenchmark(("pass/" + c.name()).c_str(),
+                                               [c](benchmark::State& st) { timePass(st, c); });
+        b->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (c.read) b->Iterations(READING_PASSES);
+    }
+}
+
+}  // namespace bench
