@@ -34,7 +34,9 @@ std::vector<PassCost> readPassCosts(const cv::FileStorage& results) {
     for (const cv::FileNode& run : results["benchmarks"]) {
         const std::string name = run["run_name"].string();
         if (name.rfind("pass/", 0) != 0 || run["run_type"].string() != "iteration") continue;
-        const std::string shortName = name.substr(5, name.find("/iterations") - 5);
+        // "pass/D+C+R/read/kcf/iterations:60/manual_time" is shown as "D+C+R/read/kcf".
+        const size_t end = std::min(name.find("/iterations"), name.find("/manual_time"));
+        const std::string shortName = name.substr(5, end - 5);
         if (values.count(shortName) == 0) order.push_back(shortName);
         for (const char* counter : {"ms", "floor_ms", "per_floor_ms"}) {
             values[shortName][counter].push_back(static_cast<double>(run[counter]));

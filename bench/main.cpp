@@ -87,8 +87,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             const std::string& name = run.run_name.function_name;
             if (counters_.count(name) == 0) names_.push_back(name);
+            std::map<std::string, std::vector<double>>& kept = counters_[name];
             for (const auto& counter : run.counters) {
-                counters_[name][counter.first].push_back(counter.second.value);
+                kept[counter.first].push_back(counter.second.value);
             }
         }
     }
