@@ -27,6 +27,12 @@
 #include <string>
 #include <vector>
 
+/// The kit's version; CHANGELOG.md says what each one brought.
+#define TIRN_VERSION_MAJOR 1
+#define TIRN_VERSION_MINOR 0
+#define TIRN_VERSION_PATCH 0
+#define TIRN_VERSION "1.0.0"
+
 namespace tirn {
 
 //-----------------------------------------------------------------------------
