@@ -1,4 +1,4 @@
-// A live sparkline: a signal that changes every pass, its last 150 values drawn as a line
+// A live sparkline: a signal that changes every pass, its last 60 values drawn as a line
 // chart, with a check box that pauses it and a trackbar for its noise.
 
 #include <cmath>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
 
     cv::RNG noise(8);  // fixed seed: the same run gives the same pictures
     std::deque<double> history;
-    const size_t HISTORY = 150;
+    const size_t HISTORY = 60;
     long tick = 0;
     bool paused = false;
     int noisePercent = 20;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     tirn::init(window, example::KEY_DELAY);
     do {
         if (!paused) {
-            const double t = tick++ * 0.08;
+            const double t = tick++ * 0.15;
             history.push_back(std::sin(t) + 0.5 * std::sin(2.7 * t) +
                               noisePercent / 100.0 * noise.gaussian(1.0));
             if (history.size() > HISTORY) history.pop_front();
