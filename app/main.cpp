@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <tirn/tirn.hpp>
 
+#include "default_video.hpp"
 #include "display.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
@@ -16,6 +17,9 @@
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
+#endif
+#ifndef TIRN_INSTALLED_VIDEO
+#error "TIRN_INSTALLED_VIDEO must give the installed video's path from the program's folder"
 #endif
 
 namespace {
@@ -42,7 +46,10 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const app::Options& options = parsed.options;
-    const std::string videoPath = options.video.empty() ? TIRN_DEFAULT_VIDEO : options.video;
+    const std::string videoPath =
+        options.video.empty()
+            ? app::defaultVideo(app::runningProgram(), TIRN_INSTALLED_VIDEO, TIRN_DEFAULT_VIDEO)
+            : options.video;
 
     app::AppState state;
     if (!app::openVideo(state, videoPath)) {

@@ -17,7 +17,7 @@ configure=()
 target=all
 if [ "${1:-}" = "--sanitize" ]; then
     build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
-    configure=(-DTIRN_SANITIZE=ON)
+    configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF)
     target=unit-tests
 elif [ $# -gt 0 ]; then
     echo "usage: scripts/setup.sh [--sanitize]" >&2

@@ -156,6 +156,8 @@ int counter(tirn_block_t& block, int x, int y, int* value, int step, const char*
 
 /// The same for a double.
 double counter(tirn_block_t& block, int x, int y, double* value, double step, const char* format);
+
+//-----------------------------------------------------------------------------
 // Sparkline
 //-----------------------------------------------------------------------------
 
@@ -245,6 +247,11 @@ void checkboxCheck(tirn_block_t& block, cv::Rect& box);
 
 /// Draws the value box and writes `value` centred in it.
 void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value);
+
+//-----------------------------------------------------------------------------
+// Sparkline and trackbar
+//-----------------------------------------------------------------------------
+
 /// Draws the segments of a chart of at least two values scaled from `smallest` to `largest`
 /// in `position`; a value outside them stays on the nearer edge's row.
 void sparkline(tirn_block_t& block, const std::vector<double>& values, const cv::Rect& position,

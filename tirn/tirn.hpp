@@ -1,31 +1,59 @@
 // tirn: an immediate-mode UI kit that draws its controls straight into OpenCV images.
 //
-// Every component is one call per frame: it draws itself into a cv::Mat and answers what
-// the user did with it. The kit keeps no state between frames but the mouse state of each
-// watched window and its fixed globals (the block stack, the screen block, the text buffer).
+// Every component is one call per frame: it draws itself into a cv::Mat that the caller lends
+// for the call, and answers what the user did with it. The kit keeps no state between frames
+// but the mouse state of each watched window and its fixed globals (the block stack, the
+// screen block, the text buffer); the values a component edits are the caller's own.
 //
 //     cv::Mat frame(300, 400, CV_8UC3);
-//     tirn::init("demo");
-//     while (cv::waitKey(20) != 27) {
+//     int clicks = 0;
+//     tirn::init("demo");                        // opens the window, watches its mouse
+//     while (cv::waitKey(20) != 27) {            // mouse events arrive in the key wait
 //         frame = cv::Scalar(49, 52, 49);
 //         tirn::beginColumn(frame, 10, 10, -1, -1, 5);
-//         ...components...
+//         if (tirn::button("Click me")) clicks++;
+//         tirn::printf("%d clicks", clicks);
 //         tirn::endColumn();
-//         tirn::imshow("demo", frame);
+//         tirn::imshow("demo", frame);           // ends the frame, then shows the picture
 //     }
 //
-// Misuse of the kit (unbalanced begin/end calls, a query before init, a bad button code)
-// is fatal: one line "[TIRN] Fatal error (code N): ..." on standard output, a key wait of
-// at most 100 s so that an open window stays visible, then exit status 255.
+// A frame is the time between two update() calls for a window (imshow() calls it). A press
+// or release that arrives after an update() is seen by every component drawn until the next
+// one, which forgets it; which buttons are held and where the cursor is stay.
+//
+// Sizes: every component reports its size to the block it was drawn in, so that a row moves
+// its pen right past it, a column down (see "Layout"). Drawn at an explicit (x, y) on an
+// image, the report goes to the screen block, which nothing reads.
+//
+// Fatal errors. Misuse of the kit ends the process: one line "[TIRN] Fatal error (code N):
+// message" on standard output, a key wait of at most 100 s so that an open window stays on
+// screen, then exit status 255. The codes:
+//   1  end*() with no row or column open
+//   2  update() (or imshow()) with a row or column still open
+//   3  a call that draws at the pen (no image given) with no row or column open
+//   4  endRow() closing a column, or endColumn() closing a row
+//   5  a mouse query, iarea(), update() or a component before any window is named
+//      (init() or context())
+//   6  a mouse button other than LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
+//   7  a 101st row or column opened inside 100 open ones
+//   8  init() with an empty list of windows
+// OpenCV's own exceptions (an image pasted outside its target, say) reach the caller.
+//
+// One thread: the kit's globals are shared by all windows and are not locked.
 
 #ifndef TIRN_TIRN_HPP
 #define TIRN_TIRN_HPP
 
-#include <opencv2/core.hpp>
-
 #include <cstddef>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
+
+/// The kit's version; CHANGELOG.md says what each one brought.
+#define TIRN_VERSION_MAJOR 1
+#define TIRN_VERSION_MINOR 0
+#define TIRN_VERSION_PATCH 0
+#define TIRN_VERSION "1.0.0"
 
 namespace tirn {
 
@@ -43,7 +71,8 @@ struct tirn_mouse_btn_t {
 /// Mouse state of one window.
 struct tirn_mouse_t {
     tirn_mouse_btn_t byButton[3];  ///< indexed by LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
-    tirn_mouse_btn_t combined;     ///< set by every press and release of any button
+    tirn_mouse_btn_t combined;     ///< set by every press and release of any button; its
+                                   ///< `held` ends at the release of any button
     cv::Point cursor;              ///< position of the last mouse event, in picture pixels
 };
 
@@ -55,12 +84,12 @@ struct tirn_context_t {
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
 struct tirn_block_t {
-    cv::Mat target;     ///< image the block's components draw into (shares the caller's pixels)
-    cv::Rect bounds;    ///< as opened; a negative width or height takes the content's size
-    cv::Rect content;   ///< origin, and the extent placed so far including trailing spacing
-    cv::Point pen;      ///< where the next component's top-left corner goes
-    int spacing = 0;    ///< pixels after each component, in the direction of flow
-    int kind = 0;       ///< BLOCK_ROW or BLOCK_COLUMN
+    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels)
+    cv::Rect bounds;   ///< as opened; a negative width or height takes the content's size
+    cv::Rect content;  ///< origin, and the extent placed so far including trailing spacing
+    cv::Point pen;     ///< where the next component's top-left corner goes
+    int spacing = 0;   ///< pixels after each component, in the direction of flow
+    int kind = 0;      ///< BLOCK_ROW or BLOCK_COLUMN
 };
 
 /// A button label split at its '&' shortcut marker: "&Quit" gives key 'Q', prefix "" and
@@ -72,12 +101,13 @@ struct tirn_label_t {
     std::string suffix;   ///< the text after the marked character
 };
 
-/// Mouse button codes.
+/// Mouse button codes, for the mouse() queries that ask about one button.
 const int LEFT_BUTTON = 0;
 const int MIDDLE_BUTTON = 1;
 const int RIGHT_BUTTON = 2;
 
-/// Mouse query codes (mouse()) and interaction codes (iarea()).
+/// Mouse query codes (what mouse() answers) and interaction codes (what iarea() returns).
+/// Any other code makes a query answer false.
 const int MOUSE_PRESSED = 2;   ///< query: pressed this frame; iarea: inside with a button held
 const int MOUSE_CLICKED = 3;   ///< query: released this frame; iarea: inside, released this frame
 const int MOUSE_HOVERING = 4;  ///< query: always false; iarea: inside, nothing else
@@ -91,91 +121,121 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 
 //-----------------------------------------------------------------------------
 // Set-up and frames
-// - Call init() once before any query without a window name.
-// - End every frame with update() (or imshow()); every begin*() needs its end*() before it.
+// - Call init() once before any query without a window name (else code 5).
+// - End every frame with update() (or imshow()); every begin*() needs its end*() before it
+//   (else code 2).
+// - Mouse events arrive only while the program waits in cv::waitKey: in update() when the
+//   key delay is positive, or in a key wait of the program's own.
 //-----------------------------------------------------------------------------
 
-/// Makes `windowName` the default and current window, sets the key delay of update(),
-/// and watches the window (creating it with cv::namedWindow when `createNamedWindow`).
+/// @brief Sets the kit up for one window and watches it.
+/// Makes `windowName` the default and current window (the one that calls without a window
+/// name refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
+/// @param windowName         the window's name and title
+/// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
+///                           lastKeyPressed() stays -1 and no button shortcut fires
+/// @param createNamedWindow  create the window with cv::namedWindow first (else it must
+///                           exist: OpenCV raises its exception on a missing window)
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
 
-/// As above for a list of at least one window: the first becomes the default and current
-/// window, all of them are watched. An empty list is fatal (code 8).
+/// @brief The same for a list of windows: the first becomes the default and current window,
+/// all of them are watched, in order. An empty list is fatal (code 8).
 void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey = -1,
           bool createNamedWindow = true);
 
-/// Gives `windowName` a fresh context (all flags false, cursor (0, 0)) and attaches the
-/// kit's mouse handler to the window; creates the window first when `createNamedWindow`.
+/// Gives `windowName` a fresh context (no button down, cursor (0, 0)), replacing an older one
+/// in place, and attaches the kit's mouse handler to the window; creates the window first
+/// when `createNamedWindow`. Leaves the default and current window as they are.
 void watch(const cv::String& windowName, bool createNamedWindow = true);
 
-/// Makes `windowName` the window that queries without a name refer to.
+/// Makes `windowName` the window that calls without a window name refer to. Needs no window:
+/// a program that only draws can name a context this way instead of calling init().
 void context(const cv::String& windowName);
 
-/// Ends the frame of `windowName`: clears the per-frame mouse flags, clears the screen
-/// block, waits for a key when the delay is positive. Fatal (code 2) with a block open.
+/// @brief Ends the frame of a window (the current one for an empty name).
+/// Forgets the presses and releases of the frame (held buttons and the cursor stay), clears
+/// the screen block, and waits for a key when the delay given to init() is positive. Fatal:
+/// code 5 without a window, code 2 when a row or column is still open (after the wait).
 void update(const cv::String& windowName = "");
 
-/// update(windowName), then cv::imshow(windowName, image).
+/// update(windowName), then cv::imshow(windowName, image). Fatal as update().
 void imshow(const cv::String& windowName, cv::InputArray image);
 
-/// Key code of the last key wait of update(); -1 when none came (and after init()).
+/// Key code that the last key wait of update() returned; -1 when no key came, and after
+/// init() until a wait returns one.
 int lastKeyPressed();
 
 //-----------------------------------------------------------------------------
 // Mouse
-// - An empty window name means the current window. Flags last until the next update().
+// - An empty window name means the current window; a name never watched gets a fresh context
+//   that no event feeds (its queries answer false, its cursor stays (0, 0)).
+// - Flags last until the next update(); a press and a release in one frame are both seen.
+// - Fatal: code 5 with an empty name before init() or context().
 //-----------------------------------------------------------------------------
 
-/// Cursor position in the window, in picture pixels.
+/// Cursor position in the window, in picture pixels (outside the picture during a drag that
+/// leaves it: negative, or past its size).
 cv::Point mouse(const cv::String& windowName = "");
 
-/// Query code (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) on all buttons.
+/// Answers a query code (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) for any of
+/// the three buttons of the window.
 bool mouse(const cv::String& windowName, int queryType);
 
-/// Query code on all buttons of the current window.
+/// Answers a query code for any button of the current window.
 bool mouse(int queryType);
 
-/// Query code on one button; a button outside 0..2 is fatal (code 6).
+/// Answers a query code for one button (LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON) of the
+/// window. Any other button is fatal (code 6), tested first.
 bool mouse(const cv::String& windowName, int button, int queryType);
 
-/// Query code on one button of the current window.
+/// Answers a query code for one button of the current window; fatal as above.
 bool mouse(int button, int queryType);
 
 /// Interaction of the current window's mouse with the area (x, y, width, height), left and
-/// top edges inside, right and bottom edges outside: MOUSE_CLICKED, MOUSE_PRESSED,
-/// MOUSE_HOVERING or MOUSE_OUTSIDE.
+/// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was
+/// released inside this frame, else MOUSE_PRESSED while one is held inside, else
+/// MOUSE_HOVERING, or MOUSE_OUTSIDE. An empty area is always outside. Draws nothing.
 int iarea(int x, int y, int width, int height);
 
-/// The kit's mouse callback; the user data is the tirn_context_t that watch() registered.
+/// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the
+/// tirn_context_t to update. Presses and releases set the flags, every event the cursor.
 void handleMouse(int event, int x, int y, int flags, void* param);
 
 //-----------------------------------------------------------------------------
 // Layout
-// - Rows flow left to right, columns top to bottom; they nest, at most 100 deep.
-// - A width or height of -1 takes the block's size from its content.
-// - Every component and call below without a target image needs an open block (code 3).
+// - Rows flow left to right, columns top to bottom; they nest, at most 100 open at once
+//   (else code 7). Each component moves the pen past its size plus the block's padding.
+// - A block opened with a width or height of -1 takes that size from its content; closed, it
+//   reports its size to the block around it, which moves on past it.
+// - Every call without a target image draws at the pen of the innermost open row or column,
+//   and is fatal without one (code 3).
 //-----------------------------------------------------------------------------
 
-/// Opens a row at (x, y) on `where`, `padding` pixels after each component.
+/// Opens a row at (x, y) on `where`, with `padding` pixels after each component. Draws
+/// nothing; fatal with 100 blocks already open (code 7).
 void beginRow(cv::Mat& where, int x, int y, int width = -1, int height = -1, int padding = 0);
 
-/// Opens a column at (x, y) on `where`, `padding` pixels after each component.
-void beginColumn(cv::Mat& where, int x, int y, int width = -1, int height = -1,
-                 int padding = 0);
+/// Opens a column at (x, y) on `where`, with `padding` pixels after each component. Draws
+/// nothing; fatal with 100 blocks already open (code 7).
+void beginColumn(cv::Mat& where, int x, int y, int width = -1, int height = -1, int padding = 0);
 
-/// Opens a row at the pen of the current block, on its image.
+/// Opens a row at the pen of the current block, on its image. Fatal: codes 3, 7.
 void beginRow(int width = -1, int height = -1, int padding = 0);
 
-/// Opens a column at the pen of the current block, on its image.
+/// Opens a column at the pen of the current block, on its image. Fatal: codes 3, 7.
 void beginColumn(int width = -1, int height = -1, int padding = 0);
 
-/// Closes the innermost block, which must be a row (code 4), and reports its size outward.
+/// Closes the innermost block and reports its size (each dimension as opened, or its
+/// content's when opened at -1) to the block around it. Fatal: code 1 when none is open,
+/// code 4 when it is a column.
 void endRow();
 
-/// Closes the innermost block, which must be a column (code 4), and reports its size outward.
+/// Closes the innermost block like endRow(). Fatal: code 1 when none is open, code 4 when it
+/// is a row.
 void endColumn();
 
-/// Leaves `value` pixels of empty space in the current block, as a square component would.
+/// Leaves `value` pixels of empty space in the current block: reports (value, value), as a
+/// square component would. Fatal without an open block (code 3).
 void space(int value);
 
 //-----------------------------------------------------------------------------
@@ -183,27 +243,32 @@ void space(int value);
 // - Colours are 0xAARRGGBB. AA is a transparency for a rectangle's fill only
 //   (0x00 opaque, 0xFF no fill); colours written 0xRRGGBB draw opaque everywhere.
 // - Each component comes in two forms: on a given image at (x, y), or at the pen of the
-//   innermost open row or column, which it then advances by its size.
+//   innermost open row or column (fatal without one, code 3), which it then advances.
 //-----------------------------------------------------------------------------
 
-/// A panel with a 20-pixel title bar and a body below it; a height of 20 or less draws the
-/// title bar only. Reports (width, height).
+/// A panel: a 20-pixel title bar (0x212121, framed in 0x4A4A4A) with `title` at scale 0.4,
+/// over a body (0x313131, framed in 0x4A4A4A). A height of 20 or less draws the title bar
+/// only: the caller's way to show a folded panel. A long title runs past the right edge.
+/// Keeps no state: moving and folding are the caller's. Reports (width, height).
 void window(cv::Mat& where, int x, int y, int width, int height, const cv::String& title);
 
 /// A window at the pen of the current block.
 void window(int width, int height, const cv::String& title);
 
-/// A rectangle outlined in `borderColor` and filled with `fillingColor`, whose top byte is
-/// its transparency. A negative width or height extends it left of or above (x, y).
-/// Reports the size without signs.
+/// A rectangle outlined (1 pixel, anti-aliased) in `borderColor` and filled with
+/// `fillingColor`, whose top byte is its transparency: 0x00 opaque, 0xFF no fill, between
+/// them see-through (the larger, the more of the picture shows). A negative width or height
+/// extends it left of or above (x, y). Parts outside the image are clipped. Reports the
+/// size without signs.
 void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int borderColor,
           unsigned int fillingColor);
 
 /// A rectangle at the pen of the current block.
 void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor);
 
-/// Copies `image` one to one into `where` at (x, y). It must lie wholly inside and have
-/// the same type, else OpenCV raises its exception. Reports the image's size.
+/// Copies `image` one to one into `where` with its top-left corner at (x, y). It must lie
+/// wholly inside and be of the same type, else OpenCV raises its exception. Reports the
+/// image's size.
 void image(cv::Mat& where, int x, int y, cv::Mat& image);
 
 /// An image at the pen of the current block.
@@ -212,12 +277,12 @@ void image(cv::Mat& image);
 //-----------------------------------------------------------------------------
 // Text
 // - Simplex Hershey font, thickness 1, anti-aliased; default scale 0.4, colour 0xCECECE.
-// - (x, y) is the top-left corner of the text above its baseline.
+// - (x, y) is the top-left corner of the text above its baseline (descenders hang below).
 // - A text reports its measured width and its height above the baseline plus 1.
 // - Formatted texts longer than 1023 characters are cut there.
 //-----------------------------------------------------------------------------
 
-/// Writes `text` into `where` at (x, y).
+/// Writes `text` into `where` at (x, y). Nothing is clipped but by the image's edges.
 void text(cv::Mat& where, int x, int y, const cv::String& text, double fontScale = 0.4,
           unsigned int color = 0xCECECE);
 
@@ -225,13 +290,14 @@ void text(cv::Mat& where, int x, int y, const cv::String& text, double fontScale
 void text(const cv::String& text, double fontScale = 0.4, unsigned int color = 0xCECECE);
 
 /// Writes a printf-formatted text into `where` at (x, y).
-void printf(cv::Mat& where, int x, int y, double fontScale, unsigned int color,
-            const char* fmt, ...) CV_FORMAT_PRINTF(6, 7);
+void printf(cv::Mat& where, int x, int y, double fontScale, unsigned int color, const char* fmt,
+            ...) CV_FORMAT_PRINTF(6, 7);
 
 /// Writes a printf-formatted text into `where` at (x, y), at scale 0.4 in 0xCECECE.
 void printf(cv::Mat& where, int x, int y, const char* fmt, ...) CV_FORMAT_PRINTF(4, 5);
 
-/// Writes a printf-formatted text at the pen of the current block.
+/// Writes a printf-formatted text at the pen of the current block; fatal without one (code
+/// 3) before the format is read.
 void printf(double fontScale, unsigned int color, const char* fmt, ...) CV_FORMAT_PRINTF(3, 4);
 
 /// Writes a printf-formatted text at the pen of the current block, at scale 0.4 in 0xCECECE.
@@ -241,23 +307,30 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 // Buttons
 // - A click is the release of any mouse button over the button, wherever the press began.
 //   Every button under the cursor sees the release until the next update().
+// - The look: a face of 0x424242 outside, 0x525252 under the cursor, 0x323232 while pressed
+//   and in the frame of the click, in two frames (0x292929, 0x4A4A4A); the label centred on
+//   it in 0xCECECE at scale 0.4 (0.39 while pressed).
 // - A '&' in a text label marks the next character as the button's shortcut: it is drawn
-//   underlined, and the button also fires when update() read that key, in either case.
-//   "&&" marks '&' itself; a '&' at the end is plain text.
+//   underlined, and the button also fires when update() read that key, in either case
+//   (only with a positive key delay, see init()). "&&" marks '&' itself; a '&' at the end
+//   is plain text.
 // - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
 // - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
-//   click) and have no shortcut; the three images share the idle image's size and type.
+//   click) and have no shortcut; the three images share the idle image's size and type, and
+//   the button must lie inside the target (else OpenCV's exception).
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 //-----------------------------------------------------------------------------
 
 /// A text button in `where` at (x, y), of the label's automatic size. Returns whether it was
-/// clicked or its shortcut key was read.
+/// clicked or its shortcut key was read in this frame. Reports its size.
 bool button(cv::Mat& where, int x, int y, const cv::String& label);
 
-/// A text button in `where` at (x, y), `width` by `height`.
+/// A text button in `where` at (x, y), `width` by `height`. Returns as above; reports
+/// (width, height).
 bool button(cv::Mat& where, int x, int y, int width, int height, const cv::String& label);
 
 /// An image button in `where` at (x, y), of the idle image's size. Returns whether it was
-/// clicked.
+/// clicked in this frame; reports the idle image's size.
 bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 
 /// A text button at the pen of the current block, of the label's automatic size.
@@ -272,45 +345,56 @@ bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 //-----------------------------------------------------------------------------
 // Checkbox and counter
 // - Both change the caller's variable in place and return its new value.
-// - A checkbox is a 15 by 15 box with its label 6 pixels to the right; a release of any
-//   mouse button over the box or the label flips it. Reports (label width + 21, 15).
-// - A counter is a "-" button, the value box and a "+" button, 92 by 22. A click on "-"
-//   shows in the same frame, a click on "+" in the next; the value returned holds both.
-//   The value is not limited, and a formatted value longer than 1023 characters is cut.
+// - A checkbox is a 15 by 15 box (its frame 0x808080 under the cursor, else 0x636363; the
+//   check mark 0x75BFFF) with its label 6 pixels to the right; a release of any mouse button
+//   over the box or the label flips it, and the change shows in the same frame. Reports
+//   (label width + 21, 15).
+// - A counter is a "-" button, the value box and a "+" button, 92 by 22 in all, reported
+//   once. A click on "-" shows in the same frame, a click on "+" in the next; the value
+//   returned holds both. The value is not limited, and a formatted value longer than 1023
+//   characters is cut.
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 //-----------------------------------------------------------------------------
 
 /// A checkbox in `where` at (x, y) that flips `*state`; `color` (0xRRGGBB) is the label's.
+/// Returns `*state` after the call.
 bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state,
               unsigned int color = 0xCECECE);
 
 /// A checkbox at the pen of the current block.
 bool checkbox(const cv::String& label, bool* state, unsigned int color = 0xCECECE);
 
-/// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
-/// `format` (one int conversion).
+/// A counter in `where` at (x, y) that steps `*value` by `step` (a negative step makes "-"
+/// count up), shown with the printf `format` (one int conversion). Returns `*value` after
+/// the call.
 int counter(cv::Mat& where, int x, int y, int* value, int step = 1, const char* format = "%d");
 
 /// An int counter at the pen of the current block.
 int counter(int* value, int step = 1, const char* format = "%d");
 
 /// A counter in `where` at (x, y) that steps `*value` by `step`, shown with the printf
-/// `format` (one double conversion).
+/// `format` (one double conversion). Returns `*value` after the call.
 double counter(cv::Mat& where, int x, int y, double* value, double step = 0.5,
                const char* format = "%.2f");
 
 /// A double counter at the pen of the current block.
 double counter(double* value, double step = 0.5, const char* format = "%.2f");
+
+//-----------------------------------------------------------------------------
 // Sparkline
 // - The values are spread evenly from the left edge, one rectangle width / count apart; the
-//   largest touches the top row, the smallest lies 5 pixels above the bottom edge.
+//   largest touches the top row, the smallest lies 5 pixels above the bottom edge. Only the
+//   line is drawn: no frame, no axes.
 // - No value draws "No data.", one value "Insufficient data points.", as text at (x, y).
 // - All values equal (a zero range): a level line halfway between those two rows.
 // - Values that are not finite play no part in the scale, and the segments that touch them
 //   are left out; the others keep their places.
-// - Reports (width, height) whatever it draws.
+// - Reports (width, height) whatever it draws. At the pen, fatal without an open block
+//   (code 3).
 //-----------------------------------------------------------------------------
 
-/// Draws a line chart of `values` in the rectangle (x, y, width, height) of `where`.
+/// Draws a line chart of `values` in the rectangle (x, y, width, height) of `where`, in
+/// `color` (0xRRGGBB). The values are read, never kept.
 void sparkline(cv::Mat& where, const std::vector<double>& values, int x, int y, int width,
                int height, unsigned int color = 0xCECECE);
 
@@ -331,7 +415,11 @@ void sparkline(const std::vector<double>& values, int width, int height,
 //   less than half a step).
 // - `format` receives exactly one long double ("%.0Lf", "%.1Lf"); texts past 1023 characters
 //   are cut there.
-// - Returns whether the value changed; a NaN before or after counts as a change.
+// - Returns whether the value changed; a NaN before or after counts as a change. For an
+//   integer type this is judged before the truncation, so a held button can report a change
+//   in every frame while the variable stays the same.
+// - Reports (width, 45) whatever the options.
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 // - Limits, none of which hangs or fails:
 //   width 28 or less: nothing is drawn and the value never changes;
 //   max == min: a drag sets min; no step ticks and no segment run; the end marks and the
@@ -344,14 +432,16 @@ void sparkline(const std::vector<double>& values, int width, int height,
 //   more segments than columns of the range count as one segment per column.
 //-----------------------------------------------------------------------------
 
-/// Trackbar option: the marks between the two ends carry no text.
+/// Trackbar option: the marks of the segment run between the ends carry no text; the two end
+/// marks keep theirs.
 const unsigned int TRACKBAR_NO_SEGMENT_LABELS = 1;
-/// Trackbar option: no small step ticks.
+/// Trackbar option: no small step ticks (segment marks and texts stay).
 const unsigned int TRACKBAR_NO_STEPS = 2;
-/// Trackbar option: a dragged value snaps to min + n x step; step ticks are step apart
-/// instead of a twentieth of the range.
+/// Trackbar option: a dragged value snaps to min + n x step, n rounded to the nearest
+/// (ties to even); step ticks are step apart instead of a twentieth of the range.
 const unsigned int TRACKBAR_SNAP_TO_STEP = 4;
-/// Trackbar option: the end marks at min and max carry no text of their own.
+/// Trackbar option: the end marks at min and max carry no text of their own (the segment
+/// run, which also lands on them, keeps its texts unless TRACKBAR_NO_SEGMENT_LABELS).
 const unsigned int TRACKBAR_NO_MIN_MAX_LABELS = 8;
 /// Trackbar option: no value under the handle.
 const unsigned int TRACKBAR_NO_VALUE_LABEL = 16;
@@ -368,11 +458,12 @@ const unsigned int TRACKBAR_NO_SCALE = 32;
 /// @param format    printf format of one long double, for every text of the trackbar
 /// @param options   TRACKBAR_* options, or-ed together
 /// @param step      snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP
+/// @return whether the call changed the value
 template <typename T>
 bool trackbar(int width, T* value, T min, T max, int segments = 1, const char* format = "%.1Lf",
               unsigned int options = 0, T step = 1);
 
-/// A trackbar drawn into `where` at (x, y); the arguments as above.
+/// A trackbar drawn into `where` at (x, y); the arguments and the result as above.
 template <typename T>
 bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments = 1,
               const char* format = "%.1Lf", unsigned int options = 0, T step = 1);

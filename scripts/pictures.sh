@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Remakes the pictures of README.md from the real programs and writes them to docs/:
+#
+#   docs/program.png            tirn-video tracking a person, with its settings panel
+#   docs/gallery.png            the gallery example: every component of the kit
+#   docs/trackbar-options.png   the trackbar-options example
+#   docs/live-sparkline.png     the live-sparkline example
+#
+# The test suite keeps these pictures in build/pictures/ whenever it runs (the examples'
+# tests and the end-to-end picture scenario); this command runs only those tests, under a
+# virtual display, and copies their pictures, made small. Commit the result.
+#
+#   scripts/pictures.sh
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TIRN_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh" >/dev/null
+
+rm -rf "$build/pictures"
+(cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24" \
+    ctest --output-on-failure --repeat until-pass:3 -R '^(Examples/ExampleTest|PictureScenarioTest)\.')
+
+mkdir -p "$root/docs"
+# A video frame is large as a PNG: a smaller picture in 128 colours keeps it near 130 KB.
+convert "$build/pictures/program.png" -resize 720x -colors 128 -strip "$root/docs/program.png"
+for name in gallery trackbar-options live-sparkline; do
+    convert "$build/pictures/$name.png" -strip -define png:compression-level=9 \
+        "$root/docs/$name.png"
+done
+ls -l "$root/docs"/*.png

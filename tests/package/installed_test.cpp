@@ -1,0 +1,61 @@
+// The installed copy (made by the test package.install): what it holds, and the installed
+// program playing the video installed beside it, also once the whole copy is moved.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+
+#include "video_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path PREFIX = TIRN_PREFIX;
+
+}  // namespace
+
+TEST(InstalledTest, HoldsThePublicHeadersTheLibraryThePackageFilesAndTheProgram) {
+    const fs::path present[] = {
+        fs::path(TIRN_INCLUDEDIR) / "tirn/tirn.hpp",
+        fs::path(TIRN_INCLUDEDIR) / "tirn/trackbar.hpp",
+        fs::path(TIRN_LIBDIR) / "libtirn.a",
+        fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnConfig.cmake",
+        fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnConfigVersion.cmake",
+        fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnTargets.cmake",
+        fs::path(TIRN_LIBDIR) / "pkgconfig/tirn.pc",
+        fs::path(TIRN_BINDIR) / "tirn-video",
+        fs::path(TIRN_DATADIR) / "tirn/default.mov",
+    };
+    for (const fs::path& file : present) {
+        EXPECT_TRUE(fs::is_regular_file(PREFIX / file)) << file;
+    }
+    // The kit's own declarations are not part of what users include.
+    EXPECT_FALSE(fs::exists(PREFIX / TIRN_INCLUDEDIR / "tirn/internal.hpp"));
+}
+
+TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
+    // A copy of the installation somewhere else, with a numbered clip as its default video,
+    // so the picture tells which video was played: not the one in the build tree.
+    const fs::path moved = fs::path(testing::TempDir()) / ("moved-" + std::to_string(getpid()));
+    fs::remove_all(moved);
+    fs::create_directories(moved);
+    fs::copy(PREFIX / TIRN_BINDIR, moved / TIRN_BINDIR, fs::copy_options::recursive);
+    fs::create_directories(moved / TIRN_DATADIR / "tirn");
+    fs::copy_file(writeNumberedVideo("installed", 20, 100),
+                  moved / TIRN_DATADIR / "tirn/default.mov");
+
+    const fs::path picture = moved / "last.png";
+    const std::string command = "env QT_QPA_PLATFORM=offscreen " +
+                                (moved / TIRN_BINDIR / "tirn-video").string() +
+                                " --passes 5 --save-frame " + picture.string() + " >/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    const cv::Mat saved = cv::imread(picture.string());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
+    fs::remove_all(moved);
+}
