@@ -25,7 +25,11 @@ TEST(PacingTest, TheKeyWaitKeepsToAScheduleOfOneFramePeriodPerFrame) {
         {"on time: at least 1 ms", 1000, 1000, 25, 1, 1008},
         {"late: the next waits are shorter", 1010, 1000, 25, 1, 1008},
         {"a frame period late is still caught up", 1040, 1000, 25, 1, 1008},
-        {"more than a frame behind: restart", 1041, 1000, 25, 1, 1049},
+        {"a quarter second late is still caught up", 1250, 1000, 25, 1, 1008},
+        {"further behind: restart", 1250.5, 1000, 25, 1, 1258.5},
+        // 2 fps: a frame period (500 ms, 51 passes) is longer than the catch-up time.
+        {"2 fps: a frame period late is still caught up", 1500, 1000, 2, 1, 1000 + 500.0 / 51},
+        {"2 fps: further behind: restart", 1501, 1000, 2, 1, 1501 + 500.0 / 51},
         // 30 fps: 33.3 ms over 4 passes.
         {"30 fps", 0.5, 10, 30, 10, 10 + 1000.0 / 30 / 4},
         // 1 fps: 1000 ms over 101 passes.
