@@ -31,19 +31,21 @@ void analyseNewFrame(AppState& state) {
     cv::Mat converted;
     cv::resize(asEightBitBgr(state.capturedFrame, converted), state.resizedFrame,
                state.workFrame.size(), 0, 0, cv::INTER_LINEAR);
-    state.resizedFrame.copyTo(state.workFrame);
     state.workFrameVersion++;
 
     // The model learns from every frame, whatever the switches say; its background image
     // (costly, and a pure reading of the model) is made only for the difference.
-    state.backgroundSubtractor->apply(state.workFrame, state.foregroundMask, -1);
+    state.backgroundSubtractor->apply(state.resizedFrame, state.foregroundMask, -1);
     if (state.useBackgroundSubtraction || !state.reuseUnchangedWork) {
         state.backgroundSubtractor->getBackgroundImage(state.backgroundFrame);
     }
 
+    // The working frame is one copy of the scaled frame or of its difference, never both.
     if (state.useBackgroundSubtraction) {
-        cv::absdiff(state.workFrame, state.backgroundFrame, state.diffFrame);
+        cv::absdiff(state.resizedFrame, state.backgroundFrame, state.diffFrame);
         state.diffFrame.copyTo(state.workFrame);
+    } else {
+        state.resizedFrame.copyTo(state.workFrame);
     }
 }
 
