@@ -82,11 +82,9 @@ int main(int argc, char** argv) {
 
     long fullPasses = 0;
     double dueMs = 0.0;
-    cv::Mat lastShown;
     const app::EndFrame endFrame = [&](app::AppState& s) {
         const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
         dueMs = pace.nextDueMs;
-        if (!options.saveFrame.empty()) s.displayFrame.copyTo(lastShown);
         return app::showAndWait(s, pace.waitMs);
     };
 
@@ -105,8 +103,9 @@ int main(int argc, char** argv) {
     const double seconds = (nowMs() - startMs) / 1000.0;
 
     int status = 0;
-    if (!options.saveFrame.empty() && !lastShown.empty() &&
-        !cv::imwrite(options.saveFrame, lastShown)) {
+    // The last picture sent to the window.
+    if (!options.saveFrame.empty() && !state.shownFrame.empty() &&
+        !cv::imwrite(options.saveFrame, state.shownFrame)) {
         std::cerr << program << ": cannot write picture: " << options.saveFrame << std::endl;
         status = 1;
     }
