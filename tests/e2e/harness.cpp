@@ -92,6 +92,21 @@ std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& backg
     return boxes;
 }
 
+bool boxHoldsMovingObject(const cv::Mat& picture, const cv::Mat& background, cv::Vec3b color) {
+    const cv::Mat lines = pixelsOf(picture, color);
+    if (cv::countNonZero(lines) == 0) return false;
+    const cv::Rect box = cv::boundingRect(lines);
+    // The box's own lines differ from the background too: they are painted over first.
+    cv::Mat wide, clean = picture.clone();
+    cv::dilate(lines, wide, cv::Mat(), cv::Point(-1, -1), 2);
+    background.copyTo(clean, wide);
+    for (const cv::Rect& someone :
+         movingObjects(clean, background, cv::Rect(0, 0, clean.cols, clean.rows))) {
+        if ((someone & box).area() > someone.area() / 3) return true;
+    }
+    return false;
+}
+
 cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color) {
     cv::Mat mask;
     cv::inRange(picture, cv::Scalar(color[0], color[1], color[2]),

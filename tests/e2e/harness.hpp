@@ -114,6 +114,10 @@ std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& backg
 /// Pixels of exactly `color` (B, G, R) in `picture`.
 cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color);
 
+/// Whether the box drawn in `color` in `picture` holds a moving object: one that overlaps it
+/// by more than a third of its own area once the box's lines are painted out.
+bool boxHoldsMovingObject(const cv::Mat& picture, const cv::Mat& background, cv::Vec3b color);
+
 /// Sleeps for `seconds`.
 void pause(double seconds);
 
