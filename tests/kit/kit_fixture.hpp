@@ -4,17 +4,16 @@
 #ifndef TIRN_TESTS_KIT_FIXTURE_HPP
 #define TIRN_TESTS_KIT_FIXTURE_HPP
 
-#include <tirn/internal.hpp>
-
 #include <gtest/gtest.h>
+
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
-
 #include <string>
+#include <tirn/internal.hpp>
 #include <vector>
 
 class KitTest : public ::testing::Test {
-public:
+  public:
     static constexpr const char* WINDOW = "kit-test";
 
     void SetUp() override {
@@ -57,6 +56,26 @@ inline void putReferenceText(cv::Mat& picture, const std::string& text, cv::Poin
 inline cv::Size referenceTextSize(const std::string& text, double scale) {
     return cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, nullptr);
 }
+
+// A black 200 by 100 view into a larger canvas of a colour the kit never draws: a write
+// outside the view shows on the canvas around it.
+struct GuardedView {
+    static cv::Scalar sentinel() { return cv::Scalar(7, 77, 177); }
+
+    GuardedView() : canvas(240, 340, CV_8UC3, sentinel()), target(canvas(VIEW)) { target.setTo(0); }
+
+    // True when nothing around the view changed.
+    bool untouchedOutside() const {
+        cv::Mat outside = canvas.clone();
+        outside(VIEW).setTo(sentinel());
+        const cv::Mat untouched(canvas.size(), canvas.type(), sentinel());
+        return cv::norm(outside, untouched, cv::NORM_INF) == 0;
+    }
+
+    static inline const cv::Rect VIEW{70, 50, 200, 100};
+    cv::Mat canvas;
+    cv::Mat target;
+};
 
 // Equal size, type and pixels; on failure names how many pixels differ and the first one.
 inline testing::AssertionResult samePicture(const cv::Mat& actual, const cv::Mat& expected) {

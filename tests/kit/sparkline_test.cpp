@@ -177,20 +177,13 @@ TEST_F(KitTest, SparklineLimitsEndAndLeaveTheImageIntact) {
         {"height below 5", {0, 10, 5}, {0, 10, 100, 2}, nullptr},
         {"past the image's edges", {0, 10, 5}, {-40, -30, 400, 300}, nullptr},
     };
-    const cv::Scalar SENTINEL(7, 77, 177);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        cv::Mat canvas(240, 340, CV_8UC3, SENTINEL);
-        const cv::Rect view(70, 50, 200, 100);
-        cv::Mat target = canvas(view);
-        target.setTo(0);
-        sparkline(target, c.values, c.rect.x, c.rect.y, c.rect.width, c.rect.height, LINE);
-        cv::Mat outside = canvas.clone();
-        outside(view).setTo(SENTINEL);
-        EXPECT_EQ(cv::norm(outside, cv::Mat(canvas.size(), canvas.type(), SENTINEL), cv::NORM_INF),
-                  0);
-        if (c.picture) c.picture(target);
+        GuardedView view;
+        sparkline(view.target, c.values, c.rect.x, c.rect.y, c.rect.width, c.rect.height, LINE);
+        EXPECT_TRUE(view.untouchedOutside());
+        if (c.picture) c.picture(view.target);
     }
 }
 

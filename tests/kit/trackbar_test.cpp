@@ -332,16 +332,10 @@ TEST_F(TrackbarTest, LimitsEndAndLeaveTheImageIntact) {
     cases.push_back({"label longer than the buffer", 128, 0, 100, 1, 1, 0, 30, -1, 30, false,
                      cutAt1023, std::string(2000, 'x') + "%.1Lf"});
 
-    const cv::Scalar SENTINEL(7, 77, 177);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        // The trackbar draws into a view of a larger canvas: a write outside the view would
-        // show on the canvas around it.
-        cv::Mat canvas(240, 340, CV_8UC3, SENTINEL);
-        const cv::Rect view(70, 50, 200, 100);
-        cv::Mat target = canvas(view);
-        target.setTo(0);
+        GuardedView view;
         if (c.cx >= 0) press(c.cx, 30);
 
         internal::TrackbarParams params;
@@ -352,18 +346,16 @@ TEST_F(TrackbarTest, LimitsEndAndLeaveTheImageIntact) {
         params.options = c.options;
         params.format = c.format;
         long double value = c.entry;
-        EXPECT_EQ(internal::trackbar(internal::screenOn(target), 10, 20, c.width, &value, params),
-                  c.changed);
+        EXPECT_EQ(
+            internal::trackbar(internal::screenOn(view.target), 10, 20, c.width, &value, params),
+            c.changed);
 
         if (std::isnan(c.expected)) {
             EXPECT_TRUE(std::isnan(value));
         } else {
             EXPECT_EQ(value, c.expected);
         }
-        cv::Mat outside = canvas.clone();
-        outside(view).setTo(SENTINEL);
-        EXPECT_EQ(cv::norm(outside, cv::Mat(canvas.size(), canvas.type(), SENTINEL), cv::NORM_INF),
-                  0);
-        if (c.picture) c.picture(target);
+        EXPECT_TRUE(view.untouchedOutside());
+        if (c.picture) c.picture(view.target);
     }
 }
