@@ -31,21 +31,22 @@ class PanelTest : public AppTest {
         pass();
     }
 
-    void press(cv::Point at) {
-        event(cv::EVENT_LBUTTONDOWN, at);
+    // Each mouse event followed by the pass that reads it.
+    void pressThenPass(cv::Point at) {
+        press(at);
         pass();
     }
-    void moveTo(cv::Point at) {
-        event(cv::EVENT_MOUSEMOVE, at);
+    void moveThenPass(cv::Point at) {
+        move(at);
         pass();
     }
-    app::PassOutcome release(cv::Point at) {
-        event(cv::EVENT_LBUTTONUP, at);
+    app::PassOutcome releaseThenPass(cv::Point at) {
+        release(at);
         return pass();
     }
     app::PassOutcome click(cv::Point at) {
-        press(at);
-        return release(at);
+        pressThenPass(at);
+        return releaseThenPass(at);
     }
 
     const app::MovableWindow& panel() const { return state.settingsWindow; }
@@ -57,28 +58,28 @@ class PanelTest : public AppTest {
 };
 
 TEST_F(PanelTest, ItFollowsTheCursorWhileDraggedAndComesBackInsideWhenLetGo) {
-    press(TITLE);
+    pressThenPass(TITLE);
     EXPECT_TRUE(panel().dragging);
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));  // not in the press's pass
 
-    moveTo({-200, 100});
+    moveThenPass({-200, 100});
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(-300, 92));  // not clamped yet
-    release({-200, 100});
+    releaseThenPass({-200, 100});
     EXPECT_FALSE(panel().dragging);
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(0, 92));
 
-    press({100, 100});
-    moveTo({2000, 900});
-    release({2000, 900});
+    pressThenPass({100, 100});
+    moveThenPass({2000, 900});
+    releaseThenPass({2000, 900});
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(690, 520));  // title bar stays in
     EXPECT_FALSE(state.trackingActive);
     EXPECT_EQ(state.selectionX, 0);  // the drag made no selection
 }
 
 TEST_F(PanelTest, TheFoldButtonFoldsTheControlsAtOnceAndTheHeightAPassLater) {
-    press(FOLD_BUTTON);
+    pressThenPass(FOLD_BUTTON);
     EXPECT_TRUE(panel().dragging);  // the button lies in the title bar
-    release(FOLD_BUTTON);
+    releaseThenPass(FOLD_BUTTON);
     EXPECT_TRUE(panel().minimized);
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));
     EXPECT_EQ(panel().height, 340);  // drawn at full height, without controls
@@ -144,7 +145,7 @@ TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
 }
 
 TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
-    press({145, 355});
-    EXPECT_EQ(release({145, 355}), app::PassOutcome::Quit);
+    pressThenPass({145, 355});
+    EXPECT_EQ(releaseThenPass({145, 355}), app::PassOutcome::Quit);
     EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
 }
