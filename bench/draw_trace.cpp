@@ -79,17 +79,28 @@ void DrawTrace::replay(cv::Mat& image) const {
 
 using bench::DrawCall;
 
-void wrapRectangle(cv::InputOutputArray image, cv::Rect rect, const cv::Scalar& color,
-                   int thickness, int lineType, int shift) __asm__("__wrap_" SYMBOL_RECTANGLE);
-void wrapRectangle(cv::InputOutputArray image, cv::Rect rect, const cv::Scalar& color,
-                   int thickness, int lineType, int shift) {
+namespace {
+
+// The fields every outline call shares.
+DrawCall outlineCall(DrawCall::Kind kind, const cv::Scalar& color, int thickness, int lineType,
+                     int shift) {
     DrawCall call;
-    call.kind = DrawCall::RECTANGLE;
-    call.rect = rect;
+    call.kind = kind;
     call.color = color;
     call.thickness = thickness;
     call.lineType = lineType;
     call.shift = shift;
+    return call;
+}
+
+}  // namespace
+
+void wrapRectangle(cv::InputOutputArray image, cv::Rect rect, const cv::Scalar& color,
+                   int thickness, int lineType, int shift) __asm__("__wrap_" SYMBOL_RECTANGLE);
+void wrapRectangle(cv::InputOutputArray image, cv::Rect rect, const cv::Scalar& color,
+                   int thickness, int lineType, int shift) {
+    DrawCall call = outlineCall(DrawCall::RECTANGLE, color, thickness, lineType, shift);
+    call.rect = rect;
     bench::recordCall(call);
     realRectangle(image, rect, color, thickness, lineType, shift);
 }
@@ -99,14 +110,9 @@ void wrapRectanglePoints(cv::InputOutputArray image, cv::Point from, cv::Point t
                          int shift) __asm__("__wrap_" SYMBOL_RECTANGLE_POINTS);
 void wrapRectanglePoints(cv::InputOutputArray image, cv::Point from, cv::Point to,
                          const cv::Scalar& color, int thickness, int lineType, int shift) {
-    DrawCall call;
-    call.kind = DrawCall::RECTANGLE_POINTS;
+    DrawCall call = outlineCall(DrawCall::RECTANGLE_POINTS, color, thickness, lineType, shift);
     call.from = from;
     call.to = to;
-    call.color = color;
-    call.thickness = thickness;
-    call.lineType = lineType;
-    call.shift = shift;
     bench::recordCall(call);
     realRectanglePoints(image, from, to, color, thickness, lineType, shift);
 }
@@ -115,14 +121,9 @@ void wrapLine(cv::InputOutputArray image, cv::Point from, cv::Point to, const cv
               int thickness, int lineType, int shift) __asm__("__wrap_" SYMBOL_LINE);
 void wrapLine(cv::InputOutputArray image, cv::Point from, cv::Point to, const cv::Scalar& color,
               int thickness, int lineType, int shift) {
-    DrawCall call;
-    call.kind = DrawCall::LINE;
+    DrawCall call = outlineCall(DrawCall::LINE, color, thickness, lineType, shift);
     call.from = from;
     call.to = to;
-    call.color = color;
-    call.thickness = thickness;
-    call.lineType = lineType;
-    call.shift = shift;
     bench::recordCall(call);
     realLine(image, from, to, color, thickness, lineType, shift);
 }
