@@ -83,6 +83,12 @@ class Program {
 
     bool running();
 
+    /// The program's process id.
+    pid_t pid() const { return pid_; }
+
+    /// The id of the program's window, as xdotool names it; empty before waitForWindow.
+    const std::string& window() const { return window_; }
+
     std::string out() const;
     std::string err() const;
 
