@@ -92,6 +92,9 @@ class Program {
     std::string out() const;
     std::string err() const;
 
+    /// The file that takes the program's standard error, for reading it as it grows.
+    const std::string& errFile() const { return errFile_; }
+
     /// Waits until the program's standard output, from byte `from` on, holds `text`; false
     /// after `timeout`.
     bool waitForOutput(const std::string& text, size_t from = 0, Seconds timeout = Seconds(20));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "panel.hpp"
+
 namespace soak {
 
 namespace {
@@ -118,9 +120,37 @@ std::vector<Event> InputGenerator::next(ActionKind* kind) {
     }
 }
 
+std::vector<Event> InputGenerator::warmUp() {
+    std::vector<Event> out;
+    const app::MovableWindow& panel = panel_.panel();
+    for (int i = 0; i < 3; i++) {
+        const cv::Point at = cv::Point(panel.x, panel.y) + CHECKBOXES[i];
+        press(out, at, 1);
+        release(out, at, 1);
+    }
+    return out;
+}
+
+std::vector<Event> InputGenerator::settle() {
+    const cv::Size size(60, 60);
+    std::vector<Event> out;
+    for (const cv::Point corner :
+         {cv::Point(700, 300), cv::Point(350, 420), cv::Point(600, 60), cv::Point(60, 450)}) {
+        if ((app::panelArea(panel_.panel()) & cv::Rect(corner, size)).empty()) {
+            drag(out, corner, corner + cv::Point(size), 4, 0, 1);
+            break;
+        }
+    }
+    return out;
+}
+
 bool InputGenerator::selectionDrag(std::vector<Event>& out) {
-    // Anywhere over the picture, often ending outside it.
-    const cv::Point from = inPicture();
+    // Anywhere over the picture, often ending outside it; seldom from the panel, where a
+    // press is the panel's and selects nothing.
+    cv::Point from = inPicture();
+    for (int tries = 0; tries < 5 && app::panelArea(panel_.panel()).contains(from); tries++) {
+        from = inPicture();
+    }
     const cv::Point to = reachablePoint(cv::Rect(-200, -150, PICTURE.width + 400, 840));
     drag(out, from, to, uniform(1, 8), 6, button());
     return true;

@@ -48,6 +48,15 @@ class InputGenerator {
     /// The events of the next action, and its kind.
     std::vector<Event> next(ActionKind* kind = nullptr);
 
+    /// Ticks the three analysis switches of the panel at its start place, so that every
+    /// picture the analyses need has been made once.
+    std::vector<Event> warmUp();
+
+    /// A small selection clear of the panel. It replaces whatever tracker runs, whose
+    /// memory grows with the box it follows, by a small one: memory is compared in this
+    /// state.
+    std::vector<Event> settle();
+
   private:
     int uniform(int low, int high);  // both ends included
     bool chance(double p);
