@@ -98,7 +98,13 @@ int main(int argc, char** argv) {
             app::trackRegion(state, options.track);
             trackPending = false;
         }
-        if (outcome == app::PassOutcome::Full && ++fullPasses == options.passes) break;
+        if (outcome != app::PassOutcome::Full) continue;
+        ++fullPasses;
+        // For a watcher of a long run: how far it is, and that it still makes passes.
+        if (options.progress > 0 && fullPasses % options.progress == 0) {
+            std::fprintf(stderr, "tirn-video: %ld passes\n", fullPasses);
+        }
+        if (fullPasses == options.passes) break;
     }
     const double seconds = (nowMs() - startMs) / 1000.0;
 

@@ -22,6 +22,8 @@ std::string usage(const std::string& program) {
            "                      FILE (PNG)\n"
            "  --stats             when the program ends, print passes, frames read, seconds\n"
            "                      and frames read per second on standard error\n"
+           "  --progress N        every N passes, print the count of passes so far on\n"
+           "                      standard error (\"tirn-video: 1000 passes\")\n"
            "\n"
            "Start-up settings, for demonstrations and measurements (the panel changes them):\n"
            "  --difference        start with \"Use Background Subtration\" ticked\n"
@@ -78,8 +80,8 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
                 arg = arg.substr(0, equals);
                 hasValue = true;
             }
-            const bool takesValue =
-                arg == "--passes" || arg == "--save-frame" || arg == "--rate" || arg == "--track";
+            const bool takesValue = arg == "--passes" || arg == "--save-frame" || arg == "--rate" ||
+                                    arg == "--track" || arg == "--progress";
             if (takesValue && !hasValue) {
                 if (i + 1 >= argc) return fail("option " + arg + " needs a value");
                 value = argv[++i];
@@ -101,6 +103,10 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
                 result.options.saveFrame = value;
             } else if (arg == "--stats") {
                 result.options.stats = true;
+            } else if (arg == "--progress") {
+                if (!parsePositive(value, result.options.progress)) {
+                    return fail("--progress needs a positive whole number, not '" + value + "'");
+                }
             } else if (arg == "--difference") {
                 result.options.difference = true;
             } else if (arg == "--canny") {

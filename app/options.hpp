@@ -13,6 +13,7 @@ struct Options {
     long passes = 0;        ///< end after this many full passes; 0 runs until Esc or Quit
     std::string saveFrame;  ///< PNG file for the last shown picture; empty for none
     bool stats = false;     ///< one line of playback figures on standard error at the end
+    long progress = 0;      ///< every this many full passes, their count on standard error; 0 never
 
     // Start-up settings for demonstrations and measurements; the panel changes them as usual.
     bool difference = false;  ///< start with "Use Background Subtration" ticked
@@ -30,8 +31,8 @@ struct ParseResult {
     std::string error;  ///< what was wrong, for ParseStatus::Error
 };
 
-/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--difference] [--canny]
-/// [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help.
+/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--difference]
+/// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help.
 ParseResult parseOptions(int argc, const char* const argv[]);
 
 /// The usage text, ending with a newline.

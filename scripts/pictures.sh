@@ -18,7 +18,7 @@ build="${TIRN_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh" >/dev/null
 
 rm -rf "$build/pictures"
-(cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24" \
+(cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
     ctest --output-on-failure --repeat until-pass:3 -R '^(Examples/ExampleTest|PictureScenarioTest)\.')
 
 mkdir -p "$root/docs"

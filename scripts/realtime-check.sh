@@ -22,7 +22,7 @@ for fps in "$rate" $((2 * rate)); do
     # The program reads a frame every (1000 / fps) / 10 + 1 passes.
     passes_per_frame=$((1000 / fps / 10 + 1))
     passes=$((seconds * fps * passes_per_frame))
-    stats="$(xvfb-run -a -s "-screen 0 1280x800x24" \
+    stats="$(xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
         "$build/tirn-video" --difference --canny --rois --track "$box" --rate "$fps" \
         --passes "$passes" --stats 2>&1 >/dev/null | grep 'tirn-video stats:')"
     measured="$(sed -E 's/.*, ([0-9.]+) frames read per second.*/\1/' <<<"$stats")"

@@ -16,6 +16,6 @@ fi
 
 picture="$build/last-frame.png"
 echo "No display here: playing 300 passes on a virtual display (xvfb-run)." >&2
-xvfb-run -a -s "-screen 0 1280x800x24" \
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
     "$build/tirn-video" --passes 300 --save-frame "$picture" "$@"
 echo "Last picture shown: $picture"

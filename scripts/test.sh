@@ -2,6 +2,8 @@
 # Builds everything and runs the whole test suite under a virtual X display: first the unit
 # suites built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; the first
 # error ends its test), then every test of the normal build, whose summary comes last.
+# The display does not reset when its last client leaves (-noreset): the tests come and go
+# side by side, and one that connects during a reset would be refused.
 #
 #   scripts/test.sh [ctest options]        (the options go to both runs)
 set -euo pipefail
@@ -21,9 +23,9 @@ echo "Unit suites under AddressSanitizer and UndefinedBehaviorSanitizer:"
     ASAN_OPTIONS+=":fast_unwind_on_malloc=0:malloc_context_size=10"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
-    xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j"$(nproc)" "$@"
+    xvfb-run -a -s "-screen 0 1600x900x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"
 )
 
 echo "All tests of the normal build:"
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j"$(nproc)" "$@"
+xvfb-run -a -s "-screen 0 1600x900x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"

@@ -21,14 +21,16 @@ TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
     EXPECT_TRUE(none.options.video.empty());
     EXPECT_EQ(none.options.passes, 0);
     EXPECT_FALSE(none.options.stats);
+    EXPECT_EQ(none.options.progress, 0);
 
-    const app::ParseResult all =
-        parse({"--passes", "30", "--save-frame", "out.png", "--stats", "clip.mov"});
+    const app::ParseResult all = parse(
+        {"--passes", "30", "--save-frame", "out.png", "--stats", "--progress", "10", "clip.mov"});
     EXPECT_EQ(all.status, app::ParseStatus::Run);
     EXPECT_EQ(all.options.video, "clip.mov");
     EXPECT_EQ(all.options.passes, 30);
     EXPECT_EQ(all.options.saveFrame, "out.png");
     EXPECT_TRUE(all.options.stats);
+    EXPECT_EQ(all.options.progress, 10);
 
     const app::ParseResult joined = parse({"--passes=7", "--", "-odd name.mov"});
     EXPECT_EQ(joined.status, app::ParseStatus::Run);
@@ -67,6 +69,8 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
                                                          {"--passes", "99999999999999999999"},
                                                          {"--save-frame"},
                                                          {"--stats=1"},
+                                                         {"--progress"},
+                                                         {"--progress", "0"},
                                                          {"--canny=1"},
                                                          {"--rate"},
                                                          {"--rate", "0"},

@@ -57,6 +57,25 @@ TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
 }
 
+TEST(ProgramTest, ProgressCountsThePassesOnStandardError) {
+    const std::string video = writeNumberedVideo("progress", 20, 100);
+    const ProgramRun run =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --progress 3 " + video);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const size_t three = run.err.find("tirn-video: 3 passes\n");
+    const std::string sixLine = "tirn-video: 6 passes\n";
+    const size_t six = run.err.find(sixLine);
+    ASSERT_NE(three, std::string::npos) << run.err;
+    ASSERT_NE(six, std::string::npos) << run.err;
+    EXPECT_LT(three, six);
+    EXPECT_EQ(run.err.find(" passes\n", six + sixLine.size()), std::string::npos)
+        << run.err;  // none at 7
+
+    const ProgramRun quiet = runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 " + video);
+    EXPECT_EQ(quiet.err.find(" passes\n"), std::string::npos) << quiet.err;
+}
+
 TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {
     const std::string video = writeNumberedVideo("settings", 20, 100);
     const std::string picture =

@@ -133,8 +133,12 @@ VirtualDisplay::VirtualDisplay() {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets when its last client leaves, and a client
+        // that connects during the reset is refused. Before the program's window exists its
+        // only clients come and go (xdotool looking for the window, the program's display
+        // check), so a reset could meet the window library's connection and abort it.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

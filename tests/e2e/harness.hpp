@@ -83,8 +83,17 @@ class Program {
 
     bool running();
 
+    /// The program's process id.
+    pid_t pid() const { return pid_; }
+
+    /// The id of the program's window, as xdotool names it; empty before waitForWindow.
+    const std::string& window() const { return window_; }
+
     std::string out() const;
     std::string err() const;
+
+    /// The file that takes the program's standard error, for reading it as it grows.
+    const std::string& errFile() const { return errFile_; }
 
     /// Waits until the program's standard output, from byte `from` on, holds `text`; false
     /// after `timeout`.

@@ -1,0 +1,79 @@
+#include "shadow_panel.hpp"
+
+#include <opencv2/highgui.hpp>
+#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
+
+#include "panel.hpp"
+
+namespace soak {
+
+namespace {
+
+const int DOWN_EVENT[] = {cv::EVENT_LBUTTONDOWN, cv::EVENT_MBUTTONDOWN, cv::EVENT_RBUTTONDOWN};
+const int UP_EVENT[] = {cv::EVENT_LBUTTONUP, cv::EVENT_MBUTTONUP, cv::EVENT_RBUTTONUP};
+
+int index(int button) {
+    CV_Assert(button >= 1 && button <= 3);
+    return button - 1;
+}
+
+}  // namespace
+
+ShadowPanel::ShadowPanel() {
+    // A name of its own, so that a program state in the same process keeps its context.
+    state_.windowName = "tirn soak shadow panel";
+    state_.displayFrame = cv::Mat::zeros(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3);
+    state_.fps = 10;
+    state_.fpsMax = 20;
+    state_.frameCount = 100;
+    tirn::internal::getContext(state_.windowName)->mouseState = tirn::tirn_mouse_t();
+}
+
+bool ShadowPanel::pass(int event, cv::Point at) {
+    using namespace tirn::internal;
+    tirn::tirn_context_t* context = getContext(state_.windowName);
+    tirn::handleMouse(event, at.x, at.y, 0, context);
+
+    const cv::String current = gCurrentContext;
+    const int depth = gStackCount;
+    gCurrentContext = state_.windowName;
+    const bool quits = app::drawSettingsPanel(state_);
+    // Quit leaves the panel's row and column open, as the program ends at once.
+    if (quits) gStackCount = depth;
+    tirn::update(state_.windowName);
+    gCurrentContext = current;
+    return quits;
+}
+
+void ShadowPanel::press(cv::Point at, int button) {
+    pass(DOWN_EVENT[index(button)], at);
+}
+
+void ShadowPanel::move(cv::Point at) {
+    pass(cv::EVENT_MOUSEMOVE, at);
+}
+
+void ShadowPanel::release(cv::Point at, int button) {
+    pass(UP_EVENT[index(button)], at);
+}
+
+bool ShadowPanel::releaseQuits(cv::Point at, int button) {
+    const app::MovableWindow panel = state_.settingsWindow;
+    tirn::tirn_context_t* context = tirn::internal::getContext(state_.windowName);
+    const tirn::tirn_mouse_t mouse = context->mouseState;
+    const bool quits = pass(UP_EVENT[index(button)], at);
+    state_.settingsWindow = panel;
+    context->mouseState = mouse;
+    return quits;
+}
+
+void ShadowPanel::placeAt(cv::Point corner, bool minimized) {
+    app::MovableWindow& panel = state_.settingsWindow;
+    panel.x = corner.x;
+    panel.y = corner.y;
+    panel.minimized = minimized;
+    panel.dragging = false;
+}
+
+}  // namespace soak
