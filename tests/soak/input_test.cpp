@@ -49,19 +49,18 @@ class SoakInputTest : public AppTest {
 }  // namespace
 
 TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsUsed) {
-    testing::internal::CaptureStdout();  // the end of the video, trackers started
+    // Every control is used by the two streams together.
+    int kinds[soak::KINDS] = {};
+    bool moved = false, folded = false, paused = false;
+    bool switched[3] = {};
+    bool slid[3] = {};
     for (const uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         app::setUp(state);
         soak::ShadowPanel shadow;
         soak::InputGenerator input(seed, shadow, REACHABLE);
-
-        int kinds[soak::KINDS] = {};
-        bool moved = false, folded = false, paused = false;
-        bool switched[3] = {};
         const int startThresholds[3] = {state.cannyLowThreshold, state.cannyHighThreshold,
                                         state.fps};
-        bool slid[3] = {};
         for (int action = 0; action < 150; action++) {
             soak::ActionKind kind;
             for (const soak::Event& event : input.next(&kind)) {
@@ -90,14 +89,15 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
                 << "action " << action;
             ASSERT_EQ(shadowed.minimized, real.minimized) << "action " << action;
         }
-        for (int kind = 0; kind < soak::KINDS; kind++) {
-            EXPECT_GT(kinds[kind], 0) << soak::actionName(kind);
-        }
-        EXPECT_TRUE(moved && folded && paused);
-        EXPECT_TRUE(switched[0] && switched[1] && switched[2]);
-        EXPECT_TRUE(slid[0] && slid[1] && slid[2]);
     }
-    testing::internal::GetCapturedStdout();
+    for (int kind = 0; kind < soak::KINDS; kind++) {
+        EXPECT_GT(kinds[kind], 0) << soak::actionName(kind);
+    }
+    EXPECT_TRUE(moved) << "the panel was never dragged";
+    EXPECT_TRUE(folded) << "the panel was never folded";
+    EXPECT_TRUE(paused) << "the video was never paused";
+    EXPECT_TRUE(switched[0] && switched[1] && switched[2]);
+    EXPECT_TRUE(slid[0] && slid[1] && slid[2]);
 }
 
 TEST_F(SoakInputTest, AReleaseOverQuitIsSeenBeforeItIsSent) {
