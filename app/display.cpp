@@ -16,6 +16,9 @@ using XcbHasError = int (*)(XcbConnection*);
 using XcbDisconnect = void (*)(XcbConnection*);
 
 // -1 when the library or its calls cannot be found, else whether the server answered.
+// A connection that works stays open until the program ends: a server that resets when its
+// last client leaves (Xvfb as xvfb-run starts it) would otherwise reset right before the
+// window library connects, and refuse it.
 int tryXConnection(const char* display) {
     void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) return -1;
@@ -26,7 +29,8 @@ int tryXConnection(const char* display) {
     if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
         XcbConnection* connection = connect(display, nullptr);
         answered = hasError(connection) == 0 ? 1 : 0;
-        disconnect(connection);  // also frees a connection in its error state
+        if (answered == 1) return answered;  // the library stays loaded for the connection
+        disconnect(connection);              // also frees a connection in its error state
     }
     dlclose(library);
     return answered;

@@ -122,7 +122,7 @@ std::string defaultVideo() {
     return TIRN_DEFAULT_VIDEO;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(Reset reset) {
     // Xvfb picks a free display number itself and writes it to the given descriptor.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -137,8 +137,9 @@ VirtualDisplay::VirtualDisplay() {
         // that connects during the reset is refused. Before the program's window exists its
         // only clients come and go (xdotool looking for the window, the program's display
         // check), so a reset could meet the window library's connection and abort it.
+        const char* noReset = reset == Reset::Never ? "-noreset" : static_cast<char*>(nullptr);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+               "tcp", noReset, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

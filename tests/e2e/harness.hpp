@@ -27,7 +27,10 @@ using Seconds = std::chrono::duration<double>;
 /// An Xvfb server on a free display number, 1600 by 900, ended with the object.
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    /// Whether the server resets when its last client leaves, as Xvfb does by default.
+    enum class Reset { Never, WhenIdle };
+
+    explicit VirtualDisplay(Reset reset = Reset::Never);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

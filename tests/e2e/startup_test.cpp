@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "display.hpp"
 #include "harness.hpp"
 
 using namespace e2e;
@@ -35,4 +36,27 @@ TEST(StartupScenarioTest, AMissingVideoIsReportedAndNoWindowOpens) {
     EXPECT_EQ(program.waitExit(), 255);
     EXPECT_EQ(program.out(), "Error opening video stream or file\n");
     EXPECT_EQ(display.run("xdotool search --name TIRN 2>/dev/null"), "");
+}
+
+TEST(StartupScenarioTest, TheDisplayCheckStaysConnectedSoAResettingServerCannotRefuseTheWindow) {
+    // A property of the root window lives until the server resets, which a server started
+    // this way does as soon as its last client leaves.
+    VirtualDisplay display(VirtualDisplay::Reset::WhenIdle);
+    const std::string mark = "xprop -root -f TIRN_MARK 8s -set TIRN_MARK kept";
+    const std::string read = "xprop -root TIRN_MARK 2>&1";
+    display.run(mark);
+    ASSERT_EQ(display.run(read).find("kept"), std::string::npos) << "the server did not reset";
+
+    ASSERT_EQ(setenv("DISPLAY", display.name().c_str(), 1), 0);
+    // The check may meet the reset that the reading client's leaving began: it is tried until
+    // the server is back.
+    std::string why;
+    bool available = false;
+    for (int attempt = 0; attempt < 50 && !available; attempt++) {
+        if (attempt > 0) pause(0.1);
+        available = app::displayAvailable(why);
+    }
+    ASSERT_TRUE(available) << why;
+    display.run(mark);
+    EXPECT_NE(display.run(read).find("kept"), std::string::npos) << "the server reset";
 }
