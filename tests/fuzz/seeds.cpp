@@ -107,6 +107,21 @@ Writer layout() {
     return w;
 }
 
+// A hundred nested blocks, the most the kit takes, and one more that the program leaves out.
+Writer deepLayout() {
+    Writer w;
+    w.column(0, 0, 1);
+    for (int i = 0; i < 100; i++) {
+        w.op(OP_BEGIN).flag(i % 2 == 0).pen().integer(-1).integer(-1).integer(i % 3);
+        w.op(OP_SPACE).integer(1);
+    }
+    w.op(OP_BUTTON).pen().label(LABEL_OK);
+    w.op(OP_END).op(OP_END);
+    w.op(OP_CHECKBOX).pen().label(LABEL_QUIT).flag(true).colour(0xFFFFFF);
+    w.update();
+    return w;
+}
+
 Writer buttons() {
     Writer w;
     w.mouse(MOUSEMOVE, 20, 20);
@@ -296,6 +311,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::pair<const char*, Writer>> seeds = {
         {"layout", layout()},
+        {"deep-layout", deepLayout()},
         {"buttons", buttons()},
         {"image-buttons", imageButtons()},
         {"texts", texts()},
