@@ -23,8 +23,8 @@
 //            doubled, and plain texts); from 0xC0 a length byte (modulo 48) and that many
 //            raw bytes
 //   place    flag: 1 draws at the pen of the innermost open block (a column at (0, 0) of the
-//            canvas is opened first when none is); 0 reads a target (pick of TARGETS: the
-//            canvas, 1 by 1, grey, four-channel, floating-point, a view into the canvas,
+//            canvas is opened first when none is); 0 reads a target (pick of Images::targets:
+//            the canvas, 1 by 1, grey, four-channel, floating-point, a view into the canvas,
 //            empty) and x, y (ints) and draws there
 //   name     pick of WINDOWS ("" is the current window; one name is never made current)
 //
@@ -35,8 +35,8 @@
 //   INIT          pick of the three window names, then a key delay (pick: -1, 0, INT_MIN)
 //   CONTEXT       name: context(name)
 //   KEY           int: the key code the last key wait returned
-//   QUERY         pick of the five mouse() forms, then name, button (pick of three) and query
-//                 code (int) as the form takes them
+//   QUERY         pick of the five mouse() forms, name, button (pick of three), query code
+//                 (int); each form uses those it takes
 //   IAREA         x, y, width, height (ints)
 //   BEGIN         flag (1 a column), place, width, height, padding (ints); nothing is opened
 //                 with 100 blocks open
@@ -44,8 +44,8 @@
 //   SPACE         int, at the pen
 //   WINDOW        place, width, height (ints), title (text)
 //   RECT          place, width, height (ints), border, fill (colours)
-//   IMAGE         place, picture (pick of PICTURES: sizes from empty to larger than the
-//                 canvas, several types)
+//   IMAGE         place, picture (pick of Images::pictures: sizes from empty to larger than
+//                 the canvas, several types)
 //   TEXT          place, text, scale (real), colour
 //   PRINTF        pick of the four printf forms; for the two on an image a target, x, y
 //                 (no flag); scale (real) and colour for the two forms that take them; a
@@ -53,14 +53,17 @@
 //                 two ints, a real and a text
 //   BUTTON        place, label (text)
 //   BUTTON_SIZED  place, width, height (ints), label
-//   BUTTON_IMAGE  place, idle, over, pressed (picks of PICTURES)
+//   BUTTON_IMAGE  place, idle, over, pressed (picks of Images::pictures)
 //   CHECKBOX      place, label, state (flag), colour
 //   COUNTER_INT   place, value, step (ints), format (pick of INT_FORMATS)
 //   COUNTER_REAL  place, value, step (reals), format (pick of REAL_FORMATS)
 //   TRACKBAR      type (pick of ten number types), place, width (int), value, min, max (of
-//                 the type: reals for floating types, else the type's small values, its
-//                 limits or its raw bytes), segments (int), format (pick of
-//                 TRACKBAR_FORMATS), options (int, as unsigned), step (of the type)
+//                 the type), segments (int), format (pick of TRACKBAR_FORMATS), options
+//                 (int, as unsigned), step (of the type). A number of a floating type is a
+//                 real (infinite where the type cannot hold it); of an integer type one byte
+//                 b: below 0xF8 the value b - 32, 0xF8 to 0xFE the type's lowest, lowest + 1,
+//                 max - 1, max, max / 2, lowest / 2 and 0, and 0xFF is followed by the
+//                 type's own bytes, little-endian
 //   SPARKLINE     place, count (byte modulo 40), that many values (reals), width, height
 //                 (ints), colour
 //
