@@ -26,12 +26,6 @@ bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* 
     return *state;
 }
 
-// The two buttons bracket the formatting of the value, so a click shows as follows
-// (value 0, step 5):
-//
-//   click on   shown this frame   returned   shown next frame
-//   "-"        -5                 -5         -5
-//   "+"        0                  5          5
 // One click's change of the value by `sign` steps. An int stops at the ends of its range, as
 // an integer trackbar does, instead of overflowing.
 static int stepped(int value, int step, int sign) {
@@ -42,6 +36,12 @@ static double stepped(double value, double step, int sign) {
     return sign > 0 ? value + step : value - step;
 }
 
+// The two buttons bracket the formatting of the value, so a click shows as follows
+// (value 0, step 5):
+//
+//   click on   shown this frame   returned   shown next frame
+//   "-"        -5                 -5         -5
+//   "+"        0                  5          5
 template <typename T>
 static T stepCounter(tirn_block_t& block, int x, int y, T* value, T step, const char* format) {
     const cv::Rect valueBox(addClamped(x, 22), y, 48, 22);

@@ -1,9 +1,11 @@
 // Colours, windows, rectangles and images.
 
+#include <tirn/internal.hpp>
+
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <climits>
-#include <opencv2/imgproc.hpp>
-#include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
