@@ -175,14 +175,16 @@ void trackbarSteps(tirn_block_t& block, int, const cv::Rect& rect, double,
         }
         return;
     }
-    // Fewer ticks than columns here; the count bound also ends a sum that stops growing. The
-    // ticks go right with the sum, so the first past the target's last column ends the run.
+    // Fewer ticks than columns here. The ticks go right with the sum, so the first past the
+    // target's last column ends the run, and so does a sum that stops growing (the increment
+    // lost below min's precision), which would mark its column again and again.
     const int first = firstShown(inner, increment / (params.max - params.min), 0, inner.width);
     long double v = first > 0 ? params.min + first * increment : params.min;
     for (int i = first; i <= inner.width && v <= params.max; i++) {
         const int px = column(rect, params, v);
         if (px >= columns) break;
         verticalLine(block, px, top, m, MARK_COLOR);
+        if (!(v + increment > v)) break;
         v += increment;
     }
 }
@@ -198,7 +200,8 @@ void trackbarSegments(tirn_block_t& block, int, const cv::Rect& rect, double,
                          !bitsetHas(params.options, TRACKBAR_NO_MIN_MAX_LABELS));
     // A length that is not positive (max <= min, or a NaN) would never reach max. The sum
     // lands on min and, when exact, on max, so the ends are marked twice.
-    // Only marks that can show on the target are drawn, as with the ticks.
+    // Only marks that can show on the target are drawn, and a sum that stops growing ends
+    // the run, as with the ticks.
     if (length > 0) {
         const bool labels = !bitsetHas(params.options, TRACKBAR_NO_SEGMENT_LABELS);
         const int reach = labels ? labelReach() : 0;
@@ -207,6 +210,7 @@ void trackbarSegments(tirn_block_t& block, int, const cv::Rect& rect, double,
         for (int i = first; i <= n && v <= params.max; i++) {
             if (static_cast<long long>(column(rect, params, v)) - reach >= block.target.cols) break;
             trackbarSegmentLabel(block, rect, params, v, inner, labels);
+            if (!(v + length > v)) break;
             v += length;
         }
     }

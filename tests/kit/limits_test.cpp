@@ -175,5 +175,10 @@ TEST_F(KitTest, ATrackbarBillionsOfColumnsWideDrawsOnlyWhatShows) {
         trackbar<double>(image, x, 10, INT_MAX, &value, 0, 1, 1, "%.3Lf", TRACKBAR_SNAP_TO_STEP,
                          1.0 / (1 << 29));
     }
+    // Ranges below the precision of their min, whose sums of ticks and segments stop growing.
+    trackbar<double>(image, 0, 10, INT_MAX, &value, 1e20, 1e20 + (1 << 20), 1, "%.0Lf",
+                     TRACKBAR_SNAP_TO_STEP, 1);
+    trackbar<double>(image, 0, 10, INT_MAX, &value, 1e20, 1e20 + (1 << 20), INT_MAX, "%.0Lf",
+                     TRACKBAR_NO_STEPS);
     EXPECT_FALSE(samePicture(image, black));  // the bar itself crosses the image
 }
