@@ -6,9 +6,12 @@
 #   scripts/setup.sh              (as root, or as a user who may sudo)
 #   scripts/setup.sh --sanitize   the unit suites only, built with AddressSanitizer and
 #                                 UndefinedBehaviorSanitizer in their own folder
+#   scripts/setup.sh --fuzz       the kit's fuzz target only, built with clang, libFuzzer and
+#                                 the same sanitizers in their own folder (scripts/fuzz.sh)
 #
 # TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository);
-# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/).
+# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/), TIRN_FUZZ_BUILD_DIR the
+# fuzzing one (default: build-fuzz/).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,8 +22,14 @@ if [ "${1:-}" = "--sanitize" ]; then
     build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
     configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF)
     target=unit-tests
+elif [ "${1:-}" = "--fuzz" ]; then
+    build="${TIRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+    configure=(-DCMAKE_CXX_COMPILER=clang++ -DTIRN_BUILD_FUZZ=ON -DTIRN_BUILD_PROGRAM=OFF
+               -DTIRN_BUILD_TESTS=OFF -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF
+               -DTIRN_BUILD_BENCHMARKS=OFF)
+    target=tirn-fuzz
 elif [ $# -gt 0 ]; then
-    echo "usage: scripts/setup.sh [--sanitize]" >&2
+    echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2
     exit 2
 fi
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
@@ -31,6 +40,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
 )
+# libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
+if [ "$target" = tirn-fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 say() { printf 'setup: %s\n' "$*" >&2; }
 
@@ -60,36 +73,40 @@ if [ "${#missing[@]}" -gt 0 ]; then
         "${missing[@]}" >/dev/null
 fi
 
-# The default video is made from OpenCV's pedestrian sample clip, which Debian ships in
-# opencv-doc. Two files of that package are enough, so they are unpacked, not installed.
-sample_path="usr/share/doc/opencv-doc/examples/data/vtest.avi"
-sample=""
-if [ -f "/$sample_path" ]; then
-    sample="/$sample_path"
-elif [ -f "$cache/vtest.avi" ]; then
-    sample="$cache/vtest.avi"
-else
-    say "fetching the sample clip (package opencv-doc)"
-    work="$(mktemp -d)"
-    chmod 755 "$work"
-    if (cd "$work" && { apt-get download opencv-doc >/dev/null 2>&1 ||
-            { as_root apt-get update -qq && apt-get download opencv-doc >/dev/null 2>&1; }; }) &&
-        dpkg-deb --fsys-tarfile "$work"/opencv-doc_*.deb |
-            tar -x -C "$work" "./$sample_path" "./${sample_path%vtest.avi}Megamind_bugy.avi"; then
-        mkdir -p "$cache"
-        mv "$work/$sample_path" "$cache/vtest.avi"
-        mv "$work/${sample_path%vtest.avi}Megamind_bugy.avi" "$cache/Megamind_bugy.avi"
+# The fuzz target is the kit alone: it needs no video.
+videos=()
+if [ "$target" != tirn-fuzz ]; then
+    # The default video is made from OpenCV's pedestrian sample clip, which Debian ships in
+    # opencv-doc. Two files of that package are enough, so they are unpacked, not installed.
+    sample_path="usr/share/doc/opencv-doc/examples/data/vtest.avi"
+    sample=""
+    if [ -f "/$sample_path" ]; then
+        sample="/$sample_path"
+    elif [ -f "$cache/vtest.avi" ]; then
         sample="$cache/vtest.avi"
     else
-        say "opencv-doc cannot be had here: the default video will be a synthetic clip"
+        say "fetching the sample clip (package opencv-doc)"
+        work="$(mktemp -d)"
+        chmod 755 "$work"
+        if (cd "$work" && { apt-get download opencv-doc >/dev/null 2>&1 ||
+                { as_root apt-get update -qq && apt-get download opencv-doc >/dev/null 2>&1; }; }) &&
+            dpkg-deb --fsys-tarfile "$work"/opencv-doc_*.deb |
+                tar -x -C "$work" "./$sample_path" "./${sample_path%vtest.avi}Megamind_bugy.avi"; then
+            mkdir -p "$cache"
+            mv "$work/$sample_path" "$cache/vtest.avi"
+            mv "$work/${sample_path%vtest.avi}Megamind_bugy.avi" "$cache/Megamind_bugy.avi"
+            sample="$cache/vtest.avi"
+        else
+            say "opencv-doc cannot be had here: the default video will be a synthetic clip"
+        fi
+        rm -rf "$work"
     fi
-    rm -rf "$work"
+
+    # The damaged clip comes with the pedestrian clip; its tests are skipped without it.
+    damaged="${sample%vtest.avi}Megamind_bugy.avi"
+    [ -n "$sample" ] && [ -f "$damaged" ] || damaged=""
+    videos=(-DTIRN_SAMPLE_VIDEO="$sample" -DTIRN_DAMAGED_VIDEO="$damaged")
 fi
 
-# The damaged clip comes with the pedestrian clip; its tests are skipped without it.
-damaged="${sample%vtest.avi}Megamind_bugy.avi"
-[ -n "$sample" ] && [ -f "$damaged" ] || damaged=""
-
-cmake -S "$root" -B "$build" -DTIRN_SAMPLE_VIDEO="$sample" -DTIRN_DAMAGED_VIDEO="$damaged" \
-    "${configure[@]}" >/dev/null
+cmake -S "$root" -B "$build" "${videos[@]}" "${configure[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "$target"

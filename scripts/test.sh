@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite under a virtual X display: first the unit
 # suites built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; the first
-# error ends its test), then every test of the normal build, whose summary comes last.
+# error ends its test), then the kit under the fuzzer for 60 s (build-fuzz/, see
+# scripts/fuzz.sh), then every test of the normal build, whose summary comes last.
 # The display does not reset when its last client leaves (-noreset): the tests come and go
 # side by side, and one that connects during a reset would be refused.
 #
@@ -25,6 +26,9 @@ echo "Unit suites under AddressSanitizer and UndefinedBehaviorSanitizer:"
     export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
     xvfb-run -a -s "-screen 0 1600x900x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"
 )
+
+# Only the final statistics and a fault's report: no line for each input found.
+"$root/scripts/fuzz.sh" 60 -verbosity=0
 
 echo "All tests of the normal build:"
 cd "$build"

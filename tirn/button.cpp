@@ -65,7 +65,8 @@ bool button(tirn_block_t& block, int x, int y, int width, int height, const cv::
 
 bool button(tirn_block_t& block, int x, int y, const cv::String& label) {
     const cv::Size labelSize = textSize(label, TEXT_SCALE);
-    return button(block, x, y, labelSize.width + 30, labelSize.height + 18, label, true);
+    return button(block, x, y, addClamped(labelSize.width, 30), addClamped(labelSize.height, 18),
+                  label, true);
 }
 
 bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
@@ -91,31 +92,34 @@ void button(tirn_block_t& block, int state, cv::Rect& rect, const cv::String&) {
     const unsigned int face = state == MOUSE_OUTSIDE    ? 0x424242
                               : state == MOUSE_HOVERING ? 0x525252
                                                         : 0x323232;
-    cv::rectangle(block.target, rect, hexToScalar(0x292929), 1, cv::LINE_8);
+    rectangle(block, rect, hexToScalar(0x292929), 1, cv::LINE_8);
     shrink(rect);
-    cv::rectangle(block.target, rect, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    rectangle(block, rect, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
     shrink(rect);
-    cv::rectangle(block.target, rect, hexToScalar(face), cv::FILLED, cv::LINE_8);
+    rectangle(block, rect, hexToScalar(face), cv::FILLED, cv::LINE_8);
 }
 
 void buttonLabel(tirn_block_t& block, int state, cv::Rect face, const cv::String& label,
                  const cv::Size& size) {
     // Placed by the whole label at 0.4: the '&' counts, and a pressed label (drawn at 0.39)
     // keeps its place.
-    const cv::Point origin(face.x + face.width / 2 - size.width / 2,
-                           face.y + face.height / 2 + size.height / 2);
+    using internal::addClamped;
+    const cv::Point origin(addClamped(addClamped(face.x, face.width / 2), -(size.width / 2)),
+                           addClamped(addClamped(face.y, face.height / 2), size.height / 2));
     const cv::Scalar color = hexToScalar(internal::TEXT_COLOR);
     const tirn_label_t parsed = internal::createLabel(label);
     if (!parsed.hasKey) {
         putText(block, state, color, label, origin);
         return;
     }
-    const cv::Point keyOrigin(origin.x + putText(block, state, color, parsed.prefix, origin),
-                              origin.y);
+    const cv::Point keyOrigin(
+        addClamped(origin.x, putText(block, state, color, parsed.prefix, origin)), origin.y);
     const int keyWidth = putText(block, state, color, std::string(1, parsed.key), keyOrigin);
-    putText(block, state, color, parsed.suffix, cv::Point(keyOrigin.x + keyWidth, origin.y));
-    cv::line(block.target, cv::Point(keyOrigin.x, origin.y + 3),
-             cv::Point(keyOrigin.x + keyWidth, origin.y + 3), color, 1, cv::LINE_AA);
+    const int keyEnd = addClamped(keyOrigin.x, keyWidth);
+    putText(block, state, color, parsed.suffix, cv::Point(keyEnd, origin.y));
+    const int underline = addClamped(origin.y, 3);
+    cv::line(block.target, cv::Point(keyOrigin.x, underline), cv::Point(keyEnd, underline), color,
+             1, cv::LINE_AA);
 }
 
 }  // namespace render

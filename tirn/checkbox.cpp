@@ -13,7 +13,7 @@ bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* 
               unsigned int color) {
     const cv::Size labelSize = textSize(label, TEXT_SCALE);
     // The label belongs to the area: a release over it flips the box too.
-    const cv::Size size(labelSize.width + 21, 15);
+    const cv::Size size(addClamped(labelSize.width, 21), 15);
     const int interaction = iarea(x, y, size.width, size.height);
     if (interaction == MOUSE_CLICKED) *state = !*state;
 
@@ -26,6 +26,16 @@ bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* 
     return *state;
 }
 
+// One click's change of the value by `sign` steps. An int stops at the ends of its range, as
+// an integer trackbar does, instead of overflowing.
+static int stepped(int value, int step, int sign) {
+    return toIntClamped(static_cast<long double>(value) + static_cast<long double>(sign) * step);
+}
+
+static double stepped(double value, double step, int sign) {
+    return sign > 0 ? value + step : value - step;
+}
+
 // The two buttons bracket the formatting of the value, so a click shows as follows
 // (value 0, step 5):
 //
@@ -34,15 +44,15 @@ bool checkbox(tirn_block_t& block, int x, int y, const cv::String& label, bool* 
 //   "+"        0                  5          5
 template <typename T>
 static T stepCounter(tirn_block_t& block, int x, int y, T* value, T step, const char* format) {
-    const cv::Rect valueBox(x + 22, y, 48, 22);
+    const cv::Rect valueBox(addClamped(x, 22), y, 48, 22);
     // The buttons are parts of the counter: only the whole reports to the layout.
-    if (button(block, x, y, 22, 22, "-", false)) *value -= step;
+    if (button(block, x, y, 22, 22, "-", false)) *value = stepped(*value, step, -1);
 
     // snprintf cuts a longer text at the buffer's 1023 characters.
     std::snprintf(gBuffer, sizeof(gBuffer), format, *value);
     render::counter(block, valueBox, cv::String(gBuffer));
 
-    if (button(block, x + 70, y, 22, 22, "+", false)) *value += step;
+    if (button(block, addClamped(x, 70), y, 22, 22, "+", false)) *value = stepped(*value, step, 1);
 
     updateLayoutFlow(block, cv::Size(92, 22));
     return *value;
@@ -64,32 +74,35 @@ using internal::hexToScalar;
 
 void checkbox(tirn_block_t& block, int state, cv::Rect& box) {
     const unsigned int border = state == MOUSE_OUTSIDE ? 0x636363 : 0x808080;
-    cv::rectangle(block.target, box, hexToScalar(border), 1, cv::LINE_8);
+    rectangle(block, box, hexToScalar(border), 1, cv::LINE_8);
     shrink(box);
-    cv::rectangle(block.target, box, hexToScalar(0x171717), 1, cv::LINE_8);
+    rectangle(block, box, hexToScalar(0x171717), 1, cv::LINE_8);
     shrink(box);
-    cv::rectangle(block.target, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
+    rectangle(block, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
 }
 
 void checkboxLabel(tirn_block_t& block, const cv::Rect& box, const cv::String& label,
                    const cv::Size& size, unsigned int color) {
     // Half the label's height, rounded up, below the well's middle: centred on the box.
-    cv::Point origin(box.x + box.width + 6,
-                     box.y + box.height / 2 + size.height - size.height / 2 - 1);
+    using internal::addClamped;
+    cv::Point origin(
+        addClamped(addClamped(box.x, box.width), 6),
+        addClamped(addClamped(box.y, box.height / 2), size.height - size.height / 2 - 1));
     text(block, label, origin, internal::TEXT_SCALE, color);
 }
 
 void checkboxCheck(tirn_block_t& block, cv::Rect& box) {
     shrink(box);
-    cv::rectangle(block.target, box, hexToScalar(0x75BFFF), cv::FILLED, cv::LINE_8);
+    rectangle(block, box, hexToScalar(0x75BFFF), cv::FILLED, cv::LINE_8);
 }
 
 void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value) {
-    cv::rectangle(block.target, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
-    cv::rectangle(block.target, box, hexToScalar(0x454545), 1, cv::LINE_8);
+    rectangle(block, box, hexToScalar(0x292929), cv::FILLED, cv::LINE_8);
+    rectangle(block, box, hexToScalar(0x454545), 1, cv::LINE_8);
     const cv::Size size = internal::textSize(value, internal::TEXT_SCALE);
-    cv::Point origin(box.x + box.width / 2 - size.width / 2,
-                     box.y + box.height / 2 + size.height / 2);
+    using internal::addClamped;
+    cv::Point origin(addClamped(addClamped(box.x, box.width / 2), -(size.width / 2)),
+                     addClamped(addClamped(box.y, box.height / 2), size.height / 2));
     text(block, value, origin, internal::TEXT_SCALE, internal::TEXT_COLOR);
 }
 

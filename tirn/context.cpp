@@ -56,9 +56,7 @@ void resetMouseButton(tirn_mouse_btn_t& button) {
 
 int iarea(int x, int y, int w, int h) {
     const tirn_mouse_t& mouse = getContext()->mouseState;
-    const cv::Point& c = mouse.cursor;
-    const bool inside = x <= c.x && c.x < x + w && y <= c.y && c.y < y + h;
-    if (!inside) return MOUSE_OUTSIDE;
+    if (!inArea(cv::Rect(x, y, w, h), mouse.cursor)) return MOUSE_OUTSIDE;
     // A release wins over a held button, whichever button it was.
     if (mouse.combined.upThisFrame) return MOUSE_CLICKED;
     if (mouse.combined.held) return MOUSE_PRESSED;

@@ -48,6 +48,24 @@ int iarea(int x, int y, int w, int h);
 [[noreturn]] void error(int code, std::string message);
 
 //-----------------------------------------------------------------------------
+// Geometry in int without overflow: positions and sizes can be anything a caller or the
+// window system passes, and whatever passes an end of the int range stops there, far
+// outside every image.
+//-----------------------------------------------------------------------------
+
+/// a + b, stopped at INT_MIN and INT_MAX.
+int addClamped(int a, int b);
+
+/// `value` truncated toward zero, stopped at INT_MIN and INT_MAX (a NaN gives INT_MIN).
+int toIntClamped(long double value);
+
+/// Whether `point` lies in `area`, left and top edges inside, right and bottom edges outside.
+bool inArea(const cv::Rect& area, const cv::Point& point);
+
+/// The part of `area` inside `frame`; (0, 0, 0, 0) when none is.
+cv::Rect intersect(const cv::Rect& area, const cv::Rect& frame);
+
+//-----------------------------------------------------------------------------
 // Layout blocks
 //-----------------------------------------------------------------------------
 
@@ -186,11 +204,17 @@ namespace render {
 
 /// Shrinks `rect` by one pixel on every side: the next ring inward of a framed component.
 inline void shrink(cv::Rect& rect) {
-    rect.x += 1;
-    rect.y += 1;
-    rect.width -= 2;
-    rect.height -= 2;
+    rect.x = internal::addClamped(rect.x, 1);
+    rect.y = internal::addClamped(rect.y, 1);
+    rect.width = internal::addClamped(rect.width, -2);
+    rect.height = internal::addClamped(rect.height, -2);
 }
+
+/// OpenCV's rectangle of `area`, outlined or filled, drawn over its part near the target
+/// only: OpenCV takes seconds over rectangles a billion pixels wide, or wraps round the int
+/// range. Every rectangle of the kit is drawn with it.
+void rectangle(tirn_block_t& block, const cv::Rect& area, const cv::Scalar& color, int thickness,
+               int lineType);
 
 /// Outlines and fills the title bar and the body, and writes the title. Both rectangles are
 /// left shrunk by one pixel on every side.

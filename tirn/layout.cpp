@@ -1,11 +1,41 @@
 // Layout blocks: the fixed stack of open rows and columns, the screen block of explicitly
-// placed components, and the flow rule that moves a block's pen past each component.
+// placed components, and the flow rule that moves a block's pen past each component; and the
+// int geometry that every component computes with.
 
 #include <algorithm>
+#include <climits>
 #include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
+
+int addClamped(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::min<long long>(std::max<long long>(sum, INT_MIN), INT_MAX));
+}
+
+int toIntClamped(long double value) {
+    if (!(value > INT_MIN)) return INT_MIN;
+    if (value >= INT_MAX) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+bool inArea(const cv::Rect& area, const cv::Point& point) {
+    return area.x <= point.x && point.x < static_cast<long long>(area.x) + area.width &&
+           area.y <= point.y && point.y < static_cast<long long>(area.y) + area.height;
+}
+
+cv::Rect intersect(const cv::Rect& area, const cv::Rect& frame) {
+    const long long left = std::max(area.x, frame.x);
+    const long long top = std::max(area.y, frame.y);
+    const long long right = std::min(static_cast<long long>(area.x) + area.width,
+                                     static_cast<long long>(frame.x) + frame.width);
+    const long long bottom = std::min(static_cast<long long>(area.y) + area.height,
+                                      static_cast<long long>(frame.y) + frame.height);
+    if (left >= right || top >= bottom) return cv::Rect();
+    return cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top));
+}
 
 tirn_block_t gStack[STACK_SIZE];
 int gStackCount = -1;
@@ -68,13 +98,16 @@ bool blockStackEmpty() {
 }
 
 void updateLayoutFlow(tirn_block_t& block, cv::Size size) {
+    // Summed wide, then stopped at the ends of the int range.
     if (block.kind == BLOCK_ROW) {
-        block.pen.x += size.width + block.spacing;
-        block.content.width += size.width + block.spacing;
+        const long double advance = static_cast<long double>(size.width) + block.spacing;
+        block.pen.x = toIntClamped(block.pen.x + advance);
+        block.content.width = toIntClamped(block.content.width + advance);
         block.content.height = std::max(block.content.height, size.height);
     } else if (block.kind == BLOCK_COLUMN) {
-        block.pen.y += size.height + block.spacing;
-        block.content.height += size.height + block.spacing;
+        const long double advance = static_cast<long double>(size.height) + block.spacing;
+        block.pen.y = toIntClamped(block.pen.y + advance);
+        block.content.height = toIntClamped(block.content.height + advance);
         block.content.width = std::max(block.content.width, size.width);
     }
 }

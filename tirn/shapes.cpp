@@ -4,6 +4,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <climits>
+
 namespace tirn {
 namespace internal {
 
@@ -19,21 +22,22 @@ tirn_block_t& screenOn(cv::Mat& where) {
 
 void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title) {
     cv::Rect titleBar(x, y, width, 20);
-    cv::Rect content(x, y + 20, width, height - 20);
+    cv::Rect content(x, addClamped(y, 20), width, addClamped(height, -20));
     render::window(block, titleBar, content, title);
     updateLayoutFlow(block, cv::Size(width, height));
 }
 
 void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int borderColor,
           unsigned int fillingColor) {
-    // A negative size grows the rectangle left of or above the given corner.
+    // A negative size grows the rectangle left of or above the given corner (INT_MIN's size
+    // is taken as INT_MAX's, the largest an int holds).
     if (width < 0) {
-        x += width;
-        width = -width;
+        x = addClamped(x, width);
+        width = -std::max(width, -INT_MAX);
     }
     if (height < 0) {
-        y += height;
-        height = -height;
+        y = addClamped(y, height);
+        height = -std::max(height, -INT_MAX);
     }
     cv::Rect position(x, y, width, height);
     render::rect(block, position, borderColor, fillingColor);
@@ -50,19 +54,31 @@ void image(tirn_block_t& block, int x, int y, cv::Mat& image) {
 
 namespace render {
 
+void rectangle(tirn_block_t& block, const cv::Rect& area, const cv::Scalar& color, int thickness,
+               int lineType) {
+    // Cut to the target grown by a few pixels: the edges that fall outside stay outside,
+    // anti-aliasing included, and every pixel of the target is drawn as before.
+    const int margin = 4;
+    const cv::Rect near(-margin, -margin, block.target.cols + 2 * margin,
+                        block.target.rows + 2 * margin);
+    cv::rectangle(block.target, internal::intersect(area, near), color, thickness, lineType);
+}
+
 void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv::String& title) {
+    using internal::addClamped;
     using internal::hexToScalar;
     // OpenCV draws a cv::Rect only when its area is positive: a window 20 high or less
     // shows its title bar alone.
-    cv::rectangle(block.target, titleBar, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    rectangle(block, titleBar, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
     shrink(titleBar);
-    cv::rectangle(block.target, titleBar, hexToScalar(0x212121), cv::FILLED, cv::LINE_8);
-    cv::putText(block.target, title, cv::Point(titleBar.x + 5, titleBar.y + 12),
+    rectangle(block, titleBar, hexToScalar(0x212121), cv::FILLED, cv::LINE_8);
+    cv::putText(block.target, title,
+                cv::Point(addClamped(titleBar.x, 5), addClamped(titleBar.y, 12)),
                 cv::FONT_HERSHEY_SIMPLEX, internal::TEXT_SCALE, hexToScalar(internal::TEXT_COLOR),
                 1, cv::LINE_AA);
-    cv::rectangle(block.target, content, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
+    rectangle(block, content, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
     shrink(content);
-    cv::rectangle(block.target, content, hexToScalar(0x313131), cv::FILLED, cv::LINE_8);
+    rectangle(block, content, hexToScalar(0x313131), cv::FILLED, cv::LINE_8);
 }
 
 void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
@@ -70,24 +86,33 @@ void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
     const unsigned int transparency = fillingColor >> 24;
     const cv::Scalar fill = internal::hexToScalar(fillingColor);
     if (transparency == 0x00) {
-        cv::rectangle(block.target, position, fill, cv::FILLED, cv::LINE_AA);
+        rectangle(block, position, fill, cv::FILLED, cv::LINE_AA);
     } else if (transparency != 0xFF) {
         // Blend only the visible part: fill x (1 - a) + picture x a.
         const double a = transparency / 255.0;
-        const cv::Rect visible = position & cv::Rect(0, 0, block.target.cols, block.target.rows);
+        const cv::Rect visible =
+            internal::intersect(position, cv::Rect(0, 0, block.target.cols, block.target.rows));
         if (!visible.empty()) {
             const cv::Mat scratch(visible.size(), block.target.type(), fill);
             cv::Mat region = block.target(visible);
             cv::addWeighted(scratch, 1.0 - a, region, a, 0.0, region);
         }
     }
-    cv::rectangle(block.target, position, internal::hexToScalar(borderColor), 1, cv::LINE_AA);
+    rectangle(block, position, internal::hexToScalar(borderColor), 1, cv::LINE_AA);
 }
 
 void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image) {
+    // OpenCV tests a region's right and bottom edges in int, which a position near the end of
+    // the int range passes by overflowing: the region is tested wide first, raising OpenCV's
+    // kind of exception.
+    CV_Assert(position.x >= 0 && position.y >= 0 &&
+              static_cast<long long>(position.x) + position.width <= block.target.cols &&
+              static_cast<long long>(position.y) + position.height <= block.target.rows);
     // A const view has a fixed size and type: OpenCV refuses a copy that does not fit
     // instead of silently reallocating the view.
     const cv::Mat region = block.target(position);
+    // OpenCV's copy of an empty image would empty its destination, which a view refuses.
+    if (image.empty()) return;
     image.copyTo(region);
 }
 

@@ -40,7 +40,8 @@ namespace render {
 
 // The row of `value`: the largest on the top row, the smallest 5 pixels above the bottom edge.
 // A zero range (all values equal) puts every value halfway between; the fraction is kept in
-// [0, 1] so that every row is a valid int whatever bounds a caller passes.
+// [0, 1] so that no bounds a caller passes give a NaN, and the row stops at the ends of the
+// int range.
 static int row(const cv::Rect& position, double value, double smallest, double largest) {
     const double range = largest - smallest;
     double fraction = range > 0 ? (value - smallest) / range : 0.5;
@@ -49,7 +50,8 @@ static int row(const cv::Rect& position, double value, double smallest, double l
     } else if (!(fraction >= 0)) {
         fraction = 0;
     }
-    return static_cast<int>(fraction * (5.0 - position.height) + position.y + position.height - 5);
+    return internal::toIntClamped(fraction * (5.0 - position.height) + position.y +
+                                  position.height - 5);
 }
 
 void sparkline(tirn_block_t& block, const std::vector<double>& values, const cv::Rect& position,
@@ -60,9 +62,9 @@ void sparkline(tirn_block_t& block, const std::vector<double>& values, const cv:
     const double step = static_cast<double>(position.width) / values.size();
     double running = position.x;  // by repeated addition, as the points are spaced
     for (size_t i = 0; i + 1 < values.size(); i++) {
-        const int x1 = static_cast<int>(running);
+        const int x1 = internal::toIntClamped(running);
         running += step;
-        const int x2 = static_cast<int>(running);
+        const int x2 = internal::toIntClamped(running);
         // A point that is not finite has no place: the segments touching it are left out.
         if (!std::isfinite(values[i]) || !std::isfinite(values[i + 1])) continue;
         cv::line(block.target, cv::Point(x1, row(position, values[i], smallest, largest)),

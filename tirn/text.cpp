@@ -23,9 +23,9 @@ cv::Size textSize(const cv::String& text, double fontScale) {
 void text(tirn_block_t& block, int x, int y, const cv::String& text, double fontScale,
           unsigned int color, bool updateLayout) {
     const cv::Size size = textSize(text, fontScale);
-    cv::Point baseline(x, y + size.height);
+    cv::Point baseline(x, addClamped(y, size.height));
     render::text(block, text, baseline, fontScale, color);
-    if (updateLayout) updateLayoutFlow(block, cv::Size(size.width, size.height + 1));
+    if (updateLayout) updateLayoutFlow(block, cv::Size(size.width, addClamped(size.height, 1)));
 }
 
 }  // namespace internal
@@ -51,7 +51,8 @@ int putText(tirn_block_t& block, int state, cv::Scalar color, const std::string&
 int putTextCentered(tirn_block_t& block, const cv::Point& position, const std::string& text) {
     const double scale = 0.3;
     const int width = internal::textSize(text, scale).width;
-    cv::putText(block.target, text, cv::Point(position.x - width / 2, position.y),
+    cv::putText(block.target, text,
+                cv::Point(internal::addClamped(position.x, -(width / 2)), position.y),
                 cv::FONT_HERSHEY_SIMPLEX, scale, internal::hexToScalar(internal::TEXT_COLOR), 1,
                 cv::LINE_AA);
     return width;

@@ -25,6 +25,9 @@
 // its pen right past it, a column down (see "Layout"). Drawn at an explicit (x, y) on an
 // image, the report goes to the screen block, which nothing reads.
 //
+// Positions and sizes are ints, and any int will do: a sum of them that would pass an end of
+// the int range (a pen, an edge, a text's baseline) stops there, far outside every image.
+//
 // Fatal errors. Misuse of the kit ends the process: one line "[TIRN] Fatal error (code N):
 // message" on standard output, a key wait of at most 100 s so that an open window stays on
 // screen, then exit status 255. The codes:
@@ -267,8 +270,8 @@ void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int bord
 void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor);
 
 /// Copies `image` one to one into `where` with its top-left corner at (x, y). It must lie
-/// wholly inside and be of the same type, else OpenCV raises its exception. Reports the
-/// image's size.
+/// wholly inside and be of the same type, else OpenCV raises its exception; an empty image
+/// pastes nothing. Reports the image's size.
 void image(cv::Mat& where, int x, int y, cv::Mat& image);
 
 /// An image at the pen of the current block.
@@ -351,8 +354,8 @@ bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 //   (label width + 21, 15).
 // - A counter is a "-" button, the value box and a "+" button, 92 by 22 in all, reported
 //   once. A click on "-" shows in the same frame, a click on "+" in the next; the value
-//   returned holds both. The value is not limited, and a formatted value longer than 1023
-//   characters is cut.
+//   returned holds both. The value is not limited (an int stops at the ends of its type's
+//   range instead of overflowing), and a formatted value longer than 1023 characters is cut.
 // - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 //-----------------------------------------------------------------------------
 
@@ -429,7 +432,9 @@ void sparkline(const std::vector<double>& values, int width, int height,
 //   snapping needs a finite step other than 0 (a negative step snaps to the same multiples as
 //   its size); counts past the range of an int snap too; step ticks need a positive step;
 //   ticks closer than one pixel column draw one tick on every column of the range;
-//   more segments than columns of the range count as one segment per column.
+//   more segments than columns of the range count as one segment per column;
+//   a trackbar far wider than its image (billions of columns) draws the ticks and marks that
+//   can show on the image only, without summing its way through the others.
 //-----------------------------------------------------------------------------
 
 /// Trackbar option: the marks of the segment run between the ends carry no text; the two end

@@ -1,6 +1,7 @@
 // The trackbar: a horizontal slider over a range, its mapping between value and column, and
 // its picture.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,7 @@ bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
     const tirn_mouse_t& mouse = getContext()->mouseState;
     const cv::Rect rect(x, y, width, TRACKBAR_HEIGHT);
     const long double entry = *value;
-    const bool inside = rect.contains(mouse.cursor);
+    const bool inside = inArea(rect, mouse.cursor);
 
     // A trackbar 28 pixels wide or less has no range to drag over.
     if (inside && mouse.combined.held && width > 2 * TRACKBAR_MARGIN) {
@@ -72,7 +73,7 @@ static const unsigned int MARK_COLOR = 0x515151;
 
 // The row the bar's top edge and the ticks stand on.
 static int middle(const cv::Rect& inner) {
-    return inner.y + inner.height / 2;
+    return internal::addClamped(inner.y, inner.height / 2);
 }
 
 // The column of `value`: its fraction of the range, limited to [0, 1], across the inner
@@ -86,9 +87,35 @@ static int column(const cv::Rect& rect, const TrackbarParams& params, long doubl
         t = 0;
     }
     const double fraction = static_cast<double>(t);
-    return static_cast<int>(static_cast<long double>(rect.x) + TRACKBAR_MARGIN +
-                            fraction *
-                                (static_cast<long double>(rect.width) - 2 * TRACKBAR_MARGIN));
+    return internal::toIntClamped(static_cast<long double>(rect.x) + TRACKBAR_MARGIN +
+                                  fraction *
+                                      (static_cast<long double>(rect.width) - 2 * TRACKBAR_MARGIN));
+}
+
+// The index of the first of a run of marks, `share` of the range apart, that can show on the
+// target, each mark reaching `reach` columns either side of its own; `last` at most. A trackbar
+// far wider than its image starts its run there instead of summing its way through millions
+// of marks left of the image; one wholly on it starts at 0.
+static int firstShown(const cv::Rect& inner, long double share, int reach, int last) {
+    const long double hidden = -static_cast<long double>(reach) - inner.x;
+    if (hidden <= 0) return 0;
+    // Less one, against rounding: mark i stands about i x share x width right of the start.
+    const long double index = hidden / (share * inner.width) - 1;
+    if (!(index > 0)) return 0;
+    return index >= last ? last : static_cast<int>(index);
+}
+
+// The widest text a mark can carry reaches this far from its column: the whole text buffer of
+// the widest character at the scale of the scale's texts.
+static int labelReach() {
+    static const int reach = [] {
+        int widest = 0;
+        for (char c = ' '; c <= '~'; c++) {
+            widest = std::max(widest, internal::textSize(std::string(1, c), 0.3).width);
+        }
+        return widest * (internal::BUFFER_SIZE - 1) / 2 + 1;
+    }();
+    return reach;
 }
 
 static void verticalLine(tirn_block_t& block, int x, int top, int bottom, unsigned int color) {
@@ -104,8 +131,8 @@ static void formatValue(const TrackbarParams& params, long double value) {
 void trackbar(tirn_block_t& block, int state, const cv::Rect& rect, double value,
               const TrackbarParams& params) {
     if (rect.width <= 2 * TRACKBAR_MARGIN) return;  // no range to draw
-    const cv::Rect inner(rect.x + TRACKBAR_MARGIN, rect.y, rect.width - 2 * TRACKBAR_MARGIN,
-                         rect.height);
+    const cv::Rect inner(internal::addClamped(rect.x, TRACKBAR_MARGIN), rect.y,
+                         rect.width - 2 * TRACKBAR_MARGIN, rect.height);
     trackbarPath(block, state, rect, value, params, inner);
     if (!bitsetHas(params.options, TRACKBAR_NO_SCALE)) {
         if (!bitsetHas(params.options, TRACKBAR_NO_STEPS)) {
@@ -121,7 +148,10 @@ void trackbarPath(tirn_block_t& block, int state, const cv::Rect&, double, const
     const int m = middle(inner);
     cv::Rect bar(inner.x, m, inner.width, 7);
     render::rect(block, bar, state == MOUSE_HOVERING ? 0x4E4E4E : 0x3E3E3E, 0x292929);
-    cv::line(block.target, cv::Point(bar.x + 1, m + 5), cv::Point(bar.x + bar.width - 2, m + 5),
+    using internal::addClamped;
+    const int groove = addClamped(m, 5);
+    cv::line(block.target, cv::Point(addClamped(bar.x, 1), groove),
+             cv::Point(addClamped(addClamped(bar.x, bar.width), -2), groove),
              internal::hexToScalar(0x0E0E0E), 1, cv::LINE_8);
 }
 
@@ -133,20 +163,28 @@ void trackbarSteps(tirn_block_t& block, int, const cv::Rect& rect, double,
     // A reversed or NaN range, and an increment that would not move forward, space no ticks.
     if (!(params.min <= params.max) || !(increment > 0)) return;
     const int m = middle(inner);
+    const int top = internal::addClamped(m, -3);
+    const int columns = block.target.cols;  // ticks elsewhere are clipped away
 
     // Ticks at most one column apart mark every column of the range: the same picture as the
     // sum below, which could otherwise run for millions of ticks or stop growing.
     if ((params.max - params.min) / increment >= inner.width) {
-        const int last = column(rect, params, params.max);
-        for (int px = column(rect, params, params.min); px <= last; px++) {
-            verticalLine(block, px, m - 3, m, MARK_COLOR);
+        const int last = std::min(column(rect, params, params.max), columns - 1);
+        for (int px = std::max(column(rect, params, params.min), 0); px <= last; px++) {
+            verticalLine(block, px, top, m, MARK_COLOR);
         }
         return;
     }
-    // Fewer ticks than columns here; the count bound also ends a sum that stops growing.
-    long double v = params.min;
-    for (int i = 0; i <= inner.width && v <= params.max; i++) {
-        verticalLine(block, column(rect, params, v), m - 3, m, MARK_COLOR);
+    // Fewer ticks than columns here. The ticks go right with the sum, so the first past the
+    // target's last column ends the run, and so does a sum that stops growing (the increment
+    // lost below min's precision), which would mark its column again and again.
+    const int first = firstShown(inner, increment / (params.max - params.min), 0, inner.width);
+    long double v = first > 0 ? params.min + first * increment : params.min;
+    for (int i = first; i <= inner.width && v <= params.max; i++) {
+        const int px = column(rect, params, v);
+        if (px >= columns) break;
+        verticalLine(block, px, top, m, MARK_COLOR);
+        if (!(v + increment > v)) break;
         v += increment;
     }
 }
@@ -162,11 +200,17 @@ void trackbarSegments(tirn_block_t& block, int, const cv::Rect& rect, double,
                          !bitsetHas(params.options, TRACKBAR_NO_MIN_MAX_LABELS));
     // A length that is not positive (max <= min, or a NaN) would never reach max. The sum
     // lands on min and, when exact, on max, so the ends are marked twice.
+    // Only marks that can show on the target are drawn, and a sum that stops growing ends
+    // the run, as with the ticks.
     if (length > 0) {
-        long double v = params.min;
-        for (int i = 0; i <= n && v <= params.max; i++) {
-            trackbarSegmentLabel(block, rect, params, v, inner,
-                                 !bitsetHas(params.options, TRACKBAR_NO_SEGMENT_LABELS));
+        const bool labels = !bitsetHas(params.options, TRACKBAR_NO_SEGMENT_LABELS);
+        const int reach = labels ? labelReach() : 0;
+        const int first = firstShown(inner, 1.0L / n, reach, n);
+        long double v = first > 0 ? params.min + first * length : params.min;
+        for (int i = first; i <= n && v <= params.max; i++) {
+            if (static_cast<long long>(column(rect, params, v)) - reach >= block.target.cols) break;
+            trackbarSegmentLabel(block, rect, params, v, inner, labels);
+            if (!(v + length > v)) break;
             v += length;
         }
     }
@@ -178,10 +222,10 @@ void trackbarSegmentLabel(tirn_block_t& block, const cv::Rect& rect, const Track
                           long double value, const cv::Rect& inner, bool showLabel) {
     const int m = middle(inner);
     const int px = column(rect, params, value);
-    verticalLine(block, px, m - 8, m, MARK_COLOR);
+    verticalLine(block, px, internal::addClamped(m, -8), m, MARK_COLOR);
     if (showLabel) {
         formatValue(params, value);
-        putTextCentered(block, cv::Point(px, m - 11), internal::gBuffer);
+        putTextCentered(block, cv::Point(px, internal::addClamped(m, -11)), internal::gBuffer);
     }
 }
 
@@ -189,13 +233,14 @@ void trackbarHandle(tirn_block_t& block, int state, const cv::Rect& rect, double
                     const TrackbarParams& params, const cv::Rect& inner) {
     const int m = middle(inner);
     const int px = column(rect, params, value);
-    cv::Rect handle(px - 3, m - 4, 6, 15);
+    using internal::addClamped;
+    cv::Rect handle(addClamped(px, -3), addClamped(m, -4), 6, 15);
     render::rect(block, handle, 0x212121, 0x212121);
-    cv::Rect face(px - 2, m - 3, 4, 13);
+    cv::Rect face(addClamped(px, -2), addClamped(m, -3), 4, 13);
     render::rect(block, face, MARK_COLOR, state == MOUSE_HOVERING ? 0x525252 : 0x424242);
     if (!bitsetHas(params.options, TRACKBAR_NO_VALUE_LABEL)) {
         formatValue(params, value);
-        putTextCentered(block, cv::Point(px, m + 22), internal::gBuffer);
+        putTextCentered(block, cv::Point(px, addClamped(m, 22)), internal::gBuffer);
     }
 }
 

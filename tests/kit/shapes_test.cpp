@@ -2,6 +2,7 @@
 
 #include "kit_fixture.hpp"
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -194,12 +195,26 @@ TEST_F(KitTest, AnImageIsCopiedOneToOneAndMustFitWhole) {
         {"one column past the right", 601, 510, picture},
         {"left of the image", -1, 0, picture},
         {"one channel into three", 0, 0, cv::Mat::zeros(30, 40, CV_8UC1)},
+        // OpenCV's own test of a region would overflow on these and let the copy through.
+        {"past the end of the int range", INT_MAX - 5, 0, picture},
+        {"below the end of the int range", 0, INT_MAX - 5, picture},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         cv::Mat copy = c.picture;
         EXPECT_THROW(tirn::image(target, c.x, c.y, copy), cv::Exception);
     }
+}
+
+TEST_F(KitTest, AnEmptyImagePastesNothingWhereverAnImageCouldGo) {
+    const cv::Mat before = image.clone();
+    cv::Mat empty(0, 0, CV_8UC3);
+    EXPECT_NO_THROW(tirn::image(image, 10, 10, empty));
+    EXPECT_NO_THROW(tirn::image(image, image.cols, image.rows, empty));  // past the last pixel
+    EXPECT_NO_THROW(EXPECT_FALSE(button(image, 10, 10, empty, empty, empty)));
+    EXPECT_TRUE(samePicture(image, before));
+    EXPECT_EQ(internal::gScreen.content.size(), cv::Size(0, 0));
+    EXPECT_THROW(tirn::image(image, -1, 0, empty), cv::Exception);  // still not outside
 }
 
 TEST_F(KitTest, AnImageInAColumnStartsAtThePenAndMovesItDown) {
