@@ -63,6 +63,10 @@ int iarea(int x, int y, int w, int h) {
     return MOUSE_HOVERING;
 }
 
+int keyCharacter(int key) {
+    return key >= 0 && key <= 0xFF ? key : -1;
+}
+
 void error(int code, std::string message) {
     std::cout << "[TIRN] Fatal error (code " << code << "): " << message << "\n" << std::flush;
     cv::waitKey(100000);  // keeps an open window on screen for a while
@@ -111,7 +115,8 @@ void update(const cv::String& windowName) {
 
     resetRenderingBuffer(gScreen);
 
-    if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKey(gDelayWaitKey);
+    // waitKeyEx keeps the whole code: waitKey's low byte makes the Left arrow (0xFF51) 'Q'.
+    if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKeyEx(gDelayWaitKey);
 
     if (!blockStackEmpty()) {
         error(2,
@@ -128,6 +133,10 @@ void imshow(const cv::String& windowName, cv::InputArray image) {
 
 int lastKeyPressed() {
     return gLastKeyPressed;
+}
+
+void setKeyPressed(int key) {
+    gLastKeyPressed = key;
 }
 
 cv::Point mouse(const cv::String& windowName) {

@@ -41,6 +41,12 @@ void resetMouseButton(tirn_mouse_btn_t& button);
 /// Interaction of the current window's mouse with an area; see tirn::iarea().
 int iarea(int x, int y, int w, int h);
 
+/// The character of a key code from cv::waitKeyEx, or -1 when it is no character key.
+/// Character keys come as their character's code, 0 to 255; every other key (arrows,
+/// function keys, Insert, modifiers) comes as a larger code, whose low byte may look like a
+/// letter (Left is 0xFF51 on X11, 0x1000012 in Qt's own codes): it is no character.
+int keyCharacter(int key);
+
 /// Reports a misuse of the kit on standard output, waits for a key at most 100 s, and ends
 /// the process with exit status 255. Codes: 1 end without begin, 2 update with a block open,
 /// 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse button,

@@ -129,6 +129,23 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 //   (else code 2).
 // - Mouse events arrive only while the program waits in cv::waitKey: in update() when the
 //   key delay is positive, or in a key wait of the program's own.
+// - Keys: update() reads them with cv::waitKeyEx when the key delay is positive. A program
+//   that waits itself hands the kit every result of its own cv::waitKeyEx with
+//   setKeyPressed(), -1 included, so that button shortcuts work:
+//
+//       tirn::init("demo");                    // delay -1: update() never waits
+//       for (;;) {
+//           ...                                // components see the key handed below
+//           tirn::imshow("demo", frame);
+//           const int key = cv::waitKeyEx(20);
+//           tirn::setKeyPressed(key);
+//           if (key == 27) break;
+//       }
+//
+//   Only character keys (codes 0 to 255) match a shortcut. Special keys come as larger
+//   codes whose low byte may look like a letter (Left is 0xFF51 on X11, 'Q' in its low
+//   byte) and match none. Hand over cv::waitKey's results instead and the arrows pass for
+//   letters: it keeps a key's low byte only.
 //-----------------------------------------------------------------------------
 
 /// @brief Sets the kit up for one window and watches it.
@@ -136,7 +153,8 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 /// name refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
 /// @param windowName         the window's name and title
 /// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
-///                           lastKeyPressed() stays -1 and no button shortcut fires
+///                           lastKeyPressed() stays -1 and no button shortcut fires, unless
+///                           the program hands its keys over with setKeyPressed()
 /// @param createNamedWindow  create the window with cv::namedWindow first (else it must
 ///                           exist: OpenCV raises its exception on a missing window)
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
@@ -164,9 +182,16 @@ void update(const cv::String& windowName = "");
 /// update(windowName), then cv::imshow(windowName, image). Fatal as update().
 void imshow(const cv::String& windowName, cv::InputArray image);
 
-/// Key code that the last key wait of update() returned; -1 when no key came, and after
-/// init() until a wait returns one.
+/// Key code that the last key wait of update() returned, or the last one handed over with
+/// setKeyPressed(); -1 when no key came, and after init() until a wait returns one.
 int lastKeyPressed();
+
+/// @brief Hands the kit the key that the program's own key wait returned.
+/// For programs that wait for keys themselves (a key delay of 0 or less): button shortcuts
+/// then fire on the keys of that wait. The key stays until the next hand-over or key wait
+/// of update(), so hand over the result of every wait, -1 for none.
+/// @param key  a cv::waitKeyEx code; -1 for no key
+void setKeyPressed(int key);
 
 //-----------------------------------------------------------------------------
 // Mouse
@@ -314,9 +339,10 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 //   and in the frame of the click, in two frames (0x292929, 0x4A4A4A); the label centred on
 //   it in 0xCECECE at scale 0.4 (0.39 while pressed).
 // - A '&' in a text label marks the next character as the button's shortcut: it is drawn
-//   underlined, and the button also fires when update() read that key, in either case
-//   (only with a positive key delay, see init()). "&&" marks '&' itself; a '&' at the end
-//   is plain text.
+//   underlined, and the button also fires when the frame's key (lastKeyPressed(): read by
+//   update() with a positive key delay, or handed over with setKeyPressed()) is that
+//   character, in either case. Special keys (arrows, function keys) never match, whatever
+//   their low byte. "&&" marks '&' itself; a '&' at the end is plain text.
 // - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
 // - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
 //   click) and have no shortcut; the three images share the idle image's size and type, and
