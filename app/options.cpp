@@ -33,7 +33,10 @@ std::string usage(const std::string& program) {
            "  --track X,Y,W,H     track this box of the 960 by 540 picture from the first\n"
            "                      frame on, as if it had been dragged over with the mouse\n"
            "\n"
-           "Keys: Esc ends the program.\n";
+           "Keys:\n"
+           "  Esc, q, Q           end the program, as Quit does\n"
+           "  space               pause or resume the video, as \"Pause Video\" does\n"
+           "  Arrows and other special keys do nothing.\n";
 }
 
 static bool parsePositive(const std::string& text, long& value) {
