@@ -56,9 +56,13 @@ void resetMouseButton(tirn_mouse_btn_t& button) {
 
 int iarea(int x, int y, int w, int h) {
     const tirn_mouse_t& mouse = getContext()->mouseState;
-    if (!inArea(cv::Rect(x, y, w, h), mouse.cursor)) return MOUSE_OUTSIDE;
-    // A release wins over a held button, whichever button it was.
-    if (mouse.combined.upThisFrame) return MOUSE_CLICKED;
+    const cv::Rect area(x, y, w, h);
+    // A release wins over a held button, whichever button it was. It is judged where it
+    // happened: the cursor may have moved on before the frame.
+    if (mouse.combined.upThisFrame && inArea(area, mouse.combined.releasedAt)) {
+        return MOUSE_CLICKED;
+    }
+    if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
     if (mouse.combined.held) return MOUSE_PRESSED;
     return MOUSE_HOVERING;
 }
@@ -168,45 +172,48 @@ int iarea(int x, int y, int width, int height) {
     return internal::iarea(x, y, width, height);
 }
 
-static void press(tirn_mouse_t& mouse, int button) {
+static void press(tirn_mouse_t& mouse, int button, cv::Point at) {
     for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
         record->downThisFrame = true;
         record->held = true;
+        record->pressedAt = at;
     }
 }
 
-static void release(tirn_mouse_t& mouse, int button) {
+static void release(tirn_mouse_t& mouse, int button, cv::Point at) {
     for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
         record->upThisFrame = true;
         record->held = false;
+        record->releasedAt = at;
     }
 }
 
 void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
     tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
+    const cv::Point at(x, y);
     switch (event) {
         case cv::EVENT_LBUTTONDOWN:
-            press(mouse, LEFT_BUTTON);
+            press(mouse, LEFT_BUTTON, at);
             break;
         case cv::EVENT_RBUTTONDOWN:
-            press(mouse, RIGHT_BUTTON);
+            press(mouse, RIGHT_BUTTON, at);
             break;
         case cv::EVENT_MBUTTONDOWN:
-            press(mouse, MIDDLE_BUTTON);
+            press(mouse, MIDDLE_BUTTON, at);
             break;
         case cv::EVENT_LBUTTONUP:
-            release(mouse, LEFT_BUTTON);
+            release(mouse, LEFT_BUTTON, at);
             break;
         case cv::EVENT_RBUTTONUP:
-            release(mouse, RIGHT_BUTTON);
+            release(mouse, RIGHT_BUTTON, at);
             break;
         case cv::EVENT_MBUTTONUP:
-            release(mouse, MIDDLE_BUTTON);
+            release(mouse, MIDDLE_BUTTON, at);
             break;
         default:
             break;  // moves, double clicks and the wheel change no flag
     }
-    mouse.cursor = cv::Point(x, y);
+    mouse.cursor = at;
 }
 
 }  // namespace tirn

@@ -69,6 +69,9 @@ struct tirn_mouse_btn_t {
     bool upThisFrame;    ///< a release arrived since the last update()
     bool downThisFrame;  ///< a press arrived since the last update()
     bool held;           ///< pressed and not yet released
+    cv::Point pressedAt;   ///< where the last press happened, in picture pixels
+    cv::Point releasedAt;  ///< where the last release happened: a click is judged there,
+                           ///< wherever the cursor went after it
 };
 
 /// Mouse state of one window.
@@ -198,6 +201,9 @@ void setKeyPressed(int key);
 // - An empty window name means the current window; a name never watched gets a fresh context
 //   that no event feeds (its queries answer false, its cursor stays (0, 0)).
 // - Flags last until the next update(); a press and a release in one frame are both seen.
+// - Each record also keeps where its last press and release happened: when passes are slow,
+//   the cursor can be far from a release by the end of the frame, and clicks are judged
+//   where the release happened.
 // - Fatal: code 5 with an empty name before init() or context().
 //-----------------------------------------------------------------------------
 
@@ -221,8 +227,10 @@ bool mouse(int button, int queryType);
 
 /// Interaction of the current window's mouse with the area (x, y, width, height), left and
 /// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was
-/// released inside this frame, else MOUSE_PRESSED while one is held inside, else
-/// MOUSE_HOVERING, or MOUSE_OUTSIDE. An empty area is always outside. Draws nothing.
+/// released inside this frame (judged where the release happened, wherever the cursor went
+/// after it), else MOUSE_PRESSED while one is held with the cursor inside, else
+/// MOUSE_HOVERING with the cursor inside, or MOUSE_OUTSIDE. An empty area is always outside.
+/// Draws nothing.
 int iarea(int x, int y, int width, int height);
 
 /// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the
@@ -333,8 +341,10 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 
 //-----------------------------------------------------------------------------
 // Buttons
-// - A click is the release of any mouse button over the button, wherever the press began.
-//   Every button under the cursor sees the release until the next update().
+// - A click is the release of any mouse button over the button, wherever the press began
+//   (unless the window gives presses to the controls under them, see setPressOwnership()).
+//   The release is judged where it happened, even if the cursor moved on in the same frame.
+//   Every button under it sees the release until the next update().
 // - The look: a face of 0x424242 outside, 0x525252 under the cursor, 0x323232 while pressed
 //   and in the frame of the click, in two frames (0x292929, 0x4A4A4A); the label centred on
 //   it in 0xCECECE at scale 0.4 (0.39 while pressed).
