@@ -54,16 +54,22 @@ void resetMouseButton(tirn_mouse_btn_t& button) {
     button.held = false;
 }
 
+bool ownsPress(const tirn_context_t& context, const cv::Rect& area) {
+    return !context.pressOwnership || inArea(area, context.mouseState.combined.pressedAt);
+}
+
 int iarea(int x, int y, int w, int h) {
-    const tirn_mouse_t& mouse = getContext()->mouseState;
+    const tirn_context_t& context = *getContext();
+    const tirn_mouse_t& mouse = context.mouseState;
     const cv::Rect area(x, y, w, h);
+    const bool owned = ownsPress(context, area);
     // A release wins over a held button, whichever button it was. It is judged where it
     // happened: the cursor may have moved on before the frame.
-    if (mouse.combined.upThisFrame && inArea(area, mouse.combined.releasedAt)) {
+    if (mouse.combined.upThisFrame && owned && inArea(area, mouse.combined.releasedAt)) {
         return MOUSE_CLICKED;
     }
     if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
-    if (mouse.combined.held) return MOUSE_PRESSED;
+    if (mouse.combined.held && owned) return MOUSE_PRESSED;
     return MOUSE_HOVERING;
 }
 
@@ -98,10 +104,17 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey,
 void watch(const cv::String& windowName, bool createNamedWindow) {
     if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
     // Overwritten in place: the window system keeps the context's address as user data.
+    // The window's options stay.
     tirn_context_t& stored = gContexts[windowName];
+    const bool pressOwnership = stored.pressOwnership;
     stored = tirn_context_t();
     stored.window = windowName;
+    stored.pressOwnership = pressOwnership;
     cv::setMouseCallback(windowName, handleMouse, &stored);
+}
+
+void setPressOwnership(bool enabled, const cv::String& windowName) {
+    getContext(windowName)->pressOwnership = enabled;
 }
 
 void context(const cv::String& windowName) {

@@ -82,10 +82,11 @@ struct tirn_mouse_t {
     cv::Point cursor;              ///< position of the last mouse event, in picture pixels
 };
 
-/// One watched window: its name and its mouse state.
+/// One watched window: its name, its mouse state and its options.
 struct tirn_context_t {
     cv::String window;  ///< set by watch(); empty for a context a lookup created
     tirn_mouse_t mouseState;
+    bool pressOwnership = false;  ///< see setPressOwnership(); watch() keeps it
 };
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
@@ -229,9 +230,43 @@ bool mouse(int button, int queryType);
 /// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was
 /// released inside this frame (judged where the release happened, wherever the cursor went
 /// after it), else MOUSE_PRESSED while one is held with the cursor inside, else
-/// MOUSE_HOVERING with the cursor inside, or MOUSE_OUTSIDE. An empty area is always outside.
-/// Draws nothing.
+/// MOUSE_HOVERING with the cursor inside, or MOUSE_OUTSIDE. With press ownership on (see
+/// setPressOwnership()), MOUSE_CLICKED and MOUSE_PRESSED also need the press to have begun
+/// inside; otherwise the cursor inside only hovers. An empty area is always outside. Draws
+/// nothing.
 int iarea(int x, int y, int width, int height);
+
+// Press ownership, a per-window option: who may take a press.
+//
+// Off (the default, the kit's rule from the start): a held button works whatever control
+// the cursor is over, and a release clicks whatever control it happens over, wherever the
+// press began. On: a press belongs to the control under it until its release; a trackbar
+// follows only a press begun on it, and a button, check box or counter acts only on a
+// release over it of a press begun on it. A press begun on empty space works no control.
+// The control is recognised by its area: the one whose area, drawn in the frame, holds the
+// place of the press. So a control that moves or changes size under a held press loses it.
+//
+//   frame  mouse before the frame                  off                     on
+//   1      press on trackbar A                     A follows the cursor    A follows
+//   2      held, moved onto trackbar B             B follows               nothing moves
+//   3      released over B                         B set at the release    nothing
+//   1      press on empty space (the picture)      -                       -
+//   2      held, moved onto button X               X drawn pressed         X drawn hovered
+//   3      released over check box C               C flips                 nothing
+//   1      press on button X                       X drawn pressed         X drawn pressed
+//   2      released over button Y                  Y clicks                nothing
+//   1      press and release on X, between frames  X clicks                X clicks
+//
+// Choose on when the picture under or beside the controls takes drags of its own
+// (selecting, painting, panning): a drag that began there then never changes a value,
+// ticks a box or clicks a button it passes or ends on. Keep it off for programs written for
+// the old rule, for instance ones that let a sweep of held button set every trackbar it
+// crosses.
+
+/// @brief Switches press ownership on or off for a window (the current one for an empty
+/// name). Off by default; watch() and init() keep it. Fatal: code 5 with an empty name before
+/// init() or context().
+void setPressOwnership(bool enabled, const cv::String& windowName = "");
 
 /// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the
 /// tirn_context_t to update. Presses and releases set the flags, every event the cursor.
@@ -342,7 +377,7 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 //-----------------------------------------------------------------------------
 // Buttons
 // - A click is the release of any mouse button over the button, wherever the press began
-//   (unless the window gives presses to the controls under them, see setPressOwnership()).
+//   (with press ownership on, only a press begun on the button; see setPressOwnership()).
 //   The release is judged where it happened, even if the cursor moved on in the same frame.
 //   Every button under it sees the release until the next update().
 // - The look: a face of 0x424242 outside, 0x525252 under the cursor, 0x323232 while pressed
@@ -386,8 +421,8 @@ bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 // - Both change the caller's variable in place and return its new value.
 // - A checkbox is a 15 by 15 box (its frame 0x808080 under the cursor, else 0x636363; the
 //   check mark 0x75BFFF) with its label 6 pixels to the right; a release of any mouse button
-//   over the box or the label flips it, and the change shows in the same frame. Reports
-//   (label width + 21, 15).
+//   over the box or the label flips it (with press ownership on, only that of a press begun
+//   on them), and the change shows in the same frame. Reports (label width + 21, 15).
 // - A counter is a "-" button, the value box and a "+" button, 92 by 22 in all, reported
 //   once. A click on "-" shows in the same frame, a click on "+" in the next; the value
 //   returned holds both. The value is not limited (an int stops at the ends of its type's
@@ -446,9 +481,14 @@ void sparkline(const std::vector<double>& values, int width, int height,
 // - A horizontal slider (width, 45): a bar with a scale above it, a handle at the value and
 //   the value under the handle. 14 pixels at each end are margin; the rest carries the range,
 //   min at its left edge, max at its right edge.
-// - While any mouse button is held with the cursor over it, wherever the press began, the
-//   value follows the cursor; the margins pin it to min or max. The picture shows the value
-//   as it was on entry, so a drag shows in the next frame.
+// - While any mouse button is held with the cursor over it, wherever the press began (with
+//   press ownership on, only a press begun on it; see setPressOwnership()), the value
+//   follows the cursor; the margins pin it to min or max. The picture shows the value as it
+//   was on entry, so a drag shows in the next frame.
+// - A release over it sets the value where the release happened, as if the button had been
+//   held there for one frame: a quick click (press and release before the next frame, as
+//   a fast hand or xdotool gives) sets the value too, and so does the last stretch of a
+//   drag let go between two frames.
 // - The value is worked on as a long double. An integer type takes the result truncated
 //   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
 //   less than half a step).
