@@ -122,6 +122,7 @@ void update(const cv::String& windowName) {
     mouse.combined.downThisFrame = false;
 
     resetRenderingBuffer(gScreen);
+    gScreen.target.release();  // a frame's images are the caller's to free
 
     if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKey(gDelayWaitKey);
 

@@ -88,8 +88,8 @@ void end(int type);
 /// The innermost open block; fatal (code 3) when none is open.
 tirn_block_t& topBlock();
 
-/// Removes the innermost block and returns it (its slot stays intact until reused);
-/// fatal (code 1) when none is open.
+/// Removes the innermost block and returns it (its slot stays intact until reused, but for
+/// its image, which end() lets go); fatal (code 1) when none is open.
 tirn_block_t& popBlock();
 
 /// Raises the stack by one and returns the new, unfilled slot; fatal (code 7) when 100

@@ -3,7 +3,9 @@
 // Every component is one call per frame: it draws itself into a cv::Mat that the caller lends
 // for the call, and answers what the user did with it. The kit keeps no state between frames
 // but the mouse state of each watched window and its fixed globals (the block stack, the
-// screen block, the text buffer); the values a component edits are the caller's own.
+// screen block, the text buffer); the values a component edits are the caller's own. An
+// image is held only while it is drawn into: a row or column lets it go when it closes, the
+// screen block at update(), so an image the program drops is freed then.
 //
 //     cv::Mat frame(300, 400, CV_8UC3);
 //     int clicks = 0;
@@ -90,7 +92,8 @@ struct tirn_context_t {
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
 struct tirn_block_t {
-    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels)
+    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels);
+                       ///< empty once the block is closed, or after update()
     cv::Rect bounds;   ///< as opened; a negative width or height takes the content's size
     cv::Rect content;  ///< origin, and the extent placed so far including trailing spacing
     cv::Point pen;     ///< where the next component's top-left corner goes
@@ -160,8 +163,9 @@ void context(const cv::String& windowName);
 
 /// @brief Ends the frame of a window (the current one for an empty name).
 /// Forgets the presses and releases of the frame (held buttons and the cursor stay), clears
-/// the screen block, and waits for a key when the delay given to init() is positive. Fatal:
-/// code 5 without a window, code 2 when a row or column is still open (after the wait).
+/// the screen block (which lets its image go), and waits for a key when the delay given to
+/// init() is positive. Fatal: code 5 without a window, code 2 when a row or column is still
+/// open (after the wait).
 void update(const cv::String& windowName = "");
 
 /// update(windowName), then cv::imshow(windowName, image). Fatal as update().
