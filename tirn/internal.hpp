@@ -112,7 +112,7 @@ tirn_block_t& screenOn(cv::Mat& where);
 // Windows, rectangles, images and colours
 //-----------------------------------------------------------------------------
 
-/// 0xAARRGGBB to (blue, green, red, AA).
+/// 0xAARRGGBB to (blue, green, red, 255): opaque in a four-channel image's alpha, whatever AA.
 cv::Scalar hexToScalar(unsigned int color);
 
 void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title);

@@ -274,6 +274,11 @@ void space(int value);
 // Windows, rectangles, images and colours
 // - Colours are 0xAARRGGBB. AA is a transparency for a rectangle's fill only
 //   (0x00 opaque, 0xFF no fill); colours written 0xRRGGBB draw opaque everywhere.
+// - Images of one, three or four channels can be drawn into. In a four-channel (BGRA) image
+//   the kit draws the same colours as in a three-channel one and makes the alpha opaque
+//   where it draws: 255 where a drawing covers a pixel whole, blended toward 255 at
+//   anti-aliased edges; a translucent fill adds its own opacity, as a layer laid over the
+//   picture would. Pixels it does not draw keep their alpha, and AA never reaches it.
 // - Each component comes in two forms: on a given image at (x, y), or at the pen of the
 //   innermost open row or column (fatal without one, code 3), which it then advances.
 //-----------------------------------------------------------------------------
