@@ -42,6 +42,8 @@
 //   6  a mouse button other than LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
 //   7  a 101st row or column opened inside 100 open ones
 //   8  init() with an empty list of windows
+//   9  a trackbar label format that is not exactly one conversion of a long double (see
+//      "Trackbar")
 // OpenCV's own exceptions (an image pasted outside its target, say) reach the caller; one
 // thrown inside a row or column leaves the blocks open: resetBlocks() closes them.
 // A program that would rather recover from misuse (a binding to another language, an editor
@@ -184,7 +186,7 @@ int lastKeyPressed();
 //   starts with no block open. A handler that returns ends the process as by default.
 //-----------------------------------------------------------------------------
 
-/// What a misuse of the kit calls: the fatal code (1 to 8) and the message.
+/// What a misuse of the kit calls: the fatal code (1 to 9) and the message.
 using FatalHandler = void (*)(int code, const std::string& message);
 
 /// @brief Sets the function that misuse of the kit calls, and returns the previous one.
@@ -450,13 +452,17 @@ void sparkline(const std::vector<double>& values, int width, int height,
 // - The value is worked on as a long double. An integer type takes the result truncated
 //   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
 //   less than half a step).
-// - `format` receives exactly one long double ("%.0Lf", "%.1Lf"); texts past 1023 characters
-//   are cut there.
+// - `format` receives exactly one long double, and must say so: one %Lf, %Le, %Lg or %La (or
+//   %LF, %LE, %LG, %LA), with optional flags (- + space # 0), width and precision of at most
+//   4 digits each (no '*'), and any other text, "%%" for a percent sign: "%.0Lf", "%.1Lf",
+//   "%.2Lf %%", "gain %+.1Lf dB". Any other format is fatal (code 9), before anything is
+//   drawn. Texts past 1023 characters are cut there.
 // - Returns whether the value changed; a NaN before or after counts as a change. For an
 //   integer type this is judged before the truncation, so a held button can report a change
 //   in every frame while the variable stays the same.
 // - Reports (width, 45) whatever the options.
-// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block;
+//   code 9 for a bad format.
 // - Limits, none of which hangs or fails:
 //   width 28 or less: nothing is drawn and the value never changes;
 //   max == min: a drag sets min; no step ticks and no segment run; the end marks and the
