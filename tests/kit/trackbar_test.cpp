@@ -1,6 +1,8 @@
 // The trackbar's behaviour: the mapping from cursor to value, snapping, the caller's types,
 // the size report, and the limits that must neither hang nor fail.
 
+#include <gmock/gmock.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include <vector>
 
 #include "kit_fixture.hpp"
-
-#include <gmock/gmock.h>
 
 using namespace tirn;
 
@@ -371,12 +371,23 @@ TEST_F(TrackbarTest, AFormatMustTakeExactlyOneLongDouble) {
         const char* text;  // the value 42.5 as the handle's label shows it
     };
     const Accepted accepted[] = {
-        {"%.1Lf", "42.5"},        {"%.0Lf", "42"},           {"%Lf", "42.500000"},
-        {"%LF", "42.500000"},     {"%.2Le", "4.25e+01"},     {"%.2LE", "4.25E+01"},
-        {"%Lg", "42.5"},          {"%LG", "42.5"},           {"%La", "0xa.ap+2"},
-        {"%LA", "0XA.AP+2"},      {"%.Lf", "42"},            {"%.2Lf %%", "42.50 %"},
-        {"%%%.0Lf%%", "%42%"},    {"gain %+.1Lf dB", "gain +42.5 dB"},
-        {"%-7.1Lf|", "42.5   |"}, {"% 08.2Lf", " 0042.50"}, {"%#.0Lf", "42."},
+        {"%.1Lf", "42.5"},
+        {"%.0Lf", "42"},
+        {"%Lf", "42.500000"},
+        {"%LF", "42.500000"},
+        {"%.2Le", "4.25e+01"},
+        {"%.2LE", "4.25E+01"},
+        {"%Lg", "42.5"},
+        {"%LG", "42.5"},
+        {"%La", "0xa.ap+2"},
+        {"%LA", "0XA.AP+2"},
+        {"%.Lf", "42"},
+        {"%.2Lf %%", "42.50 %"},
+        {"%%%.0Lf%%", "%42%"},
+        {"gain %+.1Lf dB", "gain +42.5 dB"},
+        {"%-7.1Lf|", "42.5   |"},
+        {"% 08.2Lf", " 0042.50"},
+        {"%#.0Lf", "42."},
         {"%9999.1Lf", nullptr},  // 4 digits of width: cut at the buffer's end
     };
     for (const Accepted& c : accepted) {
@@ -391,10 +402,9 @@ TEST_F(TrackbarTest, AFormatMustTakeExactlyOneLongDouble) {
     }
 
     const char* const refused[] = {
-        "%d",      "%s",        "%f",     "%lf",      "%Ld",    "%Lx",   "%Lf %Lf",
-        "",        "no value",  "%*Lf",   "%.*Lf",    "%1$Lf",  "%n%Lf", "%'Lf",
-        "%hhLf",   "%LLf",      "%Lf%",   "50% %Lf",  "%10000Lf", "%.10000Lf", "%L",
-        "%-+ #0",  "%Lf%c",
+        "%d",       "%s",      "%f",       "%lf",       "%Ld",   "%Lx",    "%Lf %Lf", "",
+        "no value", "%*Lf",    "%.*Lf",    "%1$Lf",     "%n%Lf", "%'Lf",   "%hhLf",   "%LLf",
+        "%Lf%",     "50% %Lf", "%10000Lf", "%.10000Lf", "%L",    "%-+ #0", "%Lf%c",
     };
     for (const char* format : refused) {
         SCOPED_TRACE(format);
