@@ -103,7 +103,8 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--save-frame", options.saveFrame,
                    "when the program ends, write the last picture shown to FILE, in the "
-                   "format its extension names (.png, .jpg, .bmp, ...)")
+                   "format its extension names (.png, .jpg, .bmp, ...); a name that cannot be "
+                   "written is refused before the window opens")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
