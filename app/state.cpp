@@ -38,6 +38,7 @@ void setUp(AppState& state) {
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
     state.workFrameVersion = 0;
+    state.workIsDifference = false;
     state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
