@@ -30,6 +30,39 @@ TEST(ProgramTest, WithoutADisplayItSaysHowToRunAndEndsWithStatus1) {
     EXPECT_NE(unreachable.err.find(":987"), std::string::npos) << unreachable.err;
 }
 
+TEST(ProgramTest, EveryQtPlatformIsCheckedOrRefusedBeforeAnyWindow) {
+    // Qt ends the process (status 134) when its platform cannot start: each of these must
+    // be found first and end with status 1.
+    struct Case {
+        const char* environment;
+        const char* said;
+    };
+    const Case refused[] = {
+        {"-u DISPLAY QT_QPA_PLATFORM=xcb", "DISPLAY is not set"},
+        {"QT_QPA_PLATFORM=xcb:nograb DISPLAY=:987", ":987"},
+        // Without Qt's wayland platform, or with no compositor at the name.
+        {"-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland", "wayland"},
+        {"-u DISPLAY WAYLAND_DISPLAY=/nonexistent/wayland-9 QT_QPA_PLATFORM=wayland", "ayland"},
+        {"-u DISPLAY QT_QPA_PLATFORM=linuxfb", "QT_QPA_PLATFORM=linuxfb is not one of"},
+        {"QT_QPA_PLATFORM=bogus", "QT_QPA_PLATFORM=bogus is not one of"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.environment);
+        const ProgramRun run = runProgram(c.environment, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+
+    // Platforms that need no display are trusted, whatever the case of their name.
+    const std::string video = writeNumberedVideo("platforms", 5, 100);
+    for (const char* platform : {"offscreen", "Minimal", "offscreen:fontconfig"}) {
+        SCOPED_TRACE(platform);
+        const ProgramRun run = runProgram(std::string("-u DISPLAY QT_QPA_PLATFORM=") + platform,
+                                          "--passes 1 " + video);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
 TEST(ProgramTest, HelpGoesToStandardOutputAndMistakesToStandardError) {
     const ProgramRun help = runProgram("", "--help");
     EXPECT_EQ(help.status, 0);
