@@ -135,7 +135,12 @@ bool showPicture(AppState& state) {
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
     showPicture(state);
-    return cv::waitKey(waitMs);
+    const int key = cv::waitKey(waitMs);
+    // Closed with the window manager's close button, the window is gone (the window library
+    // reports it hidden) and the next picture would open a new one without the kit's mouse
+    // handler: the program ends as with Esc. Minimising does not hide it.
+    if (cv::getWindowProperty(state.windowName, cv::WND_PROP_VISIBLE) < 1) return KEY_ESCAPE;
+    return key;
 }
 
 }  // namespace app

@@ -22,7 +22,7 @@ namespace app {
 const int FRAME_WIDTH = 960;
 const int FRAME_HEIGHT = 540;
 
-/// Key code that ends the program.
+/// Key code that ends the program; closing the window counts as this key.
 const int KEY_ESCAPE = 27;
 
 /// Rate used when a video's own rate is missing, zero or unusable.
@@ -148,7 +148,8 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 /// Returns whether it was sent.
 bool showPicture(AppState& state);
 
-/// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
+/// Shows the picture after the kit's end of frame; `waitMs` is the key wait. Returns the
+/// key, or KEY_ESCAPE once the window was closed.
 int showAndWait(AppState& state, int waitMs);
 
 }  // namespace app
