@@ -14,6 +14,7 @@
 #include "picture_file.hpp"
 #include "state.hpp"
 #include "tracking.hpp"
+#include "video_errors.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -62,10 +63,13 @@ int main(int argc, char** argv) {
             ? app::defaultVideo(app::runningProgram(), TIRN_INSTALLED_VIDEO, TIRN_DEFAULT_VIDEO)
             : options.video;
 
+    app::quietVideoLibraries();
     app::AppState state;
     if (!app::openVideo(state, videoPath)) {
         std::cout << "Error opening video stream or file" << std::endl;
-        std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+        const std::string why = app::whyVideoCannotOpen(videoPath);
+        std::cerr << program << ": cannot open video: " << videoPath << (why.empty() ? "" : ": ")
+                  << why << std::endl;
         return -1;
     }
     app::setUp(state);
