@@ -73,11 +73,16 @@ int iarea(int x, int y, int w, int h) {
     return MOUSE_HOVERING;
 }
 
+FatalHandler gFatalHandler = nullptr;
 int keyCharacter(int key) {
     return key >= 0 && key <= 0xFF ? key : -1;
 }
 
 void error(int code, std::string message) {
+    if (gFatalHandler != nullptr) {
+        resetBlocks();  // before the handler, which may throw past every open block
+        gFatalHandler(code, message);
+    }
     std::cout << "[TIRN] Fatal error (code " << code << "): " << message << "\n" << std::flush;
     cv::waitKey(100000);  // keeps an open window on screen for a while
     std::exit(-1);
@@ -86,6 +91,12 @@ void error(int code, std::string message) {
 }  // namespace internal
 
 using namespace internal;
+
+FatalHandler setFatalHandler(FatalHandler handler) {
+    const FatalHandler previous = gFatalHandler;
+    gFatalHandler = handler;
+    return previous;
+}
 
 void init(const cv::String& windowName, int delayWaitKey, bool createNamedWindow) {
     internal::init(windowName, delayWaitKey);
@@ -131,6 +142,7 @@ void update(const cv::String& windowName) {
     mouse.combined.downThisFrame = false;
 
     resetRenderingBuffer(gScreen);
+    gScreen.target.release();  // a frame's images are the caller's to free
 
     // waitKeyEx keeps the whole code: waitKey's low byte makes the Left arrow (0xFF51) 'Q'.
     if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKeyEx(gDelayWaitKey);

@@ -53,6 +53,7 @@ void begin(int type, cv::Mat& where, int x, int y, int w, int h, int padding) {
 
 void end(int type) {
     tirn_block_t& closed = popBlock();
+    closed.target.release();  // the caller's image is borrowed for the block's life only
     if (closed.kind != type) {
         error(4,
               "Calling wrong type of end*(). E.g. endColumn() instead of endRow(). Check if "
@@ -139,6 +140,14 @@ void beginRow(int width, int height, int padding) {
 void beginColumn(int width, int height, int padding) {
     tirn_block_t& parent = topBlock();
     begin(BLOCK_COLUMN, parent.target, parent.pen.x, parent.pen.y, width, height, padding);
+}
+
+void resetBlocks() {
+    // Every slot, popped ones too: none may keep a caller's image alive.
+    for (tirn_block_t& block : gStack) block.target.release();
+    gStackCount = -1;
+    resetRenderingBuffer(gScreen);
+    gScreen.target.release();
 }
 
 void endRow() {
