@@ -66,11 +66,7 @@ void setUp(AppState& state) {
     state.hierarchy.clear();
 
     state.bbox = cv::Rect2d(0, 0, 0, 0);
-    state.selectionX = state.selectionY = 0;
-    state.selectionWidth = state.selectionHeight = 0;
-    state.pressOnPanel = false;
-    state.trackingActive = false;
-    state.trackingOk = false;
+    state.tracking = TrackingState();
     state.elapsedMs = 1000;
 }
 
@@ -99,7 +95,7 @@ FrameStep frameStep(AppState& state) {
 
     analyseNewFrame(state);
     state.elapsedMs = 0;
-    if (state.trackingActive) updateTracker(state);
+    updateTracker(state);
     return FrameStep::Read;
 }
 

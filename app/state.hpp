@@ -3,18 +3,15 @@
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
 
+#include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
-
-#include "panel.hpp"
-// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
-// on in cv::legacy; tracking.hpp must come first.
-#include <functional>
-#include <opencv2/tracking.hpp>
-#include <opencv2/tracking/tracking_legacy.hpp>
 #include <string>
 #include <vector>
+
+#include "panel.hpp"
+#include "tracking.hpp"
 
 namespace app {
 
@@ -93,16 +90,10 @@ struct AppState {
 
     std::vector<std::string> trackerTypes;
     std::string trackerType;
-    cv::Ptr<cv::legacy::Tracker> tracker;
+    TrackerMaker trackerMaker = makeTracker;
+    cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker of the last start
     cv::Rect2d bbox;
-    bool trackingActive = false;
-    bool trackingOk = false;
-
-    int selectionX = 0;
-    int selectionY = 0;
-    int selectionWidth = 0;     ///< signed: cursor x minus anchor x
-    int selectionHeight = 0;    ///< signed: cursor y minus anchor y
-    bool pressOnPanel = false;  ///< the button held now went down on the settings panel
+    TrackingState tracking;  ///< the selection and the tracker's phase
 
     MovableWindow settingsWindow;
 };
