@@ -69,6 +69,17 @@ const char* phaseName(TrackPhase phase) {
     return "?";
 }
 
+cv::Rect failureNoticeArea() {
+    int baseline = 0;
+    const cv::Size size =
+        cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE,
+                        FAILURE_NOTICE_THICKNESS, &baseline);
+    // The strokes reach half their thickness beyond the outline getTextSize measures.
+    const int pad = FAILURE_NOTICE_THICKNESS;
+    return cv::Rect(FAILURE_NOTICE_X - pad, FAILURE_NOTICE_Y - size.height - pad,
+                    size.width + 2 * pad, size.height + baseline + 2 * pad);
+}
+
 cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
     cv::Rect box(std::min(anchor.x, end.x), std::min(anchor.y, end.y), std::abs(end.x - anchor.x),
                  std::abs(end.y - anchor.y));
@@ -180,8 +191,10 @@ static void drawTrackingResult(AppState& state) {
         cv::rectangle(state.displayFrame, box, cv::Scalar(255, 0, 0), 2, 1, 0);
         std::cout << state.fps << std::endl;
     } else {
-        cv::putText(state.displayFrame, "Tracking failure detected", cv::Point(300, 400),
-                    cv::FONT_HERSHEY_SIMPLEX, 0.2, cv::Scalar(0, 0, 255), 2, cv::LINE_8, false);
+        cv::putText(state.displayFrame, FAILURE_NOTICE_TEXT,
+                    cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y), cv::FONT_HERSHEY_SIMPLEX,
+                    FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255), FAILURE_NOTICE_THICKNESS,
+                    cv::LINE_8, false);
     }
 }
 

@@ -57,6 +57,17 @@ void updateTracker(AppState& state);
 /// taken for a click.
 const int MIN_SELECTION_AREA = 100;
 
+/// The failure notice: its text, the left end of its baseline, and its look. Drawn large
+/// and thick enough to be read at a glance, in red.
+const char* const FAILURE_NOTICE_TEXT = "Tracking failure detected";
+const int FAILURE_NOTICE_X = 300;
+const int FAILURE_NOTICE_Y = 400;
+const double FAILURE_NOTICE_SCALE = 0.8;
+const int FAILURE_NOTICE_THICKNESS = 2;
+
+/// What the failure notice covers in the picture, descenders and stroke width included.
+cv::Rect failureNoticeArea();
+
 /// The box from `anchor` to `end` (either corner first), clipped to a picture of
 /// `pictureSize`.
 cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize);

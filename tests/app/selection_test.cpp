@@ -142,7 +142,7 @@ TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePau
         // The pass of the release draws the selection as the box and prints the rate.
         EXPECT_EQ(out, "Tracking init\n25\n");
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-        EXPECT_EQ(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        EXPECT_EQ(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
         EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
         EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(300, 360), cv::Vec3b(255, 0, 0));
 
@@ -201,7 +201,7 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         EXPECT_NE(GetCapturedStderr().find(c.why), std::string::npos);
         EXPECT_EQ(out, "Tracking init\n");  // and no rate: nothing is followed
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
         EXPECT_NE(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
 
         // No update runs on a tracker that never started; the next press ends the failure.
@@ -213,6 +213,28 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
     }
+}
+
+TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
+    state.trackerMaker = makeNothing;
+    state.pauseVideo = true;
+    CaptureStderr();
+    drag({300, 200}, {420, 300});
+    GetCapturedStderr();
+    ASSERT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+
+    // The red strokes, on a picture without any other red.
+    cv::Mat red;
+    cv::inRange(state.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
+    const cv::Rect drawn = cv::boundingRect(red);
+    EXPECT_EQ(drawn & app::failureNoticeArea(), drawn) << drawn;
+    EXPECT_EQ(drawn & cv::Rect(0, 0, 960, 540), drawn) << drawn;
+    // Capitals at least 16 pixels high, over 12 pixels a letter, as a label is read from
+    // a metre away; the place stays where it was.
+    EXPECT_GE(drawn.height, 16 + 5) << drawn;  // with the descender of the g
+    EXPECT_GE(drawn.width, 25 * 12) << drawn;
+    EXPECT_NEAR(drawn.x, 300, 3);
+    EXPECT_NEAR(drawn.y + drawn.height, 400 + 8, 4) << drawn;
 }
 
 TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {

@@ -67,7 +67,7 @@ class TrackingEdgesTest : public AppTest {
         const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
                            cvRound(state.bbox.height));
         if (state.tracking.phase != app::TrackPhase::Following) {
-            EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+            EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
             EXPECT_GT(boxPixels(state.displayFrame, box), 0) << box;
         }
@@ -162,6 +162,6 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
         }
         EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
-        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
     }
 }
