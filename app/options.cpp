@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -91,6 +92,26 @@ CLI::Validator boxValidator() {
         "", "box");
 }
 
+// A tracker kind in any letter case, rewritten as the program names it.
+CLI::Validator kindValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string upper = text;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string kinds;
+            for (const std::string& kind : trackerKinds()) {
+                if (kind == upper) {
+                    text = upper;
+                    return "";
+                }
+                kinds += (kinds.empty() ? "" : ", ") + kind;
+            }
+            return "needs one of " + kinds + ", not '" + text + "'";
+        },
+        "", "tracker kind");
+}
+
 const CLI::Validator NOT_EMPTY(
     [](std::string& text) { return text.empty() ? std::string("needs a name, not ''") : ""; }, "",
     "not empty");
@@ -131,6 +152,14 @@ void declareOptions(CLI::App& cli, Options& options) {
            "been dragged over with the mouse")
         ->type_name("X,Y,W,H")
         ->check(boxValidator())
+        ->group(START_UP);
+    cli.add_option("--tracker", options.tracker,
+                   "follow with this kind of tracker: BOOSTING, MIL, KCF (the default), TLD, "
+                   "MEDIANFLOW, GOTURN, MOSSE or CSRT, in any letter case. GOTURN needs its "
+                   "network files goturn.prototxt and goturn.caffemodel in the folder "
+                   "TIRN_GOTURN_DIR names, beside the program or in the current folder")
+        ->type_name("KIND")
+        ->transform(kindValidator())
         ->group(START_UP);
 
     cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")

@@ -54,7 +54,7 @@ void setUp(AppState& state) {
 
     state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
 
-    state.trackerTypes = {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    state.trackerTypes = trackerKinds();
     state.trackerType = state.trackerTypes[2];
     createTracker(state);
 

@@ -1,26 +1,40 @@
 #include "tracking.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
 #include <tirn/tirn.hpp>
 
+#include "default_video.hpp"
 #include "state.hpp"
 
 namespace app {
 
 namespace {
 
+const char* const GOTURN_NETWORK = "goturn.prototxt";
+const char* const GOTURN_WEIGHTS = "goturn.caffemodel";
+
+bool fileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
 // GOTURN is offered here only with the current tracker interface; this gives it the one
 // the program uses. Its network files are loaded at init, where an error is caught.
 class GoturnTracker : public cv::legacy::Tracker {
   public:
+    explicit GoturnTracker(const std::string& folder) {
+        params_.modelTxt = folder + "/" + GOTURN_NETWORK;
+        params_.modelBin = folder + "/" + GOTURN_WEIGHTS;
+    }
     void read(const cv::FileNode&) override {}
     void write(cv::FileStorage&) const override {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
-        tracker_ = cv::TrackerGOTURN::create();
+        tracker_ = cv::TrackerGOTURN::create(params_);
         tracker_->init(image, cv::Rect(box));
         return true;
     }
@@ -33,10 +47,33 @@ class GoturnTracker : public cv::legacy::Tracker {
     }
 
   private:
+    cv::TrackerGOTURN::Params params_;
     cv::Ptr<cv::TrackerGOTURN> tracker_;
 };
 
 }  // namespace
+
+const std::vector<std::string>& trackerKinds() {
+    static const std::vector<std::string> kinds = {"BOOSTING",   "MIL",    "KCF",   "TLD",
+                                                   "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    return kinds;
+}
+
+std::string goturnFolder() {
+    std::vector<std::string> folders;
+    if (const char* named = std::getenv(GOTURN_FOLDER_VARIABLE)) folders.push_back(named);
+    const std::string program = runningProgram();
+    const size_t slash = program.rfind('/');
+    if (slash != std::string::npos) folders.push_back(program.substr(0, slash));
+    folders.push_back(".");
+    for (const std::string& folder : folders) {
+        if (!folder.empty() && fileExists(folder + "/" + GOTURN_NETWORK) &&
+            fileExists(folder + "/" + GOTURN_WEIGHTS)) {
+            return folder;
+        }
+    }
+    return "";
+}
 
 cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
@@ -44,8 +81,30 @@ cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     if (kind == "KCF") return cv::legacy::TrackerKCF::create();
     if (kind == "TLD") return cv::legacy::TrackerTLD::create();
     if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();
-    if (kind == "GOTURN") return cv::makePtr<GoturnTracker>();
+    if (kind == "MOSSE") return cv::legacy::TrackerMOSSE::create();
+    if (kind == "CSRT") return cv::legacy::TrackerCSRT::create();
+    if (kind == "GOTURN") {
+        const std::string folder = goturnFolder();
+        if (!folder.empty()) return cv::makePtr<GoturnTracker>(folder);
+    }
     return nullptr;
+}
+
+bool chooseTracker(AppState& state, const std::string& kind) {
+    if (std::find(trackerKinds().begin(), trackerKinds().end(), kind) == trackerKinds().end()) {
+        std::cerr << "tirn-video: no tracker kind " << kind << "; staying with "
+                  << state.trackerType << std::endl;
+        return false;
+    }
+    if (kind == "GOTURN" && goturnFolder().empty()) {
+        std::cerr << "tirn-video: GOTURN needs its network files " << GOTURN_NETWORK << " and "
+                  << GOTURN_WEIGHTS << " in the folder " << GOTURN_FOLDER_VARIABLE
+                  << " names, beside the program or in the current folder; staying with "
+                  << state.trackerType << std::endl;
+        return false;
+    }
+    state.trackerType = kind;
+    return true;
 }
 
 void createTracker(AppState& state) {

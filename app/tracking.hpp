@@ -38,8 +38,26 @@ struct TrackingState {
     std::vector<double> updateCosts;  ///< the last UPDATE_COSTS_KEPT costs, oldest first
 };
 
-/// A fresh tracker of `kind`; empty for a kind this build cannot make.
+/// The tracker kinds, in the order the program lists them: "BOOSTING", "MIL", "KCF",
+/// "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT".
+const std::vector<std::string>& trackerKinds();
+
+/// The environment variable that names the folder of GOTURN's network files.
+const char* const GOTURN_FOLDER_VARIABLE = "TIRN_GOTURN_DIR";
+
+/// The folder holding GOTURN's network files, goturn.prototxt and goturn.caffemodel: the
+/// first of the folder TIRN_GOTURN_DIR names, the program's own folder and the current
+/// folder that holds both. Empty when none does.
+std::string goturnFolder();
+
+/// A fresh tracker of `kind`; empty for a kind this build cannot make (GOTURN without its
+/// network files, a name not in trackerKinds()).
 cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind);
+
+/// Makes `kind` (a name of trackerKinds()) the kind of the next start. A kind that cannot
+/// be had here (GOTURN without its network files) is refused with a line on standard error
+/// saying why, and the kind stays as it was.
+bool chooseTracker(AppState& state, const std::string& kind);
 
 /// What makes the program's trackers: makeTracker, or a stand-in a test hands over.
 using TrackerMaker = cv::Ptr<cv::legacy::Tracker> (*)(const std::string& kind);

@@ -1,5 +1,7 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
+#include <cstdlib>
+#include <fstream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tirn/internal.hpp>
@@ -248,21 +250,89 @@ TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
     EXPECT_NE(GetCapturedStderr().find("tracker update failed"), std::string::npos);
 }
 
-TEST(TrackerKindsTest, EachNamedKindMakesItsTrackerAndTheOthersKeepTheCurrentOne) {
-    app::AppState state;
-    for (const char* kind : {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN"}) {
+// Each kind starts on the textured square and is updated on every frame, and follows it as
+// it moves; but the two that follow points (MEDIANFLOW, and TLD built on it) find none they
+// can follow in its flat blocks, and are measured on real video by the quality bench.
+// GOTURN is left to the tests of its files.
+TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
+    const std::string video = writeSquareVideo("kinds", 8, 25, {300, 200}, {6, 3});
+    for (const std::string& kind : app::trackerKinds()) {
+        if (kind == "GOTURN") continue;
         SCOPED_TRACE(kind);
-        const cv::Ptr<cv::legacy::Tracker> before = state.tracker;
-        state.trackerType = kind;
-        app::createTracker(state);
-        EXPECT_FALSE(state.tracker.empty());
-        EXPECT_NE(state.tracker.get(), before.get());
+        state = app::AppState();
+        openOn(video);
+        pass();
+        ASSERT_TRUE(app::chooseTracker(state, kind));
+        CaptureStdout();
+        EXPECT_TRUE(app::trackRegion(state, cv::Rect(300, 200, SQUARE_SIDE, SQUARE_SIDE)));
+        while (state.framesRead < 8) pass();
+        GetCapturedStdout();
+        EXPECT_EQ(state.tracking.updateCosts.size(), 7u);
+        if (kind == "TLD" || kind == "MEDIANFLOW") continue;
+        ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
+        // After 7 moves the square's corner is at 342, 221.
+        const cv::Rect square(342, 221, SQUARE_SIDE, SQUARE_SIDE);
+        const cv::Rect box(state.bbox);
+        EXPECT_GT((box & square).area(), square.area() / 2) << box;
     }
-    for (const char* kind : {"MOSSE", "CSRT", "kcf"}) {
+}
+
+class GoturnTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        folder = scratchPath("goturn", "");
+        ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+        setenv(app::GOTURN_FOLDER_VARIABLE, folder.c_str(), 1);
+        openOn(writeNumberedVideo("goturn", 10, 25));
+        pass();
+    }
+    void TearDown() override {
+        unsetenv(app::GOTURN_FOLDER_VARIABLE);
+        EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0);
+    }
+    std::string folder;
+};
+
+TEST_F(GoturnTest, WithoutItsNetworkFilesItIsRefusedAndTheKindStays) {
+    ASSERT_TRUE(app::chooseTracker(state, "CSRT"));
+    ASSERT_EQ(app::goturnFolder(), "") << "network files lie beside the tests or in the folder";
+    CaptureStderr();
+    EXPECT_FALSE(app::chooseTracker(state, "GOTURN"));
+    const std::string said = GetCapturedStderr();
+    EXPECT_NE(said.find("goturn.caffemodel"), std::string::npos) << said;
+    EXPECT_NE(said.find("TIRN_GOTURN_DIR"), std::string::npos) << said;
+    EXPECT_NE(said.find("staying with CSRT"), std::string::npos) << said;
+    EXPECT_EQ(state.trackerType, "CSRT");
+
+    // One of the two files is not enough.
+    std::ofstream(folder + "/goturn.prototxt") << "name: \"GOTURN\"\n";
+    EXPECT_EQ(app::goturnFolder(), "");
+    EXPECT_TRUE(app::makeTracker("GOTURN").empty());
+}
+
+TEST_F(GoturnTest, WithItsFilesInTheNamedFolderItIsChosenAndABrokenNetworkFailsAtInit) {
+    std::ofstream(folder + "/goturn.prototxt") << "not a network\n";
+    std::ofstream(folder + "/goturn.caffemodel") << "not weights\n";
+    EXPECT_EQ(app::goturnFolder(), folder);
+    ASSERT_TRUE(app::chooseTracker(state, "GOTURN"));
+    CaptureStderr();
+    CaptureStdout();
+    EXPECT_FALSE(app::trackRegion(state, cv::Rect(30, 20, 40, 30)));
+    GetCapturedStdout();
+    EXPECT_NE(GetCapturedStderr().find("tracker init failed"), std::string::npos);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+}
+
+TEST(TrackerKindsTest, UnknownNamesAreRefusedAndTheKindStays) {
+    app::AppState state;
+    state.trackerType = "KCF";
+    for (const char* kind : {"kcf", "", "SIAM"}) {
         SCOPED_TRACE(kind);
-        const cv::Ptr<cv::legacy::Tracker> before = state.tracker;
-        state.trackerType = kind;
-        app::createTracker(state);
-        EXPECT_EQ(state.tracker.get(), before.get());
+        CaptureStderr();
+        EXPECT_FALSE(app::chooseTracker(state, kind));
+        EXPECT_NE(GetCapturedStderr().find("staying with KCF"), std::string::npos);
+        EXPECT_EQ(state.trackerType, "KCF");
+        EXPECT_TRUE(app::makeTracker(kind).empty());
     }
 }

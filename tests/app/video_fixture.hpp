@@ -11,6 +11,13 @@
 #include "state.hpp"
 #include "tracking.hpp"
 
+namespace app {
+/// Phases by name in the tests' messages.
+inline void PrintTo(TrackPhase phase, std::ostream* out) {
+    *out << phaseName(phase);
+}
+}  // namespace app
+
 /// Grey level of frame `index` in the videos of writeNumberedVideo.
 inline int frameGrey(int index) {
     return 20 + 20 * (index % 11);
