@@ -161,6 +161,12 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("KIND")
         ->transform(kindValidator())
         ->group(START_UP);
+    cli.add_option("--track-log", options.trackLog,
+                   "write the track to FILE as CSV, one row per frame read while a tracker "
+                   "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
+                   "following or lost); each row is flushed as it is written")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
 
     cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")
         ->type_name("")

@@ -21,6 +21,7 @@ struct Options {
     bool rois = false;            ///< start with "Detect ROIs" ticked
     long rate = 0;                ///< start at this playback rate; 0 for the video's own
     cv::Rect track;               ///< box to track from the first frame on; empty for none
+    std::string trackLog;         ///< CSV file for the track; empty for none
     std::string tracker = "KCF";  ///< kind of tracker, a name of trackerKinds()
 };
 
@@ -34,6 +35,7 @@ struct ParseResult {
 
 /// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--difference]
 /// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [--tracker KIND]
+/// [--track-log FILE]
 /// [VIDEO]`, and -h/--help. Whole numbers
 /// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);

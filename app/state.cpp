@@ -50,6 +50,7 @@ void setUp(AppState& state) {
     state.detectRois = false;
     state.pauseVideo = false;
     state.fpsMax = 2 * state.fps;
+    state.videoFps = state.fps;
     state.frameCount = reportedFrameCount(state.capture.get(cv::CAP_PROP_FRAME_COUNT));
 
     state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);

@@ -76,6 +76,7 @@ struct AppState {
     int cannyHighThreshold = 150;
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
+    double videoFps = 0;    ///< the video's own rate, for times in the video
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
     int frameCount = 0;     ///< frame count the video reports; negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read

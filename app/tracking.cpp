@@ -1,7 +1,10 @@
 #include "tracking.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
@@ -220,6 +223,34 @@ void stopTracking(AppState& state) {
     state.tracking.phase = TrackPhase::Idle;
 }
 
+bool openTrackLog(AppState& state, const std::string& path, std::string& why) {
+    auto file = std::make_shared<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!file->is_open()) {
+        why = std::strerror(errno);
+        return false;
+    }
+    *file << TRACK_LOG_HEADER << std::endl;
+    if (!*file) {
+        why = "cannot write to it";
+        return false;
+    }
+    state.tracking.log = file;
+    return true;
+}
+
+// One row for the frame just read; flushed, so that a crash or a kill loses at most the
+// row being written.
+static void logRow(const AppState& state) {
+    std::ostream& log = *state.tracking.log;
+    const int frame = state.framePosition - 1;  // the frame just read, counted from 0
+    char row[256];
+    std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f", frame,
+                  frame / state.videoFps, state.trackerType.c_str(),
+                  phaseName(state.tracking.phase), state.bbox.x, state.bbox.y, state.bbox.width,
+                  state.bbox.height, state.tracking.updateMs);
+    log << row << std::endl;
+}
+
 void updateTracker(AppState& state) {
     TrackingState& tracking = state.tracking;
     if (tracking.phase != TrackPhase::Following && tracking.phase != TrackPhase::Lost) return;
@@ -241,6 +272,7 @@ void updateTracker(AppState& state) {
 
     tracking.lostFrames = found ? 0 : tracking.lostFrames + 1;
     tracking.phase = found ? TrackPhase::Following : TrackPhase::Lost;
+    if (tracking.log) logRow(state);
 }
 
 static void drawTrackingResult(AppState& state) {

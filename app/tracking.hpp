@@ -3,7 +3,9 @@
 #ifndef TIRN_VIDEO_TRACKING_HPP
 #define TIRN_VIDEO_TRACKING_HPP
 
+#include <memory>
 #include <opencv2/core.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 // The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
@@ -35,8 +37,17 @@ struct TrackingState {
     cv::Point end;          ///< the opposite corner: the cursor while selecting, then kept
     int lostFrames = 0;     ///< failed updates in a row, while lost
     double updateMs = 0.0;  ///< cost of the last update
-    std::vector<double> updateCosts;  ///< the last UPDATE_COSTS_KEPT costs, oldest first
+    std::vector<double> updateCosts;    ///< the last UPDATE_COSTS_KEPT costs, oldest first
+    std::shared_ptr<std::ostream> log;  ///< the track log; null when none is written
 };
+
+/// The track log's first line: its columns.
+const char* const TRACK_LOG_HEADER = "frame,time_s,tracker,state,x,y,width,height,update_ms";
+
+/// Opens `path` for the track log and writes its header: from then on every frame read
+/// while a tracker runs (following or lost) adds one row, flushed at once. False, with the
+/// reason in `why`, when the file cannot be written.
+bool openTrackLog(AppState& state, const std::string& path, std::string& why);
 
 /// The tracker kinds, in the order the program lists them: "BOOSTING", "MIL", "KCF",
 /// "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT".
