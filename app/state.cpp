@@ -9,6 +9,7 @@
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
+#include "keys.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
 
@@ -38,6 +39,7 @@ void setUp(AppState& state) {
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
     state.workFrameVersion = 0;
+    state.workIsDifference = false;
     state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
@@ -107,7 +109,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     if (drawSettingsPanel(state)) return PassOutcome::Quit;
     selectAndTrack(state);
 
-    if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;
+    if (applyKey(state, endFrame(state))) return PassOutcome::Quit;
     state.elapsedMs += 10;
     return PassOutcome::Full;
 }
@@ -131,7 +133,13 @@ bool showPicture(AppState& state) {
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
     showPicture(state);
-    return cv::waitKey(waitMs);
+    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
+    const int key = cv::waitKeyEx(waitMs);
+    // Closed with the window manager's close button, the window is gone (the window library
+    // reports it hidden) and the next picture would open a new one without the kit's mouse
+    // handler: the program ends as with Esc. Minimising does not hide it.
+    if (cv::getWindowProperty(state.windowName, cv::WND_PROP_VISIBLE) < 1) return KEY_ESCAPE;
+    return key;
 }
 
 }  // namespace app
