@@ -220,5 +220,5 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         }
     }
     EXPECT_GT(kept.framesRead, 20);
-    EXPECT_TRUE(kept.trackingActive);
+    EXPECT_NE(kept.tracking.phase, app::TrackPhase::Idle);
 }
