@@ -39,6 +39,7 @@ packages=(
     libopencv-dev libopencv-contrib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
+    python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
 if [ "$target" = tirn-fuzz ]; then
