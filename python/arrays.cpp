@@ -58,11 +58,11 @@ cv::Mat header(const py::array& array, const char* name, bool writeable) {
                               "overlapping (a flipped or strided view has not): pass a copy");
     }
     if (rows > INT32_MAX || columns > INT32_MAX) {
-        throw py::value_error(std::string(name) + " is too large for an OpenCV image: " +
-                              shapeText(array));
+        throw py::value_error(std::string(name) +
+                              " is too large for an OpenCV image: " + shapeText(array));
     }
-    const size_t step = rows > 1 ? static_cast<size_t>(array.strides(0))
-                                 : static_cast<size_t>(columns * channels);
+    const size_t step =
+        rows > 1 ? static_cast<size_t>(array.strides(0)) : static_cast<size_t>(columns * channels);
     return cv::Mat(static_cast<int>(rows), static_cast<int>(columns),
                    CV_8UC(static_cast<int>(channels)), const_cast<void*>(array.data()), step);
 }

@@ -9,7 +9,6 @@
 
 #include <opencv2/core.hpp>
 #include <tirn/tirn.hpp>
-#include "pending_hook.hpp"
 
 namespace binding {
 

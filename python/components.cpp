@@ -2,8 +2,9 @@
 // open row or column. Values the C++ calls change through a pointer are handed in and
 // returned.
 
-#include <climits>
 #include <pybind11/stl.h>
+
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,7 @@ namespace {
 // Python's ints and floats as the C++ calls' number types.
 
 bool isInteger(const py::handle& value) {
-    return !PyBool_Check(value.ptr()) && !PyFloat_Check(value.ptr()) &&
-           PyIndex_Check(value.ptr());
+    return !PyBool_Check(value.ptr()) && !PyFloat_Check(value.ptr()) && PyIndex_Check(value.ptr());
 }
 
 long long toLongLong(const py::handle& value, const char* name) {
@@ -81,19 +81,19 @@ py::tuple trackbarOf(cv::Mat* where, int x, int y, int width, const py::object& 
         long long current = toLongLong(value, "value");
         const long long low = toLongLong(min, "min"), high = toLongLong(max, "max");
         const long long by = toLongLong(step, "step");
-        const bool changed =
-            where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments,
-                                   format.c_str(), options, by)
-                  : tirn::trackbar(width, &current, low, high, segments, format.c_str(), options, by);
+        const bool changed = where ? tirn::trackbar(*where, x, y, width, &current, low, high,
+                                                    segments, format.c_str(), options, by)
+                                   : tirn::trackbar(width, &current, low, high, segments,
+                                                    format.c_str(), options, by);
         return py::make_tuple(changed, current);
     }
     double current = toDouble(value, "value");
     const double low = toDouble(min, "min"), high = toDouble(max, "max");
     const double by = toDouble(step, "step");
-    const bool changed = where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments,
-                                                format.c_str(), options, by)
-                               : tirn::trackbar(width, &current, low, high, segments,
-                                                format.c_str(), options, by);
+    const bool changed =
+        where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments, format.c_str(),
+                               options, by)
+              : tirn::trackbar(width, &current, low, high, segments, format.c_str(), options, by);
     return py::make_tuple(changed, current);
 }
 
@@ -182,8 +182,8 @@ void bindComponents(py::module_& m) {
         "or, for a text label, its '&' shortcut key was read by update().";
     m.def("button", py::overload_cast<const cv::String&>(&tirn::button), py::arg("label"),
           (std::string("A text button of the label's size") + AT_PEN + ". " + CLICKED).c_str());
-    m.def("button", py::overload_cast<int, int, const cv::String&>(&tirn::button),
-          py::arg("width"), py::arg("height"), py::arg("label"),
+    m.def("button", py::overload_cast<int, int, const cv::String&>(&tirn::button), py::arg("width"),
+          py::arg("height"), py::arg("label"),
           (std::string("A text button of the given size") + AT_PEN + ". " + CLICKED).c_str());
     m.def(
         "button",
@@ -306,9 +306,8 @@ shown with a printf format of one double (default "%.2f"). An int must fit in 32
             return trackbarOf(nullptr, 0, 0, width, value, min, max, segments, format, options,
                               step);
         },
-        py::arg("width"), py::arg("value"), py::arg("min"), py::arg("max"),
-        py::arg("segments") = 1, py::arg("format") = "%.1Lf", py::arg("options") = 0,
-        py::arg("step") = 1,
+        py::arg("width"), py::arg("value"), py::arg("min"), py::arg("max"), py::arg("segments") = 1,
+        py::arg("format") = "%.1Lf", py::arg("options") = 0, py::arg("step") = 1,
         (std::string("A trackbar") + AT_PEN + ". Returns (changed, value).").c_str());
     m.def(
         "trackbar",

@@ -42,7 +42,12 @@ void end(int kind) {
 class Block {
   public:
     Block(int kind, py::object where, int x, int y, int width, int height, int padding)
-        : kind_(kind), where_(std::move(where)), x_(x), y_(y), width_(width), height_(height),
+        : kind_(kind),
+          where_(std::move(where)),
+          x_(x),
+          y_(y),
+          width_(width),
+          height_(height),
           padding_(padding) {}
 
     Block& enter() {
@@ -117,7 +122,8 @@ void bindBlock(py::module_& m, int kind, const char* beginName, const char* endN
         py::arg("where").noconvert(), py::arg("x"), py::arg("y"), py::arg("width") = -1,
         py::arg("height") = -1, py::arg("padding") = 0,
         ("A " + what + " at (x, y) on `where`, for a `with` statement:\n\n    with tirn." +
-         withName + "(frame, 10, 10, padding=4):\n        tirn.button(\"OK\")\n\nOpened on "
+         withName +
+         "(frame, 10, 10, padding=4):\n        tirn.button(\"OK\")\n\nOpened on "
          "entry and closed on exit; when the body raises, it is closed (with every block "
          "still open inside it) and the exception goes on.")
             .c_str());

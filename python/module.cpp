@@ -1,9 +1,10 @@
 // The Python module tirn: set-up and frames, the mouse, errors. The layout blocks and the
 // components are registered by their own units.
 
-#include <opencv2/highgui.hpp>
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
+
+#include <opencv2/highgui.hpp>
 #include <string>
 #include <tirn/internal.hpp>
 #include <vector>
@@ -75,10 +76,8 @@ void bindFrames(py::module_& m) {
         dropAllBlocks();
     }));
 
-    m.def("init",
-          py::overload_cast<const cv::String&, int, bool>(&tirn::init),
-          py::arg("windowName"), py::arg("delayWaitKey") = -1,
-          py::arg("createNamedWindow") = true,
+    m.def("init", py::overload_cast<const cv::String&, int, bool>(&tirn::init),
+          py::arg("windowName"), py::arg("delayWaitKey") = -1, py::arg("createNamedWindow") = true,
           R"(Sets the kit up for one window and watches its mouse.
 
 Makes the window the default and current one (the one that calls without a window name
@@ -122,7 +121,8 @@ code 2 when a row or column is still open.)");
           "init() until a wait returns one.");
 
     m.def(
-        "mouse", [](const cv::String& windowName) {
+        "mouse",
+        [](const cv::String& windowName) {
             const cv::Point at = tirn::mouse(windowName);
             return py::make_tuple(at.x, at.y);
         },

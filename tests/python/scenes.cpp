@@ -42,7 +42,8 @@ using Scene = std::function<Values(cv::Mat&, Mouse&)>;
 cv::Mat gradientTile() {
     cv::Mat tile(20, 20, CV_8UC3);
     for (int y = 0; y < tile.rows; y++) {
-        for (int x = 0; x < tile.cols; x++) tile.at<cv::Vec3b>(y, x) = cv::Vec3b(12 * x, 12 * y, 90);
+        for (int x = 0; x < tile.cols; x++)
+            tile.at<cv::Vec3b>(y, x) = cv::Vec3b(12 * x, 12 * y, 90);
     }
     return tile;
 }
@@ -175,8 +176,8 @@ Values trackbarScene(cv::Mat& picture, Mouse& mouse) {
 
     mouse.press(120, 75);  // on the second
     tirn::beginColumn(picture, 5, 60, -1, -1, 0);
-    values.push_back(tirn::trackbar(200, &part, 0.0, 1.0, 4, "%.2Lf",
-                                    tirn::TRACKBAR_SNAP_TO_STEP, 0.25));
+    values.push_back(
+        tirn::trackbar(200, &part, 0.0, 1.0, 4, "%.2Lf", tirn::TRACKBAR_SNAP_TO_STEP, 0.25));
     tirn::endColumn();
     values.push_back(part);
     return values;
@@ -190,9 +191,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<std::pair<std::string, Scene>> scenes = {
-        {"window", windowScene},     {"rect", rectScene},         {"image", imageScene},
-        {"text", textScene},         {"button", buttonScene},     {"checkbox", checkboxScene},
-        {"counter", counterScene},   {"sparkline", sparklineScene}, {"trackbar", trackbarScene},
+        {"window", windowScene},   {"rect", rectScene},           {"image", imageScene},
+        {"text", textScene},       {"button", buttonScene},       {"checkbox", checkboxScene},
+        {"counter", counterScene}, {"sparkline", sparklineScene}, {"trackbar", trackbarScene},
     };
     for (const auto& [name, draw] : scenes) {
         cv::Mat picture(120, 240, CV_8UC3, cv::Scalar(49, 52, 49));

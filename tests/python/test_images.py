@@ -86,6 +86,10 @@ def test_an_array_the_kit_cannot_draw_into_is_refused(kit, name, array, error, w
         with pytest.raises(error, match=re.escape(words)):
             call()
     assert np.array_equal(array, before)
+    # A refused block was never opened.
+    with pytest.raises(tirn.Error) as raised:
+        tirn.endColumn()
+    assert raised.value.code == 1
 
 
 @pytest.mark.parametrize("not_an_array", [[[0, 0, 0]], b"abc", None, 3])
