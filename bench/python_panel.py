@@ -6,8 +6,11 @@ both meet the same load. Prints the microseconds a frame of each takes (the medi
 rounds) and their ratio, and checks that both drew the same pixels.
 
     PYTHONPATH=build/python python3 bench/python_panel.py [FRAMES] [ROUNDS]
+    PYTHONPATH=build/python python3 bench/python_panel.py --draw STILL.png FRAMES
 
-(defaults 2000 frames, 7 rounds; TIRN_BUILD_DIR names another build folder)
+(defaults 2000 frames, 7 rounds; TIRN_BUILD_DIR names another build folder). With --draw it
+only draws FRAMES Python panel frames on the still, for an instruction count under callgrind
+beside `tirn-panel-frames STILL.png FRAMES` (scripts/python-share.sh).
 """
 
 import os
@@ -114,6 +117,10 @@ def cpp_frames(still_path, frames, last_path):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--draw":
+        tirn.context(WINDOW)
+        python_frames(cv2.imread(sys.argv[2]), int(sys.argv[3]))
+        return
     frames = int(sys.argv[1]) if len(sys.argv) > 1 else 2000
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     tirn.context(WINDOW)

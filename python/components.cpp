@@ -4,7 +4,9 @@
 
 #include <pybind11/stl.h>
 
+#include <cctype>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,20 +56,64 @@ void checkValue(const py::handle& value) {
     }
 }
 
+// Whether `format` has exactly one conversion, of one of `letters` with no length modifier
+// but `lengths` allows, among flags, width and precision of at most 4 digits each, and any
+// other text with %% for a percent sign. A Python string reaches printf here: a "%s" would
+// read memory that is not there.
+bool isCounterFormat(const std::string& format, const char* letters, const char* lengths) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); i++) {
+        if (format[i] != '%') continue;
+        if (++i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) i++;
+        for (int digits = 0;
+             i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); i++) {
+            if (++digits > 4) return false;
+        }
+        if (i < format.size() && format[i] == '.') {
+            i++;
+            for (int digits = 0;
+                 i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); i++) {
+                if (++digits > 4) return false;
+            }
+        }
+        if (i < format.size() && format[i] != '\0' && std::strchr(lengths, format[i]) != nullptr)
+            i++;
+        if (i >= format.size() || format[i] == '\0' || std::strchr(letters, format[i]) == nullptr)
+            return false;
+        conversions++;
+    }
+    return conversions == 1;
+}
+
+std::string counterFormat(const py::object& format, bool integer) {
+    if (format.is_none()) return integer ? "%d" : "%.2f";
+    const std::string text = format.cast<std::string>();
+    const bool fits =
+        integer ? isCounterFormat(text, "dioxXuc", "") : isCounterFormat(text, "fFeEgGaA", "l");
+    if (!fits || text.find('\0') != std::string::npos) {
+        throw py::value_error(
+            "format \"" + text + "\" must have exactly one conversion of " +
+            (integer ? "an int (%d, %i, %x, %X, %o, %u or %c)" : "a double (%f, %e, %g or %a)") +
+            ", with flags, width and precision of at most 4 digits; %% for a percent sign");
+    }
+    return text;
+}
+
 py::object counterOf(cv::Mat* where, int x, int y, const py::object& value, const py::object& step,
                      const py::object& format) {
     checkValue(value);
     if (isInteger(value)) {
         int current = toInt(value, "value");
         const int by = step.is_none() ? 1 : toInt(step, "step");
-        const std::string shown = format.is_none() ? "%d" : format.cast<std::string>();
+        const std::string shown = counterFormat(format, true);
         const int result = where ? tirn::counter(*where, x, y, &current, by, shown.c_str())
                                  : tirn::counter(&current, by, shown.c_str());
         return py::int_(result);
     }
     double current = toDouble(value, "value");
     const double by = step.is_none() ? 0.5 : toDouble(step, "step");
-    const std::string shown = format.is_none() ? "%.2f" : format.cast<std::string>();
+    const std::string shown = counterFormat(format, false);
     const double result = where ? tirn::counter(*where, x, y, &current, by, shown.c_str())
                                 : tirn::counter(&current, by, shown.c_str());
     return py::float_(result);

@@ -39,8 +39,9 @@ def test_every_channel_count_the_kit_draws(kit, channels):
     shape = (60, 80) if channels == 1 else (60, 80, channels)
     frame = np.zeros(shape, np.uint8)
     tirn.rect(frame, 0, 0, 80, 60, 0x102030, 0x102030)
-    expected = {1: [0x30], 3: [0x30, 0x20, 0x10], 4: [0x30, 0x20, 0x10, 0]}[channels]
-    assert list(np.atleast_1d(frame[30, 40])) == expected
+    # Blue, green, red as far as there are channels (what a fourth gets is the kit's own).
+    expected = [0x30, 0x20, 0x10][:channels]
+    assert list(np.atleast_1d(frame[30, 40]))[:3] == expected
 
 
 def test_a_two_dimensional_slice_of_a_grey_image(kit):

@@ -146,3 +146,22 @@ def test_mouse_queries_and_iarea_follow_the_events(kit):
     # A window never watched answers false, its cursor at the origin.
     assert tirn.mouse("never-watched") == (0, 0)
     assert not tirn.mouse("never-watched", tirn.MOUSE_HELD)
+
+
+@pytest.mark.parametrize(
+    "value, format",
+    [(5, "%s"), (5, "%d %d"), (5, ""), (5, "%ld"), (5, "%*d"), (5, "%99999d"), (5, "%f"),
+     (5.0, "%d"), (5.0, "%Lf"), (5.0, "%n"), (5.0, "%.2f %s")],
+)
+def test_a_counter_format_printf_cannot_take_is_refused(kit, value, format):
+    # A Python string reaches printf: "%s" would read memory that is not there.
+    with pytest.raises(ValueError, match="exactly one conversion"):
+        tirn.counter(kit.image, 0, 0, value, None, format)
+
+
+@pytest.mark.parametrize(
+    "value, format", [(5, "n=%d"), (5, "%5.2d"), (5, "%x %%"), (5.0, "%lf"), (5.0, "%10.3e")])
+def test_a_counter_format_of_one_conversion_draws(kit, value, format):
+    before = kit.image.copy()
+    assert tirn.counter(kit.image, 0, 0, value, None, format) == value
+    assert not np.array_equal(kit.image, before)
