@@ -194,7 +194,10 @@ row or column open, 3 a call at the pen with no row or column open, 4 endRow() c
 column or endColumn() a row, 5 a call before any window is named (init() or context()),
 6 a bad mouse button, 7 more than 100 nested rows and columns, 8 init() with no windows,
 9 a bad trackbar format. Every open row and column is closed when it is raised.
-An image the kit cannot draw into raises TypeError or ValueError.)";
+An image the kit cannot draw into raises TypeError or ValueError.
+
+One thread: call the kit from one thread only, as its state is shared and not locked.
+update() and imshow() let other Python threads run while they wait for a key.)";
     m.attr("__version__") = TIRN_VERSION;
     binding::bindFrames(m);
     binding::bindLayout(m);
