@@ -27,7 +27,11 @@ long long toLongLong(const py::handle& value, const char* name) {
         throw py::type_error(std::string(name) + " must be an int like the value, not " +
                              std::string(py::str(value.get_type().attr("__name__"))));
     }
-    return py::int_(py::reinterpret_borrow<py::object>(value)).cast<long long>();
+    // Python's OverflowError past 64 bits.
+    const long long result =
+        PyLong_AsLongLong(py::int_(py::reinterpret_borrow<py::object>(value)).ptr());
+    if (result == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return result;
 }
 
 double toDouble(const py::handle& value, const char* name) {

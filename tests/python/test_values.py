@@ -121,10 +121,13 @@ def test_values_of_the_wrong_type_are_refused(kit, call, words):
         call(kit.image)
 
 
-def test_an_int_counter_holds_32_bits(kit):
+def test_an_int_counter_holds_32_bits_and_a_trackbar_64(kit):
     assert tirn.counter(kit.image, 0, 0, 2**31 - 1) == 2**31 - 1
     with pytest.raises(ValueError, match="32 bits"):
         tirn.counter(kit.image, 0, 0, 2**31)
+    assert tirn.trackbar(kit.image, 0, 0, 200, 2**40, 0, 2**62)[1] == 2**40
+    with pytest.raises(OverflowError):
+        tirn.trackbar(kit.image, 0, 0, 200, 2**63, 0, 10)
 
 
 def test_mouse_queries_and_iarea_follow_the_events(kit):
