@@ -20,13 +20,14 @@ configure=()
 target=all
 if [ "${1:-}" = "--sanitize" ]; then
     build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
-    configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF)
+    configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF
+               -DTIRN_BUILD_PYTHON=OFF)
     target=unit-tests
 elif [ "${1:-}" = "--fuzz" ]; then
     build="${TIRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
     configure=(-DCMAKE_CXX_COMPILER=clang++ -DTIRN_BUILD_FUZZ=ON -DTIRN_BUILD_PROGRAM=OFF
                -DTIRN_BUILD_TESTS=OFF -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF
-               -DTIRN_BUILD_BENCHMARKS=OFF)
+               -DTIRN_BUILD_BENCHMARKS=OFF -DTIRN_BUILD_PYTHON=OFF)
     target=tirn-fuzz
 elif [ $# -gt 0 ]; then
     echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2
