@@ -20,7 +20,9 @@ const char* const ABOUT =
 const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
-    "Whole numbers are written in plain digits. Keys: Esc ends the program.\n"
+    "Whole numbers are written in plain digits.\n"
+    "Keys: Esc, q or Q end the program, as Quit does; space pauses or resumes the video,\n"
+    "as \"Pause Video\" does; arrows and other special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
     "written, 2 for a mistake on the command line, 255 when the video cannot be\n"
     "opened.";

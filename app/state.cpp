@@ -9,6 +9,7 @@
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
+#include "keys.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
 
@@ -110,7 +111,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     if (drawSettingsPanel(state)) return PassOutcome::Quit;
     selectAndTrack(state);
 
-    if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;
+    if (applyKey(state, endFrame(state))) return PassOutcome::Quit;
     state.elapsedMs += 10;
     return PassOutcome::Full;
 }
@@ -134,7 +135,8 @@ bool showPicture(AppState& state) {
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
     showPicture(state);
-    return cv::waitKey(waitMs);
+    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
+    return cv::waitKeyEx(waitMs);
 }
 
 }  // namespace app

@@ -126,14 +126,14 @@ int reportedFrameCount(double reportedCount);
 enum class PassOutcome {
     Full,        ///< the picture was shown and the key wait ran
     EndedEarly,  ///< a rewind or an empty read ended it before anything was drawn
-    Quit,        ///< Esc or the Quit button
+    Quit,        ///< Esc, q or Q, or the Quit button
 };
 
 /// What a pass has read of the video.
 enum class FrameStep { NotRead, Read, EndedEarly };
 
-/// Ends a full pass: shows the picture and waits for a key. Returns the key code, -1 for
-/// none.
+/// Ends a full pass: shows the picture and waits for a key. Returns the cv::waitKeyEx key
+/// code, -1 for none.
 using EndFrame = std::function<int(AppState&)>;
 
 /// Reads and analyses a frame when the pacing counter allows it and the video is not

@@ -1,10 +1,8 @@
 // Buttons and labels: text buttons with an '&' shortcut, and image buttons.
 
-#include <tirn/internal.hpp>
-
-#include <opencv2/imgproc.hpp>
-
 #include <cctype>
+#include <opencv2/imgproc.hpp>
+#include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
@@ -28,14 +26,15 @@ tirn_label_t createLabel(const std::string& label) {
     return parsed;
 }
 
-// The key of the last key wait matches the label's shortcut. Only the low byte of the key
-// code counts: the window system puts modifiers and special keys in the higher bits.
+// The key of this frame matches the label's shortcut, in either case. Only character keys
+// match: a special key's low byte can look like a letter.
 static bool shortcutFired(const cv::String& label) {
-    if (gLastKeyPressed == -1) return false;
+    const int character = keyCharacter(gLastKeyPressed);
+    if (character == -1) return false;
     const tirn_label_t parsed = createLabel(label);
     if (!parsed.hasKey) return false;
     const int key = std::tolower(static_cast<unsigned char>(parsed.key));
-    return key == std::tolower(gLastKeyPressed & 0xFF);
+    return key == std::tolower(character);
 }
 
 // A click as a button under the cursor sees it, frame by frame (update() ends each frame and

@@ -41,6 +41,16 @@ void resetMouseButton(tirn_mouse_btn_t& button);
 /// Interaction of the current window's mouse with an area; see tirn::iarea().
 int iarea(int x, int y, int w, int h);
 
+/// Whether the control in `area` may take the current press of the window: always, unless
+/// the window has press ownership on; then only when the press began in the area.
+bool ownsPress(const tirn_context_t& context, const cv::Rect& area);
+
+/// The character of a key code from cv::waitKeyEx, or -1 when it is no character key.
+/// Character keys come as their character's code, 0 to 255; every other key (arrows,
+/// function keys, Insert, modifiers) comes as a larger code, whose low byte may look like a
+/// letter (Left is 0xFF51 on X11, 0x1000012 in Qt's own codes): it is no character.
+int keyCharacter(int key);
+
 /// The handler setFatalHandler() set; nullptr for the default.
 extern FatalHandler gFatalHandler;
 

@@ -72,6 +72,9 @@ struct tirn_mouse_btn_t {
     bool upThisFrame;    ///< a release arrived since the last update()
     bool downThisFrame;  ///< a press arrived since the last update()
     bool held;           ///< pressed and not yet released
+    cv::Point pressedAt;   ///< where the last press happened, in picture pixels
+    cv::Point releasedAt;  ///< where the last release happened: a click is judged there,
+                           ///< wherever the cursor went after it
 };
 
 /// Mouse state of one window.
@@ -82,10 +85,11 @@ struct tirn_mouse_t {
     cv::Point cursor;              ///< position of the last mouse event, in picture pixels
 };
 
-/// One watched window: its name and its mouse state.
+/// One watched window: its name, its mouse state and its options.
 struct tirn_context_t {
     cv::String window;  ///< set by watch(); empty for a context a lookup created
     tirn_mouse_t mouseState;
+    bool pressOwnership = false;  ///< see setPressOwnership(); watch() keeps it
 };
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
@@ -132,6 +136,23 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 //   (else code 2).
 // - Mouse events arrive only while the program waits in cv::waitKey: in update() when the
 //   key delay is positive, or in a key wait of the program's own.
+// - Keys: update() reads them with cv::waitKeyEx when the key delay is positive. A program
+//   that waits itself hands the kit every result of its own cv::waitKeyEx with
+//   setKeyPressed(), -1 included, so that button shortcuts work:
+//
+//       tirn::init("demo");                    // delay -1: update() never waits
+//       for (;;) {
+//           ...                                // components see the key handed below
+//           tirn::imshow("demo", frame);
+//           const int key = cv::waitKeyEx(20);
+//           tirn::setKeyPressed(key);
+//           if (key == 27) break;
+//       }
+//
+//   Only character keys (codes 0 to 255) match a shortcut. Special keys come as larger
+//   codes whose low byte may look like a letter (Left is 0xFF51 on X11, 'Q' in its low
+//   byte) and match none. Hand over cv::waitKey's results instead and the arrows pass for
+//   letters: it keeps a key's low byte only.
 //-----------------------------------------------------------------------------
 
 /// @brief Sets the kit up for one window and watches it.
@@ -139,7 +160,8 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 /// name refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
 /// @param windowName         the window's name and title
 /// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
-///                           lastKeyPressed() stays -1 and no button shortcut fires
+///                           lastKeyPressed() stays -1 and no button shortcut fires, unless
+///                           the program hands its keys over with setKeyPressed()
 /// @param createNamedWindow  create the window with cv::namedWindow first (else it must
 ///                           exist: OpenCV raises its exception on a missing window)
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
@@ -167,9 +189,16 @@ void update(const cv::String& windowName = "");
 /// update(windowName), then cv::imshow(windowName, image). Fatal as update().
 void imshow(const cv::String& windowName, cv::InputArray image);
 
-/// Key code that the last key wait of update() returned; -1 when no key came, and after
-/// init() until a wait returns one.
+/// Key code that the last key wait of update() returned, or the last one handed over with
+/// setKeyPressed(); -1 when no key came, and after init() until a wait returns one.
 int lastKeyPressed();
+
+/// @brief Hands the kit the key that the program's own key wait returned.
+/// For programs that wait for keys themselves (a key delay of 0 or less): button shortcuts
+/// then fire on the keys of that wait. The key stays until the next hand-over or key wait
+/// of update(), so hand over the result of every wait, -1 for none.
+/// @param key  a cv::waitKeyEx code; -1 for no key
+void setKeyPressed(int key);
 
 //-----------------------------------------------------------------------------
 // Fatal errors
@@ -198,6 +227,9 @@ void resetBlocks();
 // - An empty window name means the current window; a name never watched gets a fresh context
 //   that no event feeds (its queries answer false, its cursor stays (0, 0)).
 // - Flags last until the next update(); a press and a release in one frame are both seen.
+// - Each record also keeps where its last press and release happened: when passes are slow,
+//   the cursor can be far from a release by the end of the frame, and clicks are judged
+//   where the release happened.
 // - Fatal: code 5 with an empty name before init() or context().
 //-----------------------------------------------------------------------------
 
@@ -221,9 +253,45 @@ bool mouse(int button, int queryType);
 
 /// Interaction of the current window's mouse with the area (x, y, width, height), left and
 /// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was
-/// released inside this frame, else MOUSE_PRESSED while one is held inside, else
-/// MOUSE_HOVERING, or MOUSE_OUTSIDE. An empty area is always outside. Draws nothing.
+/// released inside this frame (judged where the release happened, wherever the cursor went
+/// after it), else MOUSE_PRESSED while one is held with the cursor inside, else
+/// MOUSE_HOVERING with the cursor inside, or MOUSE_OUTSIDE. With press ownership on (see
+/// setPressOwnership()), MOUSE_CLICKED and MOUSE_PRESSED also need the press to have begun
+/// inside; otherwise the cursor inside only hovers. An empty area is always outside. Draws
+/// nothing.
 int iarea(int x, int y, int width, int height);
+
+// Press ownership, a per-window option: who may take a press.
+//
+// Off (the default, the kit's rule from the start): a held button works whatever control
+// the cursor is over, and a release clicks whatever control it happens over, wherever the
+// press began. On: a press belongs to the control under it until its release; a trackbar
+// follows only a press begun on it, and a button, check box or counter acts only on a
+// release over it of a press begun on it. A press begun on empty space works no control.
+// The control is recognised by its area: the one whose area, drawn in the frame, holds the
+// place of the press. So a control that moves or changes size under a held press loses it.
+//
+//   frame  mouse before the frame                  off                     on
+//   1      press on trackbar A                     A follows the cursor    A follows
+//   2      held, moved onto trackbar B             B follows               nothing moves
+//   3      released over B                         B set at the release    nothing
+//   1      press on empty space (the picture)      -                       -
+//   2      held, moved onto button X               X drawn pressed         X drawn hovered
+//   3      released over check box C               C flips                 nothing
+//   1      press on button X                       X drawn pressed         X drawn pressed
+//   2      released over button Y                  Y clicks                nothing
+//   1      press and release on X, between frames  X clicks                X clicks
+//
+// Choose on when the picture under or beside the controls takes drags of its own
+// (selecting, painting, panning): a drag that began there then never changes a value,
+// ticks a box or clicks a button it passes or ends on. Keep it off for programs written for
+// the old rule, for instance ones that let a sweep of held button set every trackbar it
+// crosses.
+
+/// @brief Switches press ownership on or off for a window (the current one for an empty
+/// name). Off by default; watch() and init() keep it. Fatal: code 5 with an empty name before
+/// init() or context().
+void setPressOwnership(bool enabled, const cv::String& windowName = "");
 
 /// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the
 /// tirn_context_t to update. Presses and releases set the flags, every event the cursor.
@@ -333,15 +401,18 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 
 //-----------------------------------------------------------------------------
 // Buttons
-// - A click is the release of any mouse button over the button, wherever the press began.
-//   Every button under the cursor sees the release until the next update().
+// - A click is the release of any mouse button over the button, wherever the press began
+//   (with press ownership on, only a press begun on the button; see setPressOwnership()).
+//   The release is judged where it happened, even if the cursor moved on in the same frame.
+//   Every button under it sees the release until the next update().
 // - The look: a face of 0x424242 outside, 0x525252 under the cursor, 0x323232 while pressed
 //   and in the frame of the click, in two frames (0x292929, 0x4A4A4A); the label centred on
 //   it in 0xCECECE at scale 0.4 (0.39 while pressed).
 // - A '&' in a text label marks the next character as the button's shortcut: it is drawn
-//   underlined, and the button also fires when update() read that key, in either case
-//   (only with a positive key delay, see init()). "&&" marks '&' itself; a '&' at the end
-//   is plain text.
+//   underlined, and the button also fires when the frame's key (lastKeyPressed(): read by
+//   update() with a positive key delay, or handed over with setKeyPressed()) is that
+//   character, in either case. Special keys (arrows, function keys) never match, whatever
+//   their low byte. "&&" marks '&' itself; a '&' at the end is plain text.
 // - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
 // - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
 //   click) and have no shortcut; the three images share the idle image's size and type, and
@@ -375,8 +446,8 @@ bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
 // - Both change the caller's variable in place and return its new value.
 // - A checkbox is a 15 by 15 box (its frame 0x808080 under the cursor, else 0x636363; the
 //   check mark 0x75BFFF) with its label 6 pixels to the right; a release of any mouse button
-//   over the box or the label flips it, and the change shows in the same frame. Reports
-//   (label width + 21, 15).
+//   over the box or the label flips it (with press ownership on, only that of a press begun
+//   on them), and the change shows in the same frame. Reports (label width + 21, 15).
 // - A counter is a "-" button, the value box and a "+" button, 92 by 22 in all, reported
 //   once. A click on "-" shows in the same frame, a click on "+" in the next; the value
 //   returned holds both. The value is not limited (an int stops at the ends of its type's
@@ -435,9 +506,14 @@ void sparkline(const std::vector<double>& values, int width, int height,
 // - A horizontal slider (width, 45): a bar with a scale above it, a handle at the value and
 //   the value under the handle. 14 pixels at each end are margin; the rest carries the range,
 //   min at its left edge, max at its right edge.
-// - While any mouse button is held with the cursor over it, wherever the press began, the
-//   value follows the cursor; the margins pin it to min or max. The picture shows the value
-//   as it was on entry, so a drag shows in the next frame.
+// - While any mouse button is held with the cursor over it, wherever the press began (with
+//   press ownership on, only a press begun on it; see setPressOwnership()), the value
+//   follows the cursor; the margins pin it to min or max. The picture shows the value as it
+//   was on entry, so a drag shows in the next frame.
+// - A release over it sets the value where the release happened, as if the button had been
+//   held there for one frame: a quick click (press and release before the next frame, as
+//   a fast hand or xdotool gives) sets the value too, and so does the last stretch of a
+//   drag let go between two frames.
 // - The value is worked on as a long double. An integer type takes the result truncated
 //   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
 //   less than half a step).

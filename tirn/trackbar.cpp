@@ -15,26 +15,42 @@ bool bitsetHas(unsigned int set, unsigned int bits) {
     return (set & bits) != 0;
 }
 
-// A held button over the trackbar sets the value from the cursor in every frame; the picture
-// stands at the value on entry, so it follows one frame behind:
+// A held button over the trackbar sets the value from the cursor in every frame, and a
+// release over it from where the release happened; the picture stands at the value on
+// entry, so it follows one frame behind:
 //
 //   frame  mouse during the frame        drawn at    caller's value after the call
 //   1      press at cx over the bar      v0          value(cx)
 //   2      still held, moved to cx'      value(cx)   value(cx')
-//   3      released (held is false)      value(cx')  value(cx'), unchanged
-//   4      held, cursor below the bar    value(cx')  value(cx'), unchanged
+//   3      released at cx''              value(cx')  value(cx'')
+//   4      held, cursor below the bar    value(cx'') value(cx''), unchanged
+//   5      press and release at cx       value(cx'') value(cx): a quick click counts
+//
+// With press ownership on, frames 1 to 5 act only when the press began on the bar.
 bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
               const TrackbarParams& params) {
-    const tirn_mouse_t& mouse = getContext()->mouseState;
+    const tirn_context_t& context = *getContext();
+    const tirn_mouse_t& mouse = context.mouseState;
     const cv::Rect rect(x, y, width, TRACKBAR_HEIGHT);
     const long double entry = *value;
     const bool inside = inArea(rect, mouse.cursor);
 
+    // The column the value is taken from: the cursor's while held over the bar, else that of
+    // a release over it in this frame (the button was held there last).
+    bool acts = false;
+    int fromX = 0;
+    if (mouse.combined.held) {
+        acts = inside;
+        fromX = mouse.cursor.x;
+    } else if (mouse.combined.upThisFrame) {
+        acts = inArea(rect, mouse.combined.releasedAt);
+        fromX = mouse.combined.releasedAt.x;
+    }
+
     // A trackbar 28 pixels wide or less has no range to drag over.
-    if (inside && mouse.combined.held && width > 2 * TRACKBAR_MARGIN) {
-        double t =
-            static_cast<double>((static_cast<long double>(mouse.cursor.x) - x - TRACKBAR_MARGIN) /
-                                (static_cast<long double>(width) - 2 * TRACKBAR_MARGIN));
+    if (acts && ownsPress(context, rect) && width > 2 * TRACKBAR_MARGIN) {
+        double t = static_cast<double>((static_cast<long double>(fromX) - x - TRACKBAR_MARGIN) /
+                                       (static_cast<long double>(width) - 2 * TRACKBAR_MARGIN));
         if (t > 1) {
             t = 1;
         } else if (t < 0) {

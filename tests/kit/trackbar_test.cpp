@@ -52,12 +52,12 @@ TEST_F(TrackbarTest, AHeldButtonOverTheBarSetsTheValueOfTheCursorsColumn) {
         {"row 45 is below it", [](KitTest& t) { t.press(64, 45); }, 30, 30, false},
         {"column 128 is past it", [](KitTest& t) { t.press(128, 10); }, 30, 30, false},
         {"hovering", [](KitTest& t) { t.move(64, 10); }, 30, 30, false},
-        {"a release alone",
+        {"a press and release before the frame",
          [](KitTest& t) {
              t.press(64, 10);
              t.release(64, 10);
          },
-         30, 30, false},
+         30, 50, true},
         {"a press that began elsewhere",
          [](KitTest& t) {
              t.press(150, 80);
