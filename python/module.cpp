@@ -117,8 +117,18 @@ code 2 when a row or column is still open.)");
         py::arg("windowName"), py::arg("image"),
         "update(windowName), then cv2.imshow(windowName, image). Raises as update().");
     m.def("lastKeyPressed", &tirn::lastKeyPressed,
-          "Key code that the last key wait of update() returned; -1 when none came, and after "
-          "init() until a wait returns one.");
+          "Key code that the last key wait of update() returned, or the last one handed over "
+          "with setKeyPressed(); -1 when none came, and after init() until a wait returns one.");
+    m.def("setKeyPressed", &tirn::setKeyPressed, py::arg("key"),
+          R"(Hands the kit the key that the program's own key wait returned.
+
+For programs that wait themselves (init() with a key delay of 0 or less): button shortcuts
+then fire on those keys. Hand over every result of cv2.waitKeyEx, -1 included:
+
+    key = cv2.waitKeyEx(20)
+    tirn.setKeyPressed(key)
+
+Only character keys (0 to 255) match a shortcut.)");
 
     m.def(
         "mouse",
@@ -146,6 +156,14 @@ code 2 when a row or column is still open.)");
 
 MOUSE_CLICKED when a button was released inside this frame, else MOUSE_PRESSED while one is
 held inside, else MOUSE_HOVERING, or MOUSE_OUTSIDE. Draws nothing.)");
+    m.def("setPressOwnership", &tirn::setPressOwnership, py::arg("enabled"),
+          py::arg("windowName") = "",
+          R"(Switches press ownership on or off for a window (the current one for an empty name).
+
+Off (the default): a held button works whatever control the cursor is over, and a release
+clicks whatever control it happens over. On: a press belongs to the control under it until
+its release, so a drag begun on the picture never changes a control it passes or ends on.
+Raises Error (code 5) with an empty name before any window is named.)");
     m.def(
         "handleMouse",
         [](int event, int x, int y, int flags, const cv::String& windowName) {

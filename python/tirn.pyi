@@ -68,7 +68,13 @@ def imshow(windowName: str, image: Image) -> None:
 def lastKeyPressed() -> int:
     """Key code that the last key wait of update() returned; -1 for none."""
 
+def setKeyPressed(key: int) -> None:
+    """Hands the kit the key (a cv2.waitKeyEx code, -1 for none) of the program's own wait."""
+
 # Mouse
+
+def setPressOwnership(enabled: bool, windowName: str = "") -> None:
+    """On: a press belongs to the control under it until its release."""
 
 @overload
 def mouse(windowName: str = "") -> Tuple[int, int]:

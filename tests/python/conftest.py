@@ -19,6 +19,7 @@ class Kit:
         self.window = f"python-test-{next(_names)}"
         tirn.resetBlocks()
         tirn.context(self.window)
+        tirn.setKeyPressed(-1)  # no key left over from another test
         self.image = np.zeros((100, 200, 3), np.uint8)
 
     def event(self, code, x, y):

@@ -168,3 +168,25 @@ def test_a_counter_format_of_one_conversion_draws(kit, value, format):
     before = kit.image.copy()
     assert tirn.counter(kit.image, 0, 0, value, None, format) == value
     assert not np.array_equal(kit.image, before)
+
+
+@pytest.mark.parametrize(
+    "key, fires",
+    [(ord("q"), True), (ord("Q"), True), (ord("w"), False), (0xFF51, False), (-1, False)],
+    ids=["q", "Q", "another letter", "Left, 'Q' in its low byte", "none"],
+)
+def test_a_key_handed_over_fires_the_shortcut(kit, key, fires):
+    tirn.setKeyPressed(key)
+    assert tirn.lastKeyPressed() == key
+    assert tirn.button(kit.image, 0, 0, "&Quit") is fires
+
+
+@pytest.mark.parametrize("owned, clicks", [(False, True), (True, False)])
+def test_press_ownership_keeps_a_drag_from_the_picture_off_the_button(kit, owned, clicks):
+    tirn.setPressOwnership(owned, kit.window)
+    kit.press(150, 80)  # on the picture
+    kit.end_frame()
+    kit.move(20, 20)
+    kit.release(20, 20)  # over the button
+    assert tirn.button(kit.image, 10, 10, 60, 30, "OK") is clicks
+    tirn.setPressOwnership(False, kit.window)
