@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <iostream>
 #include <opencv2/highgui.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <tirn/tirn.hpp>
 
 #include "default_video.hpp"
 #include "display.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
+#include "picture_file.hpp"
 #include "state.hpp"
 #include "tracking.hpp"
+#include "video_errors.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -26,6 +27,7 @@ namespace {
 
 const int EXIT_USAGE = 2;
 const int EXIT_NO_DISPLAY = 1;
+const int EXIT_CANNOT_WRITE = 1;
 
 double nowMs() {
     using Clock = std::chrono::steady_clock;
@@ -46,15 +48,28 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const app::Options& options = parsed.options;
+    // Found now, before the run, rather than when the picture to save is gone.
+    if (!options.saveFrame.empty()) {
+        const std::string problem = app::pictureFileProblem(
+            options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
+        if (!problem.empty()) {
+            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
+                      << problem << std::endl;
+            return EXIT_CANNOT_WRITE;
+        }
+    }
     const std::string videoPath =
         options.video.empty()
             ? app::defaultVideo(app::runningProgram(), TIRN_INSTALLED_VIDEO, TIRN_DEFAULT_VIDEO)
             : options.video;
 
+    app::quietVideoLibraries();
     app::AppState state;
     if (!app::openVideo(state, videoPath)) {
         std::cout << "Error opening video stream or file" << std::endl;
-        std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+        const std::string why = app::whyVideoCannotOpen(videoPath);
+        std::cerr << program << ": cannot open video: " << videoPath << (why.empty() ? "" : ": ")
+                  << why << std::endl;
         return -1;
     }
     app::setUp(state);
@@ -110,10 +125,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     // The last picture sent to the window.
-    if (!options.saveFrame.empty() && !state.shownFrame.empty() &&
-        !cv::imwrite(options.saveFrame, state.shownFrame)) {
-        std::cerr << program << ": cannot write picture: " << options.saveFrame << std::endl;
-        status = 1;
+    if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
+        const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);
+        if (!problem.empty()) {
+            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
+                      << problem << std::endl;
+            status = EXIT_CANNOT_WRITE;
+        }
     }
     if (options.stats) {
         std::fprintf(stderr,

@@ -21,8 +21,9 @@ const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
-    "Keys: Esc, q or Q end the program, as Quit does; space pauses or resumes the video,\n"
-    "as \"Pause Video\" does; arrows and other special keys do nothing.\n"
+    "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; arrows and other special\n"
+    "keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
     "written, 2 for a mistake on the command line, 255 when the video cannot be\n"
     "opened.";
@@ -105,7 +106,8 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--save-frame", options.saveFrame,
                    "when the program ends, write the last picture shown to FILE, in the "
-                   "format its extension names (.png, .jpg, .bmp, ...)")
+                   "format its extension names (.png, .jpg, .bmp, ...); a name that cannot be "
+                   "written is refused before the window opens")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,

@@ -39,6 +39,7 @@ void setUp(AppState& state) {
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
     state.workFrameVersion = 0;
+    state.workIsDifference = false;
     state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
@@ -136,7 +137,12 @@ int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
     showPicture(state);
     // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
-    return cv::waitKeyEx(waitMs);
+    const int key = cv::waitKeyEx(waitMs);
+    // Closed with the window manager's close button, the window is gone (the window library
+    // reports it hidden) and the next picture would open a new one without the kit's mouse
+    // handler: the program ends as with Esc. Minimising does not hide it.
+    if (cv::getWindowProperty(state.windowName, cv::WND_PROP_VISIBLE) < 1) return KEY_ESCAPE;
+    return key;
 }
 
 }  // namespace app

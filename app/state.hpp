@@ -22,7 +22,7 @@ namespace app {
 const int FRAME_WIDTH = 960;
 const int FRAME_HEIGHT = 540;
 
-/// Key code that ends the program.
+/// Key code that ends the program; closing the window counts as this key.
 const int KEY_ESCAPE = 27;
 
 /// Rate used when a video's own rate is missing, zero or unusable.
@@ -32,8 +32,8 @@ const int FALLBACK_FPS = 25;
 /// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
 const int MAX_FPS = 1000;
 
-/// What a display build is made from: the working frame (by the count of frames it has
-/// taken) and the switches and thresholds that shape the picture.
+/// What a display build is made from: the working frame (by the count of times it was
+/// made) and the switches and thresholds that shape the picture.
 struct DisplayInputs {
     long frameVersion = -1;
     bool useCannyEdge = false;
@@ -70,7 +70,8 @@ struct AppState {
 
     // Work kept from pass to pass, so that a pass does only what its inputs ask for.
     bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass
-    long workFrameVersion = 0;       ///< +1 each time workFrame takes a new frame
+    long workFrameVersion = 0;       ///< +1 each time workFrame is made anew
+    bool workIsDifference = false;   ///< workFrame holds the difference, not the frame
     cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
     DisplayInputs builtFrom;         ///< what builtFrame was made from
     cv::Mat shownFrame;              ///< the picture the window shows now
@@ -147,7 +148,8 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 /// Returns whether it was sent.
 bool showPicture(AppState& state);
 
-/// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
+/// Shows the picture after the kit's end of frame; `waitMs` is the key wait. Returns the
+/// key, or KEY_ESCAPE once the window was closed.
 int showAndWait(AppState& state, int waitMs);
 
 }  // namespace app

@@ -39,7 +39,7 @@ packages=(
     build-essential cmake pkg-config
     libopencv-dev libopencv-contrib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick twm
     python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.

@@ -142,6 +142,7 @@ void update(const cv::String& windowName) {
     mouse.combined.downThisFrame = false;
 
     resetRenderingBuffer(gScreen);
+    gScreen.target.release();  // a frame's images are the caller's to free
 
     // waitKeyEx keeps the whole code: waitKey's low byte makes the Left arrow (0xFF51) 'Q'.
     if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKeyEx(gDelayWaitKey);

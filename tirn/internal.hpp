@@ -58,7 +58,7 @@ extern FatalHandler gFatalHandler;
 /// throw); then, or without one, writes the line on standard output, waits for a key at most
 /// 100 s, and ends the process with exit status 255. Codes: 1 end without begin, 2 update
 /// with a block open, 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse
-/// button, 7 more than 100 nested blocks, 8 init with an empty list.
+/// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format.
 [[noreturn]] void error(int code, std::string message);
 
 //-----------------------------------------------------------------------------
@@ -98,8 +98,8 @@ void end(int type);
 /// The innermost open block; fatal (code 3) when none is open.
 tirn_block_t& topBlock();
 
-/// Removes the innermost block and returns it (its slot stays intact until reused);
-/// fatal (code 1) when none is open.
+/// Removes the innermost block and returns it (its slot stays intact until reused, but for
+/// its image, which end() lets go); fatal (code 1) when none is open.
 tirn_block_t& popBlock();
 
 /// Raises the stack by one and returns the new, unfilled slot; fatal (code 7) when 100
@@ -122,7 +122,7 @@ tirn_block_t& screenOn(cv::Mat& where);
 // Windows, rectangles, images and colours
 //-----------------------------------------------------------------------------
 
-/// 0xAARRGGBB to (blue, green, red, AA).
+/// 0xAARRGGBB to (blue, green, red, 255): opaque in a four-channel image's alpha, whatever AA.
 cv::Scalar hexToScalar(unsigned int color);
 
 void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title);

@@ -53,6 +53,7 @@ void begin(int type, cv::Mat& where, int x, int y, int w, int h, int padding) {
 
 void end(int type) {
     tirn_block_t& closed = popBlock();
+    closed.target.release();  // the caller's image is borrowed for the block's life only
     if (closed.kind != type) {
         error(4,
               "Calling wrong type of end*(). E.g. endColumn() instead of endRow(). Check if "

@@ -11,8 +11,9 @@ namespace tirn {
 namespace internal {
 
 cv::Scalar hexToScalar(unsigned int color) {
-    return cv::Scalar(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF,
-                      (color >> 24) & 0xFF);
+    // The fourth value is what a four-channel image's alpha becomes where the kit draws:
+    // opaque. The top byte is a rectangle fill's transparency, never a colour.
+    return cv::Scalar(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, 255);
 }
 
 tirn_block_t& screenOn(cv::Mat& where) {

@@ -3,7 +3,9 @@
 // Every component is one call per frame: it draws itself into a cv::Mat that the caller lends
 // for the call, and answers what the user did with it. The kit keeps no state between frames
 // but the mouse state of each watched window and its fixed globals (the block stack, the
-// screen block, the text buffer); the values a component edits are the caller's own.
+// screen block, the text buffer); the values a component edits are the caller's own. An
+// image is held only while it is drawn into: a row or column lets it go when it closes, the
+// screen block at update(), so an image the program drops is freed then.
 //
 //     cv::Mat frame(300, 400, CV_8UC3);
 //     int clicks = 0;
@@ -40,6 +42,8 @@
 //   6  a mouse button other than LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
 //   7  a 101st row or column opened inside 100 open ones
 //   8  init() with an empty list of windows
+//   9  a trackbar label format that is not exactly one conversion of a long double (see
+//      "Trackbar")
 // OpenCV's own exceptions (an image pasted outside its target, say) reach the caller; one
 // thrown inside a row or column leaves the blocks open: resetBlocks() closes them.
 // A program that would rather recover from misuse (a binding to another language, an editor
@@ -94,7 +98,8 @@ struct tirn_context_t {
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
 struct tirn_block_t {
-    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels)
+    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels);
+                       ///< empty once the block is closed, or after update()
     cv::Rect bounds;   ///< as opened; a negative width or height takes the content's size
     cv::Rect content;  ///< origin, and the extent placed so far including trailing spacing
     cv::Point pen;     ///< where the next component's top-left corner goes
@@ -182,8 +187,9 @@ void context(const cv::String& windowName);
 
 /// @brief Ends the frame of a window (the current one for an empty name).
 /// Forgets the presses and releases of the frame (held buttons and the cursor stay), clears
-/// the screen block, and waits for a key when the delay given to init() is positive. Fatal:
-/// code 5 without a window, code 2 when a row or column is still open (after the wait).
+/// the screen block (which lets its image go), and waits for a key when the delay given to
+/// init() is positive. Fatal: code 5 without a window, code 2 when a row or column is still
+/// open (after the wait).
 void update(const cv::String& windowName = "");
 
 /// update(windowName), then cv::imshow(windowName, image). Fatal as update().
@@ -209,7 +215,7 @@ void setKeyPressed(int key);
 //   starts with no block open. A handler that returns ends the process as by default.
 //-----------------------------------------------------------------------------
 
-/// What a misuse of the kit calls: the fatal code (1 to 8) and the message.
+/// What a misuse of the kit calls: the fatal code (1 to 9) and the message.
 using FatalHandler = void (*)(int code, const std::string& message);
 
 /// @brief Sets the function that misuse of the kit calls, and returns the previous one.
@@ -338,6 +344,11 @@ void space(int value);
 // Windows, rectangles, images and colours
 // - Colours are 0xAARRGGBB. AA is a transparency for a rectangle's fill only
 //   (0x00 opaque, 0xFF no fill); colours written 0xRRGGBB draw opaque everywhere.
+// - Images of one, three or four channels can be drawn into. In a four-channel (BGRA) image
+//   the kit draws the same colours as in a three-channel one and makes the alpha opaque
+//   where it draws: 255 where a drawing covers a pixel whole, blended toward 255 at
+//   anti-aliased edges; a translucent fill adds its own opacity, as a layer laid over the
+//   picture would. Pixels it does not draw keep their alpha, and AA never reaches it.
 // - Each component comes in two forms: on a given image at (x, y), or at the pen of the
 //   innermost open row or column (fatal without one, code 3), which it then advances.
 //-----------------------------------------------------------------------------
@@ -517,13 +528,17 @@ void sparkline(const std::vector<double>& values, int width, int height,
 // - The value is worked on as a long double. An integer type takes the result truncated
 //   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
 //   less than half a step).
-// - `format` receives exactly one long double ("%.0Lf", "%.1Lf"); texts past 1023 characters
-//   are cut there.
+// - `format` receives exactly one long double, and must say so: one %Lf, %Le, %Lg or %La (or
+//   %LF, %LE, %LG, %LA), with optional flags (- + space # 0), width and precision of at most
+//   4 digits each (no '*'), and any other text, "%%" for a percent sign: "%.0Lf", "%.1Lf",
+//   "%.2Lf %%", "gain %+.1Lf dB". Any other format is fatal (code 9), before anything is
+//   drawn. Texts past 1023 characters are cut there.
 // - Returns whether the value changed; a NaN before or after counts as a change. For an
 //   integer type this is judged before the truncation, so a held button can report a change
 //   in every frame while the variable stays the same.
 // - Reports (width, 45) whatever the options.
-// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block;
+//   code 9 for a bad format.
 // - Limits, none of which hangs or fails:
 //   width 28 or less: nothing is drawn and the value never changes;
 //   max == min: a drag sets min; no step ticks and no segment run; the end marks and the

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <tirn/internal.hpp>
 
@@ -13,6 +14,42 @@ namespace internal {
 
 bool bitsetHas(unsigned int set, unsigned int bits) {
     return (set & bits) != 0;
+}
+
+// Moves `p` past a width or precision: at most 4 digits, so that snprintf never meets a
+// number past an int's range. No '*': the trackbar passes no argument for it.
+static bool skipCount(const char*& p) {
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        p++;
+        digits++;
+    }
+    return digits <= 4;
+}
+
+static bool isTrackbarFormat(const char* format) {
+    if (format == nullptr) return false;
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; p++) {
+        if (*p != '%') continue;
+        if (*++p == '%') continue;
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) p++;
+        if (!skipCount(p)) return false;
+        if (*p == '.' && !skipCount(++p)) return false;
+        if (p[0] != 'L' || p[1] == '\0' || std::strchr("fFeEgGaA", p[1]) == nullptr) return false;
+        p++;  // on the conversion's letter
+        conversions++;
+    }
+    return conversions == 1;
+}
+
+std::string checkedTrackbarFormat(const char* format) {
+    if (isTrackbarFormat(format)) return format;
+    const std::string named = format == nullptr ? "(null)" : "\"" + std::string(format) + "\"";
+    error(9, "Invalid trackbar format " + named +
+                 ". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La "
+                 "(or their upper-case forms) with optional flags, width and precision of at most "
+                 "4 digits, and any other text, %% for a percent sign.");
 }
 
 // A held button over the trackbar sets the value from the cursor in every frame, and a

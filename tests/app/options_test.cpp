@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -167,4 +168,18 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
         EXPECT_EQ(result.status, app::ParseStatus::Error);
         EXPECT_FALSE(result.error.empty());
     }
+}
+
+TEST(OptionsTest, TheReadmeShowsTheHelpAsItIs) {
+    std::ifstream file(TIRN_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(file.is_open());
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string text = readme.str();
+    const size_t start = text.find("```\nUsage: tirn-video ");
+    ASSERT_NE(start, std::string::npos) << "no help block in the README";
+    const size_t end = text.find("```\n", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(start + 4, end - start - 4), app::usage("tirn-video"))
+        << "paste the output of tirn-video --help into the README";
 }

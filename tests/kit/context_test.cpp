@@ -222,7 +222,7 @@ TEST_F(KitTest, InteractionAreaJudgesTheCursorAgainstAHalfOpenRectangle) {
     }
 }
 
-TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlockOnly) {
+TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlock) {
     image.setTo(cv::Scalar(1, 2, 3));
     internal::gScreen.target = image;
     internal::gScreen.kind = BLOCK_ROW;
@@ -248,7 +248,7 @@ TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlockOnly) {
     EXPECT_EQ(internal::gScreen.content, cv::Rect());
     EXPECT_EQ(internal::gScreen.pen, cv::Point());
     EXPECT_EQ(internal::gScreen.spacing, 0);
-    EXPECT_EQ(internal::gScreen.target.data, image.data);
+    EXPECT_EQ(image.u->refcount, 1) << "the screen block still holds the image";
     // No key wait with a delay of 0 or less: the last key is left alone.
     EXPECT_EQ(lastKeyPressed(), 42);
 }
