@@ -29,6 +29,10 @@ MISUSES = [
     (6, "a negative mouse button", lambda f: tirn.mouse("w", -1, tirn.MOUSE_HELD)),
     (7, "a 101st block", lambda f: open_rows(101, f)),
     (8, "init without windows", lambda f: tirn.init([])),
+    (9, "a trackbar format of a string", lambda f: tirn.trackbar(f, 0, 0, 100, 1, 0, 2, 1, "%s")),
+    (9, "a trackbar format of an int", lambda f: tirn.trackbar(f, 0, 0, 100, 1, 0, 2, 1, "%d")),
+    (9, "a trackbar format inside a column",
+     lambda f: (tirn.beginColumn(f, 0, 0), tirn.trackbar(100, 1.0, 0, 2, 1, "%.1f %.1f"))),
 ]
 
 
