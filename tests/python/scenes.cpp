@@ -183,6 +183,21 @@ Values trackbarScene(cv::Mat& picture, Mouse& mouse) {
     return values;
 }
 
+// A few components on a picture of another channel count (the runner picks it).
+Values channelsScene(cv::Mat& picture, Mouse& mouse) {
+    bool edges = false;
+    int level = 3;
+    mouse.move(20, 40);  // over the button
+    tirn::window(picture, 5, 5, 230, 110, "Channels");
+    tirn::beginColumn(picture, 12, 30, -1, -1, 4);
+    Values values{double(tirn::button("&Run"))};
+    values.push_back(tirn::checkbox("Edges", &edges, 0x75BFFF));
+    values.push_back(tirn::trackbar(200, &level, 0, 10, 2, "%.0Lf"));
+    tirn::endColumn();
+    tirn::rect(picture, 150, 30, 40, 20, 0xFFFFFF, 0x80FF8000);
+    return values;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,13 +205,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: tirn-python-scenes FOLDER\n");
         return 2;
     }
-    const std::vector<std::pair<std::string, Scene>> scenes = {
-        {"window", windowScene},   {"rect", rectScene},           {"image", imageScene},
-        {"text", textScene},       {"button", buttonScene},       {"checkbox", checkboxScene},
-        {"counter", counterScene}, {"sparkline", sparklineScene}, {"trackbar", trackbarScene},
+    struct Named {
+        std::string name;
+        Scene draw;
+        int type = CV_8UC3;  // the picture's
     };
-    for (const auto& [name, draw] : scenes) {
-        cv::Mat picture(120, 240, CV_8UC3, cv::Scalar(49, 52, 49));
+    const std::vector<Named> scenes = {
+        {"window", windowScene},
+        {"rect", rectScene},
+        {"image", imageScene},
+        {"text", textScene},
+        {"button", buttonScene},
+        {"checkbox", checkboxScene},
+        {"counter", counterScene},
+        {"sparkline", sparklineScene},
+        {"trackbar", trackbarScene},
+        {"grey", channelsScene, CV_8UC1},
+        {"bgra", channelsScene, CV_8UC4},
+    };
+    for (const auto& [name, draw, type] : scenes) {
+        cv::Mat picture(120, 240, type, cv::Scalar(49, 52, 49, 7));
         Mouse mouse("scene-" + name);
         std::printf("%s", name.c_str());
         for (double value : draw(picture, mouse)) std::printf(" %.17g", value);

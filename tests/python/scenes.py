@@ -164,6 +164,16 @@ def trackbar_scene(picture, mouse):
     return values + [changed, part]
 
 
+def channels_scene(picture, mouse):
+    mouse.move(20, 40)
+    tirn.window(picture, 5, 5, 230, 110, "Channels")
+    with tirn.column(picture, 12, 30, padding=4):
+        values = [tirn.button("&Run"), tirn.checkbox("Edges", False, 0x75BFFF)]
+        changed, _ = tirn.trackbar(200, 3, 0, 10, 2, "%.0Lf")
+    tirn.rect(picture, 150, 30, 40, 20, 0xFFFFFF, 0x80FF8000)
+    return values + [changed]
+
+
 SCENES = {
     "window": window_scene,
     "rect": rect_scene,
@@ -174,11 +184,17 @@ SCENES = {
     "counter": counter_scene,
     "sparkline": sparkline_scene,
     "trackbar": trackbar_scene,
+    "grey": channels_scene,
+    "bgra": channels_scene,
 }
+CHANNELS = {"grey": 1, "bgra": 4}  # the others: 3
 
 
 def draw(name):
     """The scene's picture and the values its components returned."""
-    picture = np.full((120, 240, 3), (49, 52, 49), np.uint8)
+    channels = CHANNELS.get(name, 3)
+    picture = np.full((120, 240, channels), (49, 52, 49, 7)[:channels], np.uint8)
+    if channels == 1:
+        picture = picture[:, :, 0].copy()
     values = SCENES[name](picture, Mouse(f"scene-{name}"))
     return picture, [float(v) for v in values]

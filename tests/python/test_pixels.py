@@ -28,14 +28,15 @@ def drawn_by_cpp(tmp_path_factory):
 @pytest.mark.parametrize("name", list(scenes.SCENES))
 def test_same_pixels_and_values_as_cpp(drawn_by_cpp, name, tmp_path):
     folder, cpp_values = drawn_by_cpp
-    expected = cv2.imread(str(folder / f"{name}.png"), cv2.IMREAD_COLOR)
+    expected = cv2.imread(str(folder / f"{name}.png"), cv2.IMREAD_UNCHANGED)
     picture, values = scenes.draw(name)
     assert values == cpp_values[name]
-    differ = np.argwhere((picture != expected).any(axis=2))
+    assert picture.shape == expected.shape
+    differ = np.argwhere((picture != expected).reshape(*picture.shape[:2], -1).any(axis=2))
     if len(differ):
         cv2.imwrite(str(tmp_path / f"{name}.python.png"), picture)
     assert len(differ) == 0, (
         f"{len(differ)} pixels differ, first at (x, y) = {tuple(differ[0][::-1])}; "
         f"the Python picture is in {tmp_path}")
     # A scene that drew nothing would pass as well: each draws something.
-    assert (picture != (49, 52, 49)).any()
+    assert (picture != picture[0, 0]).any()
