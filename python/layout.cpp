@@ -134,13 +134,16 @@ void bindBlock(py::module_& m, int kind, const char* beginName, const char* endN
 void bindLayout(py::module_& m) {
     py::class_<Block>(m, "Block",
                       "An open row or column of a `with` statement; made by row() and column().")
-        .def("__enter__", &Block::enter, py::return_value_policy::reference_internal)
+        .def("__enter__", &Block::enter, py::return_value_policy::reference_internal,
+             "Opens the row or column.")
         .def(
             "__exit__",
             [](Block& block, const py::object& type, const py::object&, const py::object&) {
                 block.exit(type);
             },
-            py::arg("type"), py::arg("value"), py::arg("traceback"));
+            py::arg("type"), py::arg("value"), py::arg("traceback"),
+            "Closes the row or column; after an exception in the body also every block still "
+            "open inside it, and lets the exception go on.");
 
     bindBlock(m, tirn::BLOCK_ROW, "beginRow", "endRow", "row", "components flow left to right");
     bindBlock(m, tirn::BLOCK_COLUMN, "beginColumn", "endColumn", "column",
