@@ -196,7 +196,9 @@ void bindComponents(py::module_& m) {
         },
         py::arg("where").noconvert(), py::arg("x"), py::arg("y"), py::arg("image").noconvert(),
         "Copies `image` one to one into `where` with its top-left corner at (x, y). It must "
-        "lie wholly inside and have as many channels, else OpenCV's error (RuntimeError).");
+        "lie wholly inside, else OpenCV's error (RuntimeError). An image of 1, 3 or 4 "
+        "channels is converted to the channels of `where` (grey to colour, an alpha dropped "
+        "or made opaque; not blended). `image` may be read-only.");
     m.def(
         "image",
         [](const py::array& image) {
@@ -278,7 +280,8 @@ void bindComponents(py::module_& m) {
         py::arg("where").noconvert(), py::arg("x"), py::arg("y"), py::arg("idle").noconvert(),
         py::arg("over").noconvert(), py::arg("pressed").noconvert(),
         (std::string("An image button at (x, y) on `where`: draws the idle, over or pressed "
-                     "image, which share the idle image's size and type. ") +
+                     "image, which share the idle image's size and are converted to the "
+                     "channels of `where` as image() does. ") +
          CLICKED)
             .c_str());
 

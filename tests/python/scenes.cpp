@@ -70,7 +70,10 @@ Values rectScene(cv::Mat& picture, Mouse&) {
 
 Values imageScene(cv::Mat& picture, Mouse&) {
     cv::Mat tile = gradientTile();
+    cv::Mat greyTile;
+    cv::extractChannel(tile, greyTile, 0);
     tirn::image(picture, 5, 5, tile);
+    tirn::image(picture, 100, 5, greyTile);  // converted to the picture's channels
     tirn::beginRow(picture, 40, 40, -1, -1, 4);
     tirn::image(tile);
     tirn::image(tile);

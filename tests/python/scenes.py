@@ -61,6 +61,7 @@ def rect_scene(picture, mouse):
 def image_scene(picture, mouse):
     tile = gradient_tile()
     tirn.image(picture, 5, 5, tile)
+    tirn.image(picture, 100, 5, tile[:, :, 0].copy())  # converted to the picture's channels
     with tirn.row(picture, 40, 40, padding=4):
         tirn.image(tile)
         tirn.image(tile)
