@@ -4,7 +4,6 @@
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
-#include <opencv2/highgui.hpp>
 #include <string>
 #include <tirn/internal.hpp>
 #include <vector>
