@@ -8,7 +8,6 @@
 #include <tirn/tirn.hpp>
 
 #include "default_video.hpp"
-#include "display.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
 #include "picture_file.hpp"
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
     }
 
     std::string why;
-    if (!app::displayAvailable(why)) {
+    if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
                      "display, for instance: xvfb-run -a "
