@@ -8,6 +8,7 @@
 #include <tirn/tirn.hpp>
 
 #include "default_video.hpp"
+#include "input_rules.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
 #include "picture_file.hpp"
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     state.useBackgroundSubtraction = options.difference;
     state.useCannyEdge = options.canny;
     state.detectRois = options.rois;
+    // A kind that cannot be had here is said on standard error; KCF follows instead.
+    app::chooseTracker(state, options.tracker);
+    std::string why;
+    if (!options.trackLog.empty() && !app::openTrackLog(state, options.trackLog, why)) {
+        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        return 1;
+    }
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
@@ -84,7 +93,6 @@ int main(int argc, char** argv) {
         state.fps = static_cast<int>(options.rate);
     }
 
-    std::string why;
     if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
@@ -93,6 +101,7 @@ int main(int argc, char** argv) {
         return EXIT_NO_DISPLAY;
     }
     tirn::init(state.windowName, -1, true);
+    app::setUpWindowInput(state.windowName);
 
     long fullPasses = 0;
     double dueMs = 0.0;
