@@ -8,7 +8,6 @@
 #include <tirn/tirn.hpp>
 
 #include "default_video.hpp"
-#include "display.hpp"
 #include "input_rules.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
         state.fps = static_cast<int>(options.rate);
     }
 
-    if (!app::displayAvailable(why)) {
+    if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
                      "display, for instance: xvfb-run -a "

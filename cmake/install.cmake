@@ -1,5 +1,5 @@
-# Install rules: the kit (its two public headers, the library, a CMake package and a
-# pkg-config file) and, when built, the program with its default video.
+# Install rules: the kit (its two public headers, the examples' loop helper, the library, a
+# CMake package and a pkg-config file) and, when built, the program with its default video.
 #
 #     cmake --install build --prefix /opt/tirn                 (everything)
 #     cmake --install build --prefix /opt/tirn --component kit (the kit alone)
@@ -12,8 +12,10 @@ install(TARGETS tirn EXPORT tirnTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT kit
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT kit
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT kit)
-# internal.hpp stays behind: nothing a user includes needs it.
+# internal.hpp stays behind: nothing a user includes needs it. The examples' helper goes
+# along, so that an example copied out of the source tree builds against the installed kit.
 install(FILES "${PROJECT_SOURCE_DIR}/tirn/tirn.hpp" "${PROJECT_SOURCE_DIR}/tirn/trackbar.hpp"
+              "${PROJECT_SOURCE_DIR}/examples/tirn/example_loop.hpp"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tirn" COMPONENT kit)
 
 # find_package(tirn 1.0 CONFIG REQUIRED) gives the target tirn::tirn.

@@ -1,9 +1,8 @@
 // A first window: a button and a counter in a column. The button adds ten, the counter's
 // own "-" and "+" step the same value by one, and 't' presses the button from the keyboard.
 
+#include <tirn/example_loop.hpp>
 #include <tirn/tirn.hpp>
-
-#include "example_loop.hpp"
 
 int main(int argc, char** argv) {
     example::Loop loop(argc, argv, "A button and a counter in a column.");

@@ -3,10 +3,9 @@
 
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <tirn/example_loop.hpp>
 #include <tirn/tirn.hpp>
 #include <vector>
-
-#include "example_loop.hpp"
 
 namespace {
 

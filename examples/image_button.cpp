@@ -2,10 +2,9 @@
 // switches between a play and a pause symbol.
 
 #include <opencv2/imgproc.hpp>
+#include <tirn/example_loop.hpp>
 #include <tirn/tirn.hpp>
 #include <vector>
-
-#include "example_loop.hpp"
 
 namespace {
 

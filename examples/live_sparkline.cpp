@@ -3,10 +3,9 @@
 
 #include <cmath>
 #include <deque>
+#include <tirn/example_loop.hpp>
 #include <tirn/tirn.hpp>
 #include <vector>
-
-#include "example_loop.hpp"
 
 int main(int argc, char** argv) {
     example::Loop loop(argc, argv, "A sparkline of a signal that changes every pass.");

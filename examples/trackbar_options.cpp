@@ -1,9 +1,8 @@
 // The trackbar's options side by side: eight trackbars on one shared value, each drawn with
 // other options. Drag any of them and all follow; the snapping one snaps to tens.
 
+#include <tirn/example_loop.hpp>
 #include <tirn/tirn.hpp>
-
-#include "example_loop.hpp"
 
 namespace {
 

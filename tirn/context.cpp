@@ -99,7 +99,22 @@ FatalHandler setFatalHandler(FatalHandler handler) {
     return previous;
 }
 
+// Fatal (code 10) when no window can be opened: the window library would end the process at
+// its first call. A display found once stays (the check keeps its connection open).
+static void requireDisplay() {
+    static bool found = false;
+    if (found) return;
+    std::string why;
+    if (!displayAvailable(why)) {
+        error(10, "No window can be opened: " + why +
+                      ". Run the program on a display, or on a virtual one (xvfb-run -a "
+                      "PROGRAM), or ask tirn::displayAvailable() before init() or watch().");
+    }
+    found = true;
+}
+
 void init(const cv::String& windowName, int delayWaitKey, bool createNamedWindow) {
+    requireDisplay();  // before anything changes
     internal::init(windowName, delayWaitKey);
     watch(windowName, createNamedWindow);
 }
@@ -109,11 +124,13 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey,
     if (windowNames == nullptr || numWindows == 0) {
         error(8, "Calling init() with an empty list of windows. Pass at least one window name.");
     }
+    requireDisplay();
     internal::init(windowNames[0], delayWaitKey);
     for (size_t i = 0; i < numWindows; i++) watch(windowNames[i], createNamedWindow);
 }
 
 void watch(const cv::String& windowName, bool createNamedWindow) {
+    requireDisplay();
     if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
     // Overwritten in place: the window system keeps the context's address as user data.
     // The window's options stay.

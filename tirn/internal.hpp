@@ -58,7 +58,8 @@ extern FatalHandler gFatalHandler;
 /// throw); then, or without one, writes the line on standard output, waits for a key at most
 /// 100 s, and ends the process with exit status 255. Codes: 1 end without begin, 2 update
 /// with a block open, 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse
-/// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format.
+/// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format,
+/// 10 no display for a window.
 [[noreturn]] void error(int code, std::string message);
 
 //-----------------------------------------------------------------------------

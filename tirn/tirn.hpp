@@ -44,6 +44,8 @@
 //   8  init() with an empty list of windows
 //   9  a trackbar label format that is not exactly one conversion of a long double (see
 //      "Trackbar")
+//   10 init() or watch() where no window can be opened (see displayAvailable()): the window
+//      library would end the process instead
 // OpenCV's own exceptions (an image pasted outside its target, say) reach the caller; one
 // thrown inside a row or column leaves the blocks open: resetBlocks() closes them.
 // A program that would rather recover from misuse (a binding to another language, an editor
@@ -170,9 +172,20 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 //   letters: it keeps a key's low byte only.
 //-----------------------------------------------------------------------------
 
+/// @brief Whether a window can be opened; otherwise false, with what is missing in `why`.
+/// By the Qt platform QT_QPA_PLATFORM names: for xcb (or none), DISPLAY must be set and its
+/// server must accept a connection (which then stays open, so that a server that resets when
+/// its last client leaves does not reset before the window connects); for wayland, Qt's
+/// wayland platform must be installed and a compositor must answer at WAYLAND_DISPLAY;
+/// offscreen, minimal and vnc need no display. Any other platform is refused: it cannot be
+/// checked, and the window library would end the process when it failed. init() and watch()
+/// ask it first; a program asks it itself to say what to do in its own words.
+bool displayAvailable(std::string& why);
+
 /// @brief Sets the kit up for one window and watches it.
 /// Makes `windowName` the default and current window (the one that calls without a window
 /// name refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
+/// Fatal (code 10), before anything changes, where no window can be opened.
 /// @param windowName         the window's name and title
 /// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
 ///                           lastKeyPressed() stays -1 and no button shortcut fires, unless
@@ -182,13 +195,14 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
 
 /// @brief The same for a list of windows: the first becomes the default and current window,
-/// all of them are watched, in order. An empty list is fatal (code 8).
+/// all of them are watched, in order. An empty list is fatal (code 8); no display, code 10.
 void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey = -1,
           bool createNamedWindow = true);
 
 /// Gives `windowName` a fresh context (no button down, cursor (0, 0)), replacing an older one
 /// in place, and attaches the kit's mouse handler to the window; creates the window first
-/// when `createNamedWindow`. Leaves the default and current window as they are.
+/// when `createNamedWindow`. Leaves the default and current window as they are. Fatal
+/// (code 10) where no window can be opened.
 void watch(const cv::String& windowName, bool createNamedWindow = true);
 
 /// Makes `windowName` the window that calls without a window name refer to. Needs no window:
@@ -225,7 +239,7 @@ void setKeyPressed(int key);
 //   starts with no block open. A handler that returns ends the process as by default.
 //-----------------------------------------------------------------------------
 
-/// What a misuse of the kit calls: the fatal code (1 to 9) and the message.
+/// What a misuse of the kit calls: the fatal code (1 to 10) and the message.
 using FatalHandler = void (*)(int code, const std::string& message);
 
 /// @brief Sets the function that misuse of the kit calls, and returns the previous one.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <tirn/tirn.hpp>
 
-#include "display.hpp"
 #include "harness.hpp"
 
 using namespace e2e;
@@ -70,7 +70,7 @@ TEST(StartupScenarioTest, TheDisplayCheckStaysConnectedSoAResettingServerCannotR
     bool available = false;
     for (int attempt = 0; attempt < 50 && !available; attempt++) {
         if (attempt > 0) pause(0.1);
-        available = app::displayAvailable(why);
+        available = tirn::displayAvailable(why);
     }
     ASSERT_TRUE(available) << why;
     display.run(mark);

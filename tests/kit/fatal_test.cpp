@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -46,6 +47,36 @@ std::string badFormat(const std::string& named) {
            "their upper-case forms) with optional flags, width and precision of at most 4 "
            "digits, and any other text, %% for a percent sign.";
 }
+
+const std::string NO_DISPLAY =
+    "No window can be opened: no display: DISPLAY is not set. Run the program on a display, or "
+    "on a virtual one (xvfb-run -a PROGRAM), or ask tirn::displayAvailable() before init() or "
+    "watch().";
+
+// The environment of a machine without a display, for the life of the guard.
+class NoDisplay {
+  public:
+    NoDisplay() {
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+            unsetenv(name);
+        }
+    }
+    ~NoDisplay() {
+        for (const Saved& s : saved_) {
+            if (s.set) setenv(s.name, s.value.c_str(), 1);
+        }
+    }
+
+  private:
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
 
 void forgetInit(KitTest&) {
     internal::gDefaultContext.clear();
@@ -101,6 +132,19 @@ const std::vector<FatalCase>& misuses() {
          "Check if every begin*() has an appropriate end*() call."},
         {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
          "Calling init() with an empty list of windows. Pass at least one window name."},
+        // The window library would end the process at its first call instead.
+        {"init with no display",
+         [](KitTest&) {
+             NoDisplay none;
+             init("no-display");
+         },
+         10, NO_DISPLAY},
+        {"watch with no display",
+         [](KitTest&) {
+             NoDisplay none;
+             watch("no-display", false);
+         },
+         10, NO_DISPLAY},
         {"trackbar with an int format",
          [](KitTest& t) {
              int value = 5;

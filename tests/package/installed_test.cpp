@@ -22,6 +22,7 @@ TEST(InstalledTest, HoldsThePublicHeadersTheLibraryThePackageFilesAndTheProgram)
     const fs::path present[] = {
         fs::path(TIRN_INCLUDEDIR) / "tirn/tirn.hpp",
         fs::path(TIRN_INCLUDEDIR) / "tirn/trackbar.hpp",
+        fs::path(TIRN_INCLUDEDIR) / "tirn/example_loop.hpp",  // for a copied example
         fs::path(TIRN_LIBDIR) / "libtirn.a",
         fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnConfig.cmake",
         fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnConfigVersion.cmake",

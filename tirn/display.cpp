@@ -1,4 +1,5 @@
-#include "display.hpp"
+// Whether the window system can be reached before any window is opened: the Qt-based
+// window library ends the process when it finds no display, which no caller can catch.
 
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -9,13 +10,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <tirn/tirn.hpp>
 
-namespace app {
+namespace tirn {
 
 namespace {
 
 // The few calls of the X protocol library needed to try a connection. It is loaded at run
-// time, as the window library itself does, so the program does not link it.
+// time, as the window library itself does, so the kit does not link it.
 struct XcbConnection;
 using XcbConnect = XcbConnection* (*)(const char*, int*);
 using XcbHasError = int (*)(XcbConnection*);
@@ -111,9 +113,9 @@ bool displayAvailable(std::string& why) {
     if (platform == "wayland") return waylandDisplayAvailable(why);
     // Platforms that draw into memory or serve their own screen need no display.
     if (platform == "offscreen" || platform == "minimal" || platform == "vnc") return true;
-    why = "no display the program can check: QT_QPA_PLATFORM=" + std::string(setting) +
+    why = "no display that can be checked: QT_QPA_PLATFORM=" + std::string(setting) +
           " is not one of xcb, wayland, offscreen, minimal or vnc";
     return false;
 }
 
-}  // namespace app
+}  // namespace tirn
