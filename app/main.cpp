@@ -9,6 +9,7 @@
 
 #include "default_video.hpp"
 #include "display.hpp"
+#include "input_rules.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
 #include "picture_file.hpp"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         return EXIT_NO_DISPLAY;
     }
     tirn::init(state.windowName, -1, true);
+    app::setUpWindowInput(state.windowName);
 
     long fullPasses = 0;
     double dueMs = 0.0;

@@ -9,7 +9,7 @@
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
-#include "keys.hpp"
+#include "input_rules.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
 

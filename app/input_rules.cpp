@@ -1,8 +1,12 @@
-#include "keys.hpp"
+#include "input_rules.hpp"
 
 #include <tirn/tirn.hpp>
 
 namespace app {
+
+void setUpWindowInput(const cv::String& windowName) {
+    tirn::setPressOwnership(true, windowName);
+}
 
 KeyAction keyAction(int key) {
     switch (key) {

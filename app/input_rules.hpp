@@ -1,11 +1,16 @@
-// The program's keys.
+// The program's rules for the keyboard and the mouse of its window.
 
-#ifndef TIRN_VIDEO_KEYS_HPP
-#define TIRN_VIDEO_KEYS_HPP
+#ifndef TIRN_VIDEO_INPUT_RULES_HPP
+#define TIRN_VIDEO_INPUT_RULES_HPP
 
 #include "state.hpp"
 
 namespace app {
+
+/// Gives each press in the window to the control under it until its release
+/// (tirn::setPressOwnership), so that a drag begun on the video leaves every control of
+/// every panel alone, wherever it passes or ends. The kit must know the window's name.
+void setUpWindowInput(const cv::String& windowName);
 
 /// What a key does in the program.
 enum class KeyAction {
@@ -25,4 +30,4 @@ bool applyKey(AppState& state, int key);
 
 }  // namespace app
 
-#endif  // TIRN_VIDEO_KEYS_HPP
+#endif  // TIRN_VIDEO_INPUT_RULES_HPP
