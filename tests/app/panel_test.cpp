@@ -284,6 +284,8 @@ TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {
     moveThenPass({-500, -300});
     releaseThenPass({-500, -300});
     EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(0, 0));
+}
+
 // Selections dragged from the picture along a row of the panel and let go on its control:
 // nothing of the panel moves, flips or quits.
 TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
