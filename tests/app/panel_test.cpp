@@ -152,6 +152,34 @@ TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
     EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
 }
 
+// Selections dragged from the picture along a row of the panel and let go on its control:
+// nothing of the panel moves, flips or quits.
+TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
+    state.pauseVideo = true;  // no read moves the position on
+    const auto settings = [this] {
+        return std::vector<int>{state.useBackgroundSubtraction,
+                                state.useCannyEdge,
+                                state.detectRois,
+                                state.pauseVideo,
+                                state.cannyLowThreshold,
+                                state.cannyHighThreshold,
+                                state.fps,
+                                state.framePosition};
+    };
+    const std::vector<int> before = settings();
+    // The three check boxes, the four trackbars, "Pause Video" and Quit.
+    const cv::Point ends[] = {{60, 87},   {60, 102},  {27, 117}, {145, 147}, {145, 192},
+                              {145, 237}, {145, 282}, {27, 312}, {145, 355}};
+    for (const cv::Point& end : ends) {
+        SCOPED_TRACE(testing::Message() << "let go at " << end);
+        pressThenPass({600, end.y});
+        for (int x = 500; x > end.x; x -= 60) moveThenPass({x, end.y});
+        moveThenPass(end);
+        EXPECT_EQ(releaseThenPass(end), app::PassOutcome::Full);
+        EXPECT_EQ(settings(), before);
+    }
+}
+
 // The tracking panel, folded in the top right corner at the start: x 710 to 960, y 0 to 20.
 namespace {
 
@@ -284,32 +312,4 @@ TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {
     moveThenPass({-500, -300});
     releaseThenPass({-500, -300});
     EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(0, 0));
-}
-
-// Selections dragged from the picture along a row of the panel and let go on its control:
-// nothing of the panel moves, flips or quits.
-TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
-    state.pauseVideo = true;  // no read moves the position on
-    const auto settings = [this] {
-        return std::vector<int>{state.useBackgroundSubtraction,
-                                state.useCannyEdge,
-                                state.detectRois,
-                                state.pauseVideo,
-                                state.cannyLowThreshold,
-                                state.cannyHighThreshold,
-                                state.fps,
-                                state.framePosition};
-    };
-    const std::vector<int> before = settings();
-    // The three check boxes, the four trackbars, "Pause Video" and Quit.
-    const cv::Point ends[] = {{60, 87},   {60, 102},  {27, 117}, {145, 147}, {145, 192},
-                              {145, 237}, {145, 282}, {27, 312}, {145, 355}};
-    for (const cv::Point& end : ends) {
-        SCOPED_TRACE(testing::Message() << "let go at " << end);
-        pressThenPass({600, end.y});
-        for (int x = 500; x > end.x; x -= 60) moveThenPass({x, end.y});
-        moveThenPass(end);
-        EXPECT_EQ(releaseThenPass(end), app::PassOutcome::Full);
-        EXPECT_EQ(settings(), before);
-    }
 }
