@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <opencv2/imgproc.hpp>
 #include <tirn/tirn.hpp>
+#include <utility>
 
 #include "default_video.hpp"
 #include "state.hpp"
@@ -52,6 +54,44 @@ class GoturnTracker : public cv::legacy::Tracker {
   private:
     cv::TrackerGOTURN::Params params_;
     cv::Ptr<cv::TrackerGOTURN> tracker_;
+};
+
+// Follows a large box on a reduced picture: a tracker's cost grows with its box (a KCF on
+// the whole picture takes half a second an update), while its result hardly needs more than
+// MAX_TRACKED_AREA pixels of it. The box goes in and comes out in the picture's pixels.
+class ReducedTracker : public cv::legacy::Tracker {
+  public:
+    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner) : inner_(std::move(inner)) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        scale_ = std::min(1.0, std::sqrt(MAX_TRACKED_AREA / std::max(box.area(), 1.0)));
+        return inner_->init(reduced(image), scaled(box, scale_));
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        cv::Rect2d found = scaled(box, scale_);
+        const bool ok = inner_->update(reduced(image), found);
+        if (ok) box = scaled(found, 1.0 / scale_);
+        return ok;
+    }
+
+  private:
+    static cv::Rect2d scaled(const cv::Rect2d& box, double by) {
+        return cv::Rect2d(box.x * by, box.y * by, box.width * by, box.height * by);
+    }
+
+    const cv::Mat& reduced(const cv::Mat& image) {
+        if (scale_ >= 1.0) return image;
+        cv::resize(image, reducedImage_, cv::Size(), scale_, scale_, cv::INTER_AREA);
+        return reducedImage_;
+    }
+
+    cv::Ptr<cv::legacy::Tracker> inner_;
+    double scale_ = 1.0;
+    cv::Mat reducedImage_;
 };
 
 }  // namespace
@@ -176,6 +216,7 @@ static void startTracking(AppState& state, const cv::Rect2d& box) {
     state.bbox = box;
     // Never the tracker of an earlier start: one initialised twice breaks its next update.
     state.tracker = state.trackerMaker(state.trackerType);
+    if (!state.tracker.empty()) state.tracker = cv::makePtr<ReducedTracker>(state.tracker);
     bool started = false;
     if (state.tracker.empty()) {
         std::cerr << "tirn-video: no tracker of kind " << state.trackerType << std::endl;

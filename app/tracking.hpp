@@ -89,6 +89,11 @@ void createTracker(AppState& state);
 /// update and is reported on standard error.
 void updateTracker(AppState& state);
 
+/// Largest box, in pixels of area, that a tracker follows at the picture's own size: a
+/// larger one is followed on a picture reduced until the box is this large, and its result
+/// scaled back.
+const double MAX_TRACKED_AREA = 160.0 * 160.0;
+
 /// Smallest selection, in pixels of area, that starts a tracker: anything up to it is
 /// taken for a click.
 const int MIN_SELECTION_AREA = 100;

@@ -2,6 +2,7 @@
 # Remakes the pictures of README.md from the real programs and writes them to docs/:
 #
 #   docs/program.png            tirn-video tracking a person, with its settings panel
+#   docs/tracking.png           tirn-video with its tracking panel unfolded
 #   docs/gallery.png            the gallery example: every component of the kit
 #   docs/trackbar-options.png   the trackbar-options example
 #   docs/live-sparkline.png     the live-sparkline example
@@ -20,11 +21,14 @@ build="${TIRN_BUILD_DIR:-$root/build}"
 
 rm -rf "$build/pictures"
 (cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
-    ctest --output-on-failure --repeat until-pass:3 -R '^(Examples/ExampleTest|PictureScenarioTest)\.|^python\.examples$')
+    ctest --output-on-failure --repeat until-pass:3 \
+        -R '^(Examples/ExampleTest|PictureScenarioTest|TrackingPanelScenarioTest)\.|^python\.examples$')
 
 mkdir -p "$root/docs"
 # A video frame is large as a PNG: a smaller picture in 128 colours keeps it near 130 KB.
-convert "$build/pictures/program.png" -resize 720x -colors 128 -strip "$root/docs/program.png"
+for name in program tracking; do
+    convert "$build/pictures/$name.png" -resize 720x -colors 128 -strip "$root/docs/$name.png"
+done
 convert "$build/pictures/python-edges.png" -colors 128 -strip "$root/docs/python-edges.png"
 for name in gallery trackbar-options live-sparkline; do
     convert "$build/pictures/$name.png" -strip -define png:compression-level=9 \

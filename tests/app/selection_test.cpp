@@ -1,5 +1,6 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <opencv2/highgui.hpp>
@@ -47,6 +48,28 @@ class ThrowingInitTracker : public RefusingTracker {
         CV_Error(cv::Error::StsBadArg, "no model");
     }
 };
+
+// A tracker that notes the picture and box it learns, and moves its box 10 pixels right at
+// each update.
+class NotingTracker : public RefusingTracker {
+  public:
+    static cv::Size seenSize;
+    static cv::Rect2d learnt;
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        seenSize = image.size();
+        learnt = box;
+        return true;
+    }
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        seenSize = image.size();
+        box.x += 10;
+        return true;
+    }
+};
+cv::Size NotingTracker::seenSize;
+cv::Rect2d NotingTracker::learnt;
 
 template <class T>
 cv::Ptr<cv::legacy::Tracker> makeStandIn(const std::string&) {
@@ -214,6 +237,36 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         press({600, 400});
         pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    }
+}
+
+TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize) {
+    state.trackerMaker = makeStandIn<NotingTracker>;
+    struct Case {
+        cv::Rect box;
+        double scale;  // of the picture the tracker sees
+    };
+    const Case cases[] = {
+        {{400, 200, 100, 100}, 1.0},
+        {{400, 200, 160, 160}, 1.0},  // as large as a box is followed at full size
+        {{0, 0, 960, 540}, std::sqrt(app::MAX_TRACKED_AREA / (960.0 * 540.0))},
+        {{100, 100, 640, 320}, std::sqrt(app::MAX_TRACKED_AREA / (640.0 * 320.0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        CaptureStdout();
+        ASSERT_TRUE(app::trackRegion(state, c.box));
+        GetCapturedStdout();
+        EXPECT_NEAR(NotingTracker::seenSize.width, 960 * c.scale, 1.0);
+        EXPECT_NEAR(NotingTracker::seenSize.height, 540 * c.scale, 1.0);
+        EXPECT_NEAR(NotingTracker::learnt.area(), c.box.area() * c.scale * c.scale, 2.0);
+        EXPECT_LE(NotingTracker::learnt.area(), app::MAX_TRACKED_AREA + 1.0);
+
+        // Ten pixels on the reduced picture are 10 / scale on the picture.
+        EXPECT_TRUE(state.tracker->update(state.workFrame, state.bbox));
+        EXPECT_NEAR(state.bbox.x, c.box.x + 10 / c.scale, 1e-6);
+        EXPECT_NEAR(state.bbox.y, c.box.y, 1e-6);
+        EXPECT_NEAR(state.bbox.width, c.box.width, 1e-6);
     }
 }
 
