@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
     state.useBackgroundSubtraction = options.difference;
     state.useCannyEdge = options.canny;
     state.detectRois = options.rois;
+    // A kind that cannot be had here is said on standard error; KCF follows instead.
+    app::chooseTracker(state, options.tracker);
+    std::string why;
+    if (!options.trackLog.empty() && !app::openTrackLog(state, options.trackLog, why)) {
+        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        return 1;
+    }
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
@@ -86,7 +94,6 @@ int main(int argc, char** argv) {
         state.fps = static_cast<int>(options.rate);
     }
 
-    std::string why;
     if (!app::displayAvailable(why)) {
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "

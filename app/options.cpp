@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,7 +22,7 @@ const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
-    "Keys: Esc, q or Q end the program, as Quit does (so does closing the window);\n"
+    "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
     "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
     "special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
@@ -94,6 +95,26 @@ CLI::Validator boxValidator() {
         "", "box");
 }
 
+// A tracker kind in any letter case, rewritten as the program names it.
+CLI::Validator kindValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string upper = text;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string kinds;
+            for (const std::string& kind : trackerKinds()) {
+                if (kind == upper) {
+                    text = upper;
+                    return "";
+                }
+                kinds += (kinds.empty() ? "" : ", ") + kind;
+            }
+            return "needs one of " + kinds + ", not '" + text + "'";
+        },
+        "", "tracker kind");
+}
+
 const CLI::Validator NOT_EMPTY(
     [](std::string& text) { return text.empty() ? std::string("needs a name, not ''") : ""; }, "",
     "not empty");
@@ -136,6 +157,20 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("X,Y,W,H")
         ->check(boxValidator())
         ->group(START_UP);
+    cli.add_option("--tracker", options.tracker,
+                   "follow with this kind of tracker: BOOSTING, MIL, KCF (the default), TLD, "
+                   "MEDIANFLOW, GOTURN, MOSSE or CSRT, in any letter case. GOTURN needs its "
+                   "network files goturn.prototxt and goturn.caffemodel in the folder "
+                   "TIRN_GOTURN_DIR names, beside the program or in the current folder")
+        ->type_name("KIND")
+        ->transform(kindValidator())
+        ->group(START_UP);
+    cli.add_option("--track-log", options.trackLog,
+                   "write the track to FILE as CSV, one row per frame read while a tracker "
+                   "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
+                   "following or lost); each row is flushed as it is written")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
 
     cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")
         ->type_name("")

@@ -52,11 +52,12 @@ void setUp(AppState& state) {
     state.detectRois = false;
     state.pauseVideo = false;
     state.fpsMax = 2 * state.fps;
+    state.videoFps = state.fps;
     state.frameCount = reportedFrameCount(state.capture.get(cv::CAP_PROP_FRAME_COUNT));
 
     state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
 
-    state.trackerTypes = {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    state.trackerTypes = trackerKinds();
     state.trackerType = state.trackerTypes[2];
     createTracker(state);
 
@@ -68,11 +69,7 @@ void setUp(AppState& state) {
     state.hierarchy.clear();
 
     state.bbox = cv::Rect2d(0, 0, 0, 0);
-    state.selectionX = state.selectionY = 0;
-    state.selectionWidth = state.selectionHeight = 0;
-    state.pressOnPanel = false;
-    state.trackingActive = false;
-    state.trackingOk = false;
+    state.tracking = TrackingState();
     state.elapsedMs = 1000;
 }
 
@@ -101,7 +98,7 @@ FrameStep frameStep(AppState& state) {
 
     analyseNewFrame(state);
     state.elapsedMs = 0;
-    if (state.trackingActive) updateTracker(state);
+    updateTracker(state);
     return FrameStep::Read;
 }
 

@@ -3,18 +3,15 @@
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
 
+#include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
-
-#include "panel.hpp"
-// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
-// on in cv::legacy; tracking.hpp must come first.
-#include <functional>
-#include <opencv2/tracking.hpp>
-#include <opencv2/tracking/tracking_legacy.hpp>
 #include <string>
 #include <vector>
+
+#include "panel.hpp"
+#include "tracking.hpp"
 
 namespace app {
 
@@ -80,6 +77,7 @@ struct AppState {
     int cannyHighThreshold = 150;
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
+    double videoFps = 0;    ///< the video's own rate, for times in the video
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
     int frameCount = 0;     ///< frame count the video reports; negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
@@ -94,16 +92,10 @@ struct AppState {
 
     std::vector<std::string> trackerTypes;
     std::string trackerType;
-    cv::Ptr<cv::legacy::Tracker> tracker;
+    TrackerMaker trackerMaker = makeTracker;
+    cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker of the last start
     cv::Rect2d bbox;
-    bool trackingActive = false;
-    bool trackingOk = false;
-
-    int selectionX = 0;
-    int selectionY = 0;
-    int selectionWidth = 0;     ///< signed: cursor x minus anchor x
-    int selectionHeight = 0;    ///< signed: cursor y minus anchor y
-    bool pressOnPanel = false;  ///< the button held now went down on the settings panel
+    TrackingState tracking;  ///< the selection and the tracker's phase
 
     MovableWindow settingsWindow;
 };

@@ -68,14 +68,14 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label) {
                   label, true);
 }
 
-bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
-            bool updateLayout) {
+bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed, bool updateLayout) {
     cv::Rect area(x, y, idle.cols, idle.rows);
     const int state = iarea(x, y, idle.cols, idle.rows);
     // The frame of the click keeps the pressed image, as a text button keeps its pressed face.
-    cv::Mat& shown = state == MOUSE_OUTSIDE ? idle : state == MOUSE_HOVERING ? over : pressed;
+    const cv::Mat& shown = state == MOUSE_OUTSIDE ? idle : state == MOUSE_HOVERING ? over : pressed;
 
-    render::image(block, area, shown);
+    render::image(block, area, shown, "tirn::button");
 
     if (updateLayout) updateLayoutFlow(block, idle.size());
     return state == MOUSE_CLICKED;
@@ -133,8 +133,22 @@ bool button(cv::Mat& where, int x, int y, int width, int height, const cv::Strin
     return internal::button(screenOn(where), x, y, width, height, label, true);
 }
 
-bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+bool button(cv::Mat& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed) {
     return internal::button(screenOn(where), x, y, idle, over, pressed, true);
+}
+
+bool button(cv::Mat&& where, int x, int y, const cv::String& label) {
+    return button(where, x, y, label);
+}
+
+bool button(cv::Mat&& where, int x, int y, int width, int height, const cv::String& label) {
+    return button(where, x, y, width, height, label);
+}
+
+bool button(cv::Mat&& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed) {
+    return button(where, x, y, idle, over, pressed);
 }
 
 bool button(const cv::String& label) {
@@ -147,7 +161,7 @@ bool button(int width, int height, const cv::String& label) {
     return internal::button(block, block.pen.x, block.pen.y, width, height, label, true);
 }
 
-bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+bool button(const cv::Mat& idle, const cv::Mat& over, const cv::Mat& pressed) {
     tirn_block_t& block = topBlock();
     return internal::button(block, block.pen.x, block.pen.y, idle, over, pressed, true);
 }

@@ -128,7 +128,7 @@ cv::Scalar hexToScalar(unsigned int color);
 void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title);
 void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int borderColor,
           unsigned int fillingColor);
-void image(tirn_block_t& block, int x, int y, cv::Mat& image);
+void image(tirn_block_t& block, int x, int y, const cv::Mat& image);
 
 //-----------------------------------------------------------------------------
 // Text
@@ -171,8 +171,8 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label);
 
 /// An image button of the idle image's size; reports that size when `updateLayout`.
 /// Returns whether it was clicked.
-bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
-            bool updateLayout);
+bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed, bool updateLayout);
 
 //-----------------------------------------------------------------------------
 // Checkbox and counter
@@ -238,8 +238,10 @@ void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv
 void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
           unsigned int fillingColor);
 
-/// Copies `image` into the region `position` of the block's image.
-void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image);
+/// Copies `image` into the region `position` of the block's image, converted to its channels
+/// when both have 1, 3 or 4 channels of one depth; raises a cv::Exception that names `call`
+/// and both types for any other difference.
+void image(tirn_block_t& block, cv::Rect& position, const cv::Mat& image, const char* call);
 
 /// Writes `text` with its baseline's left end at `position`.
 void text(tirn_block_t& block, const cv::String& text, cv::Point& position, double fontScale,

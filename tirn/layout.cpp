@@ -132,6 +132,14 @@ void beginColumn(cv::Mat& where, int x, int y, int width, int height, int paddin
     begin(BLOCK_COLUMN, where, x, y, width, height, padding);
 }
 
+void beginRow(cv::Mat&& where, int x, int y, int width, int height, int padding) {
+    beginRow(where, x, y, width, height, padding);  // the block keeps a header of its own
+}
+
+void beginColumn(cv::Mat&& where, int x, int y, int width, int height, int padding) {
+    beginColumn(where, x, y, width, height, padding);
+}
+
 void beginRow(int width, int height, int padding) {
     tirn_block_t& parent = topBlock();
     begin(BLOCK_ROW, parent.target, parent.pen.x, parent.pen.y, width, height, padding);

@@ -67,6 +67,16 @@
 
 namespace tirn {
 
+namespace internal {
+template <typename T>
+struct SameType {
+    using type = T;
+};
+/// T, where a template argument is not deduced: a trackbar's bounds take its value's type.
+template <typename T>
+using Same = typename SameType<T>::type;
+}  // namespace internal
+
 //-----------------------------------------------------------------------------
 // Records and constants
 //-----------------------------------------------------------------------------
@@ -375,13 +385,16 @@ void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int bord
 /// A rectangle at the pen of the current block.
 void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor);
 
-/// Copies `image` one to one into `where` with its top-left corner at (x, y). It must lie
-/// wholly inside and be of the same type, else OpenCV raises its exception; an empty image
-/// pastes nothing. Reports the image's size.
-void image(cv::Mat& where, int x, int y, cv::Mat& image);
+/// Copies `image` one to one into `where` with its top-left corner at (x, y); it must lie
+/// wholly inside, else OpenCV raises its exception. An image of 1, 3 or 4 channels is
+/// converted to the channels of `where` (grey to colour, a colour to grey, an opaque alpha
+/// added, an alpha dropped: not blended); any other difference of type (the depth, another
+/// number of channels) raises a cv::Exception naming the call and both types. An empty
+/// image pastes nothing. Reports the image's size.
+void image(cv::Mat& where, int x, int y, const cv::Mat& image);
 
 /// An image at the pen of the current block.
-void image(cv::Mat& image);
+void image(const cv::Mat& image);
 
 //-----------------------------------------------------------------------------
 // Text
@@ -428,8 +441,9 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 //   their low byte. "&&" marks '&' itself; a '&' at the end is plain text.
 // - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
 // - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
-//   click) and have no shortcut; the three images share the idle image's size and type, and
-//   the button must lie inside the target (else OpenCV's exception).
+//   click) and have no shortcut; the three images share the idle image's size, are
+//   converted to the target's channels as image() does, and the button must lie inside the
+//   target (else OpenCV's exception).
 // - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 //-----------------------------------------------------------------------------
 
@@ -443,7 +457,8 @@ bool button(cv::Mat& where, int x, int y, int width, int height, const cv::Strin
 
 /// An image button in `where` at (x, y), of the idle image's size. Returns whether it was
 /// clicked in this frame; reports the idle image's size.
-bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+bool button(cv::Mat& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed);
 
 /// A text button at the pen of the current block, of the label's automatic size.
 bool button(const cv::String& label);
@@ -452,7 +467,7 @@ bool button(const cv::String& label);
 bool button(int width, int height, const cv::String& label);
 
 /// An image button at the pen of the current block.
-bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+bool button(const cv::Mat& idle, const cv::Mat& over, const cv::Mat& pressed);
 
 //-----------------------------------------------------------------------------
 // Checkbox and counter
@@ -573,6 +588,8 @@ const unsigned int TRACKBAR_NO_VALUE_LABEL = 16;
 const unsigned int TRACKBAR_NO_SCALE = 32;
 
 /// @brief A trackbar at the pen of the current block, for any number type but bool.
+/// The value's type T is taken from `value` alone: min, max and step are converted to it, so
+/// `trackbar(200, &gain, 0, 10)` works for a double gain.
 /// @param width     full width in pixels, margins included
 /// @param value     the caller's variable, changed in place while dragged
 /// @param min       value at the left end of the range
@@ -583,13 +600,54 @@ const unsigned int TRACKBAR_NO_SCALE = 32;
 /// @param step      snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP
 /// @return whether the call changed the value
 template <typename T>
-bool trackbar(int width, T* value, T min, T max, int segments = 1, const char* format = "%.1Lf",
-              unsigned int options = 0, T step = 1);
+bool trackbar(int width, T* value, internal::Same<T> min, internal::Same<T> max, int segments = 1,
+              const char* format = "%.1Lf", unsigned int options = 0, internal::Same<T> step = 1);
 
 /// A trackbar drawn into `where` at (x, y); the arguments and the result as above.
 template <typename T>
-bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments = 1,
-              const char* format = "%.1Lf", unsigned int options = 0, T step = 1);
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              unsigned int options = 0, internal::Same<T> step = 1);
+
+//-----------------------------------------------------------------------------
+// Regions and temporary headers
+// - Every call that draws into a given image also takes a header made for the call, such as
+//   a region of a picture, `frame(cv::Rect(10, 10, 200, 100))`, and draws into the pixels it
+//   shares with its parent; (x, y) count from the region's corner, and nothing outside the
+//   region is drawn. A row or column opened on one keeps its own header until it closes.
+// - A const image is refused at compile time: the kit draws into it.
+// - The mouse is the window's: a component hit-tests the cursor, in the shown picture's
+//   pixels, against the (x, y) it was given. Controls drawn into a region at (rx, ry) of the
+//   shown picture answer where they would stand at the picture's corner, not where they
+//   show; give them the picture itself, or a region of a picture shown in its own window.
+//-----------------------------------------------------------------------------
+
+void beginRow(cv::Mat&& where, int x, int y, int width = -1, int height = -1, int padding = 0);
+void beginColumn(cv::Mat&& where, int x, int y, int width = -1, int height = -1, int padding = 0);
+void window(cv::Mat&& where, int x, int y, int width, int height, const cv::String& title);
+void rect(cv::Mat&& where, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor);
+void image(cv::Mat&& where, int x, int y, const cv::Mat& image);
+void text(cv::Mat&& where, int x, int y, const cv::String& text, double fontScale = 0.4,
+          unsigned int color = 0xCECECE);
+void printf(cv::Mat&& where, int x, int y, double fontScale, unsigned int color, const char* fmt,
+            ...) CV_FORMAT_PRINTF(6, 7);
+void printf(cv::Mat&& where, int x, int y, const char* fmt, ...) CV_FORMAT_PRINTF(4, 5);
+bool button(cv::Mat&& where, int x, int y, const cv::String& label);
+bool button(cv::Mat&& where, int x, int y, int width, int height, const cv::String& label);
+bool button(cv::Mat&& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed);
+bool checkbox(cv::Mat&& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color = 0xCECECE);
+int counter(cv::Mat&& where, int x, int y, int* value, int step = 1, const char* format = "%d");
+double counter(cv::Mat&& where, int x, int y, double* value, double step = 0.5,
+               const char* format = "%.2f");
+void sparkline(cv::Mat&& where, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color = 0xCECECE);
+template <typename T>
+bool trackbar(cv::Mat&& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              unsigned int options = 0, internal::Same<T> step = 1);
 
 }  // namespace tirn
 

@@ -74,18 +74,26 @@ bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T
 }  // namespace internal
 
 template <typename T>
-bool trackbar(int width, T* value, T min, T max, int segments, const char* format,
-              unsigned int options, T step) {
+bool trackbar(int width, T* value, internal::Same<T> min, internal::Same<T> max, int segments,
+              const char* format, unsigned int options, internal::Same<T> step) {
     tirn_block_t& block = internal::topBlock();
     return internal::trackbarOf(block, block.pen.x, block.pen.y, width, value, min, max, segments,
                                 format, options, step);
 }
 
 template <typename T>
-bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments,
-              const char* format, unsigned int options, T step) {
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments, const char* format, unsigned int options,
+              internal::Same<T> step) {
     return internal::trackbarOf(internal::screenOn(where), x, y, width, value, min, max, segments,
                                 format, options, step);
+}
+
+template <typename T>
+bool trackbar(cv::Mat&& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments, const char* format, unsigned int options,
+              internal::Same<T> step) {
+    return trackbar(where, x, y, width, value, min, max, segments, format, options, step);
 }
 
 }  // namespace tirn

@@ -22,6 +22,14 @@ TEST_F(AppTest, StartUpTakesTheVideosRateAndCount) {
     EXPECT_NE(state.displayFrame.data, state.workFrame.data);
 }
 
+TEST_F(AppTest, AVideoOfExactlyOneFramePerSecondPlaysAtOne) {
+    openOn(writeNumberedVideo("one-fps", 3, 1));
+    EXPECT_EQ(state.fps, 1);
+    EXPECT_EQ(state.fpsMax, 2);
+    // A frame every 101 passes, the first after one pass.
+    EXPECT_EQ(passesThatRead(205), (std::vector<int>{2, 103, 204}));
+}
+
 TEST_F(AppTest, AFrameIsReadEveryTenthOfTheFramePeriodPlusOnePasses) {
     struct Case {
         int fps;

@@ -59,6 +59,34 @@ TEST(OptionsTest, ReadsTheStartUpSettings) {
     EXPECT_EQ(parse({"--track", "0,0,960,540"}).options.track, cv::Rect(0, 0, 960, 540));
 }
 
+TEST(OptionsTest, TheTrackerKindIsReadInAnyLetterCase) {
+    EXPECT_EQ(parse({}).options.tracker, "KCF");
+    struct Case {
+        const char* given;
+        const char* kind;
+    };
+    const Case cases[] = {{"CSRT", "CSRT"},
+                          {"csrt", "CSRT"},
+                          {"MedianFlow", "MEDIANFLOW"},
+                          {"goturn", "GOTURN"},
+                          {"boosting", "BOOSTING"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const app::ParseResult result = parse({"--tracker", c.given});
+        ASSERT_EQ(result.status, app::ParseStatus::Run) << result.error;
+        EXPECT_EQ(result.options.tracker, c.kind);
+    }
+    for (const char* wrong : {"KCFX", "", " KCF", "MEDIAN FLOW"}) {
+        SCOPED_TRACE(wrong);
+        const app::ParseResult result = parse({"--tracker", wrong});
+        EXPECT_EQ(result.status, app::ParseStatus::Error);
+        EXPECT_NE(result.error.find("--tracker"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("BOOSTING, MIL, KCF, TLD, MEDIANFLOW, GOTURN, MOSSE, CSRT"),
+                  std::string::npos)
+            << result.error;
+    }
+}
+
 TEST(OptionsTest, NumbersAreReadAsPlainDigitsAlike) {
     // Leading zeros are decimal, not octal.
     EXPECT_EQ(parse({"--passes", "010"}).options.passes, 10);

@@ -72,8 +72,8 @@ TEST_F(PanelTest, ItFollowsTheCursorWhileDraggedAndComesBackInsideWhenLetGo) {
     moveThenPass({2000, 900});
     releaseThenPass({2000, 900});
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(690, 520));  // title bar stays in
-    EXPECT_FALSE(state.trackingActive);
-    EXPECT_EQ(state.selectionX, 0);  // the drag made no selection
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));  // the drag made no selection
 }
 
 TEST_F(PanelTest, TheFoldButtonFoldsTheControlsAtOnceAndTheHeightAPassLater) {
@@ -115,7 +115,7 @@ TEST_F(PanelTest, EachCheckBoxFlipsItsSwitch) {
         EXPECT_TRUE(state.*c.value);
         click({27, c.y + 7});
         EXPECT_FALSE(state.*c.value);
-        EXPECT_FALSE(state.trackingActive);
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
     }
 }
 

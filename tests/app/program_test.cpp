@@ -202,6 +202,29 @@ TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {
     EXPECT_EQ(tracked.out.rfind("Tracking init\n", 0), 0u) << tracked.out;
 }
 
+TEST(ProgramTest, TheTrackerKindIsChosenAtStartUp) {
+    const std::string video = writeNumberedVideo("kinds", 10, 100);
+    const ProgramRun csrt = runProgram("QT_QPA_PLATFORM=offscreen",
+                                       "--passes 3 --tracker csrt --track 20,10,40,30 " + video);
+    EXPECT_EQ(csrt.status, 0) << csrt.err;
+    EXPECT_EQ(csrt.out.rfind("Tracking init\n", 0), 0u) << csrt.out;
+
+    const ProgramRun unknown = runProgram("QT_QPA_PLATFORM=offscreen", "--tracker siam " + video);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("BOOSTING, MIL, KCF, TLD, MEDIANFLOW, GOTURN, MOSSE, CSRT"),
+              std::string::npos)
+        << unknown.err;
+
+    // Without its network files GOTURN is refused and KCF follows.
+    const ProgramRun goturn =
+        runProgram("QT_QPA_PLATFORM=offscreen TIRN_GOTURN_DIR=/nonexistent",
+                   "--passes 3 --tracker goturn --track 20,10,40,30 " + video);
+    EXPECT_EQ(goturn.status, 0) << goturn.err;
+    EXPECT_NE(goturn.err.find("GOTURN needs its network files"), std::string::npos) << goturn.err;
+    EXPECT_NE(goturn.err.find("staying with KCF"), std::string::npos) << goturn.err;
+    EXPECT_EQ(goturn.out.rfind("Tracking init\n", 0), 0u) << goturn.out;
+}
+
 TEST(ProgramTest, TheDefaultVideoExistsAndPlays) {
     cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
     ASSERT_TRUE(capture.isOpened()) << TIRN_DEFAULT_VIDEO;

@@ -195,7 +195,8 @@ TEST_F(KitTest, AnImageIsCopiedOneToOneAndMustFitWhole) {
         {"ten rows past the bottom", 600, 520, picture},
         {"one column past the right", 601, 510, picture},
         {"left of the image", -1, 0, picture},
-        {"one channel into three", 0, 0, cv::Mat::zeros(30, 40, CV_8UC1)},
+        {"sixteen bits into eight", 0, 0, cv::Mat::zeros(30, 40, CV_16UC3)},
+        {"two channels into three", 0, 0, cv::Mat::zeros(30, 40, CV_8UC2)},
         // OpenCV's own test of a region would overflow on these and let the copy through.
         {"past the end of the int range", INT_MAX - 5, 0, picture},
         {"below the end of the int range", 0, INT_MAX - 5, picture},
@@ -204,6 +205,83 @@ TEST_F(KitTest, AnImageIsCopiedOneToOneAndMustFitWhole) {
         SCOPED_TRACE(c.name);
         cv::Mat copy = c.picture;
         EXPECT_THROW(tirn::image(target, c.x, c.y, copy), cv::Exception);
+    }
+}
+
+// A picture of 1, 3 or 4 channels takes the target's channels: grey is spread to colour,
+// colour is made grey, an alpha is added opaque or dropped (not blended).
+TEST_F(KitTest, AnImageIsConvertedToTheTargetsChannels) {
+    struct Case {
+        const char* name;
+        cv::Mat picture, target;
+        cv::Scalar expected;
+    };
+    const cv::Scalar bgr(30, 60, 90);
+    // OpenCV's grey of (30, 60, 90): 0.114 x 30 + 0.587 x 60 + 0.299 x 90 = 65.6.
+    const Case cases[] = {
+        {"grey into colour", cv::Mat(4, 5, CV_8UC1, cv::Scalar(77)),
+         cv::Mat::zeros(10, 10, CV_8UC3), cv::Scalar(77, 77, 77)},
+        {"grey into colour with alpha", cv::Mat(4, 5, CV_8UC1, cv::Scalar(77)),
+         cv::Mat::zeros(10, 10, CV_8UC4), cv::Scalar(77, 77, 77, 255)},
+        {"colour with alpha into colour", cv::Mat(4, 5, CV_8UC4, cv::Scalar(30, 60, 90, 10)),
+         cv::Mat::zeros(10, 10, CV_8UC3), bgr},
+        {"colour into colour with alpha", cv::Mat(4, 5, CV_8UC3, bgr),
+         cv::Mat::zeros(10, 10, CV_8UC4), cv::Scalar(30, 60, 90, 255)},
+        {"colour into grey", cv::Mat(4, 5, CV_8UC3, bgr), cv::Mat::zeros(10, 10, CV_8UC1),
+         cv::Scalar(66)},
+        {"colour with alpha into grey", cv::Mat(4, 5, CV_8UC4, cv::Scalar(30, 60, 90, 0)),
+         cv::Mat::zeros(10, 10, CV_8UC1), cv::Scalar(66)},
+        {"float grey into float colour", cv::Mat(4, 5, CV_32FC1, cv::Scalar(0.25)),
+         cv::Mat::zeros(10, 10, CV_32FC3), cv::Scalar(0.25, 0.25, 0.25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat target = c.target;
+        tirn::image(target, 3, 2, c.picture);
+        cv::Mat expected = cv::Mat::zeros(target.size(), target.type());
+        expected(cv::Rect(3, 2, 5, 4)).setTo(c.expected);
+        EXPECT_EQ(cv::norm(target, expected, cv::NORM_INF), 0);
+    }
+
+    // An image button's pictures are pasted the same way.
+    const cv::Mat grey(10, 12, CV_8UC1, cv::Scalar(77));
+    EXPECT_FALSE(button(image, 4, 4, grey, grey, grey));
+    EXPECT_EQ(pixel(image, 4, 4), cv::Vec3b(77, 77, 77));
+}
+
+// Any other difference is the caller's mistake: the error says which call and which types.
+TEST_F(KitTest, AnImageThatCannotBeConvertedIsRefusedByNameAndType) {
+    struct Case {
+        const char* name;
+        std::function<void()> paste;
+        std::vector<std::string> named;
+    };
+    const cv::Mat deep(4, 5, CV_16UC3), pair(4, 5, CV_8UC2), doubles(4, 5, CV_64FC1);
+    cv::Mat doubleTarget = cv::Mat::zeros(10, 10, CV_64FC3);
+    const Case cases[] = {
+        {"depth", [&] { tirn::image(image, 0, 0, deep); }, {"tirn::image", "CV_16UC3", "CV_8UC3"}},
+        {"two channels",
+         [&] { tirn::image(image, 0, 0, pair); },
+         {"tirn::image", "CV_8UC2", "CV_8UC3"}},
+        {"a depth without a conversion",
+         [&] { tirn::image(doubleTarget, 0, 0, doubles); },
+         {"tirn::image", "CV_64FC1", "CV_64FC3"}},
+        {"image button",
+         [&] { button(image, 0, 0, deep, deep, deep); },
+         {"tirn::button", "CV_16UC3", "CV_8UC3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Mat before = image.clone();
+        try {
+            c.paste();
+            ADD_FAILURE() << "pasted";
+        } catch (const cv::Exception& e) {
+            for (const std::string& name : c.named) {
+                EXPECT_NE(e.err.find(name), std::string::npos) << e.err << " lacks " << name;
+            }
+        }
+        EXPECT_TRUE(samePicture(image, before));
     }
 }
 
