@@ -1,6 +1,8 @@
 // tirn-video: plays a video with its background difference, Canny edges or region boxes,
 // and follows the object the user drags a rectangle over.
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +32,14 @@ const int EXIT_NO_DISPLAY = 1;
 double nowMs() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the whole process so far, every thread, user and system, in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -107,6 +117,7 @@ int main(int argc, char** argv) {
         if (fullPasses == options.passes) break;
     }
     const double seconds = (nowMs() - startMs) / 1000.0;
+    const double cpuSeconds = processorSeconds();
 
     int status = 0;
     // The last picture sent to the window.
@@ -118,9 +129,11 @@ int main(int argc, char** argv) {
     if (options.stats) {
         std::fprintf(stderr,
                      "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
-                     "per second\n",
+                     "per second, %.3f s processor time, %.2f ms processor time per frame "
+                     "read\n",
                      fullPasses, state.framesRead, seconds,
-                     seconds > 0 ? state.framesRead / seconds : 0.0);
+                     seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
+                     state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0);
     }
     return status;
 }

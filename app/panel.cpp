@@ -72,7 +72,9 @@ bool drawSettingsPanel(AppState& state) {
         tirn::trackbar<int>(barWidth, &state.fps, 2, state.fpsMax, 1, "%.1Lf", 0, 1);
         if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1, "%.1Lf", 0,
                                 1)) {
-            state.capture.set(cv::CAP_PROP_POS_FRAMES, state.framePosition);
+            // A panel drawn with no video behind it (benchmarks, the soak's shadow) only
+            // moves the number.
+            if (state.source) state.source->seek(state.framePosition);
         }
         tirn::checkbox(PAUSE_LABEL, &state.pauseVideo, 0xCECECE);
         tirn::space(20);

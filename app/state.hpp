@@ -7,10 +7,12 @@
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "frame_source.hpp"
 #include "panel.hpp"
 // The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
 // on in cv::legacy; tracking.hpp must come first.
 #include <functional>
+#include <memory>
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 #include <string>
@@ -52,7 +54,8 @@ struct DisplayInputs {
 /// never share pixels.
 struct AppState {
     cv::String windowName = "TIRN Ehnanced UI Canny Edge";
-    cv::VideoCapture capture;
+    cv::VideoCapture capture;             ///< the video as opened; the source takes it over
+    std::unique_ptr<FrameSource> source;  ///< the video's frames at working size, read ahead
 
     cv::Mat workFrame;        ///< current frame at working size, or its difference
     cv::Mat diffFrame;        ///< difference between the frame and the learnt background
@@ -63,7 +66,7 @@ struct AppState {
     std::vector<cv::Vec4i> hierarchy;
 
     // Scratch images reused from pass to pass.
-    cv::Mat capturedFrame;   ///< the frame as read
+    cv::Mat capturedFrame;   ///< the frame as read (from the source: at working size)
     cv::Mat resizedFrame;    ///< the frame at working size
     cv::Mat edgeFrame;       ///< grey, edge and region masks
     cv::Mat foregroundMask;  ///< what the background model marks as foreground
@@ -80,7 +83,7 @@ struct AppState {
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
-    int frameCount = 0;     ///< frame count the video reports; negative when unknown
+    int frameCount = 0;     ///< frame count the video reports; 0 or negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
     long framesRead = 0;    ///< frames read in the whole run, for the figures at the end
 
@@ -111,7 +114,8 @@ struct AppState {
 bool openVideo(AppState& state, const std::string& path);
 
 /// Makes the images, reads rate and frame count, creates the background model and the
-/// tracker: everything of the start-up but the window. The video must be open.
+/// tracker, and starts reading the video ahead: everything of the start-up but the window.
+/// The video must be open.
 void setUp(AppState& state);
 
 /// The frame rate the program plays at for a rate the video reports: truncated toward

@@ -29,8 +29,8 @@ bool transcode(cv::VideoCapture& source, const std::string& output) {
         writer.write(frame);
         frames++;
     } while (source.read(frame) && !frame.empty());
-    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, " << size.width << "x"
-              << size.height << std::endl;
+    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, " << size.width
+              << "x" << size.height << std::endl;
     return true;
 }
 

@@ -138,7 +138,6 @@ TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
             EXPECT_EQ(state.*c.value, trackbarValue(x, c.min, c.max));
         }
     }
-    EXPECT_EQ(state.capture.get(cv::CAP_PROP_POS_FRAMES), state.framePosition);
     state.pauseVideo = false;
     while (state.framesRead == 1) pass();
     EXPECT_EQ(frameIndexOf(state.workFrame), trackbarValue(TRACKBAR_LEFT + 200, 0, 40) % 11);
