@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.status == app::ParseStatus::Error) {
-        std::cerr << program << ": " << parsed.error << "\n" << app::usage(program);
+        std::cerr << program << ": " << parsed.error << "\n" << app::usageLine(program);
         return EXIT_USAGE;
     }
     const app::Options& options = parsed.options;

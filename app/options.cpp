@@ -1,7 +1,10 @@
 #include "options.hpp"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "state.hpp"
@@ -9,133 +12,236 @@
 
 namespace app {
 
-std::string usage(const std::string& program) {
-    return "Usage: " + program +
-           " [options] [VIDEO]\n"
-           "Plays VIDEO (without it, the default video) with its background difference,\n"
-           "Canny edges or region boxes, and tracks the object dragged over with the mouse.\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help          show this text and exit\n"
-           "  --passes N          end after N passes of the frame loop, as Esc does\n"
-           "  --save-frame FILE   when the program ends, write the last picture shown to\n"
-           "                      FILE (PNG)\n"
-           "  --stats             when the program ends, print passes, frames read, seconds\n"
-           "                      and frames read per second on standard error\n"
-           "  --progress N        every N passes, print the count of passes so far on\n"
-           "                      standard error (\"tirn-video: 1000 passes\")\n"
-           "\n"
-           "Start-up settings, for demonstrations and measurements (the panel changes them):\n"
-           "  --difference        start with \"Use Background Subtration\" ticked\n"
-           "  --canny             start with \"Use Canny Edge\" ticked\n"
-           "  --rois              start with \"Detect ROIs\" ticked\n"
-           "  --rate FPS          start at this playback rate, from 2 to twice the video's own\n"
-           "  --track X,Y,W,H     track this box of the 960 by 540 picture from the first\n"
-           "                      frame on, as if it had been dragged over with the mouse\n"
-           "\n"
-           "Keys: Esc ends the program.\n";
-}
+namespace {
 
-static bool parsePositive(const std::string& text, long& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    char* end = nullptr;
+const char* const ABOUT =
+    "Plays VIDEO (without it, the default video) with its background difference,\n"
+    "Canny edges or region boxes, and tracks the object dragged over with the mouse.\n";
+const char* const START_UP =
+    "Start-up settings, for demonstrations and measurements (the panel changes them)";
+const char* const FOOTER =
+    "Whole numbers are written in plain digits. Keys: Esc ends the program.\n"
+    "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
+    "written, 2 for a mistake on the command line, 255 when the video cannot be\n"
+    "opened.";
+
+// Reads plain decimal digits, so that every option reads a number alike: no sign, no
+// spaces, no other base. False for anything else; `tooLarge` when the digits overflow.
+bool readWhole(const std::string& text, long long& value, bool& tooLarge) {
+    tooLarge = false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
     errno = 0;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed <= 0) return false;
-    value = parsed;
-    return true;
+    value = std::strtoll(text.c_str(), nullptr, 10);
+    tooLarge = errno == ERANGE;
+    return !tooLarge;
 }
 
-// "X,Y,W,H": a box inside the picture, large enough to start a tracker.
-static bool parseBox(const std::string& text, cv::Rect& box) {
-    std::istringstream in(text);
-    char comma1 = 0, comma2 = 0, comma3 = 0;
-    cv::Rect parsed;
-    in >> parsed.x >> comma1 >> parsed.y >> comma2 >> parsed.width >> comma3 >> parsed.height;
-    if (in.fail() || !in.eof() || comma1 != ',' || comma2 != ',' || comma3 != ',') return false;
+// A whole number from `min` to `max`. It rewrites the text in the plain form the library
+// converts, which would read a leading 0 as octal.
+CLI::Validator wholeNumber(long long min, long long max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            long long value = 0;
+            bool tooLarge = false;
+            const std::string range =
+                "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+            if (!readWhole(text, value, tooLarge) && !tooLarge) {
+                return "needs " + range + ", not '" + text + "'";
+            }
+            if (tooLarge || value > max) return "'" + text + "' is too large: it takes " + range;
+            if (value < min) return "'" + text + "' is too small: it takes " + range;
+            text = std::to_string(value);
+            return "";
+        },
+        "", "whole number");
+}
+
+// "X,Y,W,H": a box inside the picture, large enough to start a tracker. Empty when the
+// text is not one.
+cv::Rect readBox(const std::string& text) {
+    long long parts[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; i++) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) return {};
+        bool tooLarge = false;
+        if (!readWhole(text.substr(start, comma - start), parts[i], tooLarge)) return {};
+        start = comma + 1;
+    }
     const cv::Rect picture(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
-    if (parsed.width <= 0 || parsed.height <= 0 || (parsed & picture) != parsed) return false;
-    if (static_cast<long long>(parsed.width) * parsed.height <= MIN_SELECTION_AREA) return false;
-    box = parsed;
-    return true;
+    if (parts[0] >= FRAME_WIDTH || parts[1] >= FRAME_HEIGHT || parts[2] > FRAME_WIDTH ||
+        parts[3] > FRAME_HEIGHT) {
+        return {};
+    }
+    const cv::Rect box(static_cast<int>(parts[0]), static_cast<int>(parts[1]),
+                       static_cast<int>(parts[2]), static_cast<int>(parts[3]));
+    if (box.empty() || (box & picture) != box) return {};
+    if (static_cast<long long>(box.width) * box.height <= MIN_SELECTION_AREA) return {};
+    return box;
 }
 
-ParseResult parseOptions(int argc, const char* const argv[]) {
-    ParseResult result;
-    auto fail = [&result](const std::string& message) {
-        result.status = ParseStatus::Error;
-        result.error = message;
-        return result;
-    };
+CLI::Validator boxValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!readBox(text).empty()) return "";
+            return "needs X,Y,W,H: a box inside the " + std::to_string(FRAME_WIDTH) + " by " +
+                   std::to_string(FRAME_HEIGHT) + " picture of more than " +
+                   std::to_string(MIN_SELECTION_AREA) + " pixels, not '" + text + "'";
+        },
+        "", "box");
+}
 
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::string value;
-            bool hasValue = false;
-            const size_t equals = arg.find('=');
-            if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-                arg = arg.substr(0, equals);
-                hasValue = true;
-            }
-            const bool takesValue = arg == "--passes" || arg == "--save-frame" || arg == "--rate" ||
-                                    arg == "--track" || arg == "--progress";
-            if (takesValue && !hasValue) {
-                if (i + 1 >= argc) return fail("option " + arg + " needs a value");
-                value = argv[++i];
-            } else if (!takesValue && hasValue) {
-                return fail("option " + arg + " takes no value");
-            }
+const CLI::Validator NOT_EMPTY(
+    [](std::string& text) { return text.empty() ? std::string("needs a name, not ''") : ""; }, "",
+    "not empty");
 
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "-h" || arg == "--help") {
-                result.status = ParseStatus::Help;
-                return result;
-            } else if (arg == "--passes") {
-                if (!parsePositive(value, result.options.passes)) {
-                    return fail("--passes needs a positive whole number, not '" + value + "'");
-                }
-            } else if (arg == "--save-frame") {
-                if (value.empty()) return fail("--save-frame needs a file name");
-                result.options.saveFrame = value;
-            } else if (arg == "--stats") {
-                result.options.stats = true;
-            } else if (arg == "--progress") {
-                if (!parsePositive(value, result.options.progress)) {
-                    return fail("--progress needs a positive whole number, not '" + value + "'");
-                }
-            } else if (arg == "--difference") {
-                result.options.difference = true;
-            } else if (arg == "--canny") {
-                result.options.canny = true;
-            } else if (arg == "--rois") {
-                result.options.rois = true;
-            } else if (arg == "--rate") {
-                if (!parsePositive(value, result.options.rate)) {
-                    return fail("--rate needs a positive whole number, not '" + value + "'");
-                }
-            } else if (arg == "--track") {
-                if (!parseBox(value, result.options.track)) {
-                    return fail(
-                        "--track needs X,Y,W,H: a box inside the 960 by 540 picture of "
-                        "more than 100 pixels, not '" +
-                        value + "'");
-                }
-            } else {
-                return fail("unknown option " + arg);
-            }
-        } else if (result.options.video.empty()) {
-            if (arg.empty()) return fail("the video path is empty");
-            result.options.video = arg;
+// Every option of the program, each writing into `options`. A new option is one more call
+// here and its field in Options; options that take a value refuse to be given twice.
+void declareOptions(CLI::App& cli, Options& options) {
+    cli.add_option("--passes", options.passes, "end after N passes of the frame loop, as Esc does")
+        ->type_name("N")
+        ->transform(wholeNumber(1, LONG_MAX));
+    cli.add_option("--save-frame", options.saveFrame,
+                   "when the program ends, write the last picture shown to FILE, in the "
+                   "format its extension names (.png, .jpg, .bmp, ...)")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
+    cli.add_flag("--stats", options.stats,
+                 "when the program ends, print passes, frames read, seconds and frames read "
+                 "per second on standard error");
+    cli.add_option("--progress", options.progress,
+                   "every N passes, print the count of passes so far on standard error "
+                   "(\"tirn-video: 1000 passes\")")
+        ->type_name("N")
+        ->transform(wholeNumber(1, LONG_MAX));
+
+    cli.add_flag("--difference", options.difference,
+                 "start with \"Use Background Subtration\" ticked")
+        ->group(START_UP);
+    cli.add_flag("--canny", options.canny, "start with \"Use Canny Edge\" ticked")->group(START_UP);
+    cli.add_flag("--rois", options.rois, "start with \"Detect ROIs\" ticked")->group(START_UP);
+    cli.add_option("--rate", options.rate,
+                   "start at this playback rate, from 2 to twice the video's own")
+        ->type_name("FPS")
+        ->transform(wholeNumber(2, INT_MAX))
+        ->group(START_UP);
+    cli.add_option_function<std::string>(
+           "--track", [&options](const std::string& text) { options.track = readBox(text); },
+           "track this box of the 960 by 540 picture from the first frame on, as if it had "
+           "been dragged over with the mouse")
+        ->type_name("X,Y,W,H")
+        ->check(boxValidator())
+        ->group(START_UP);
+
+    cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")
+        ->type_name("")
+        ->check(NOT_EMPTY);
+
+    for (CLI::Option* option : cli.get_options()) {
+        if (option->get_expected_max() == 0) {
+            // A flag means the same however often it is given, and takes no value.
+            option->disable_flag_override();
         } else {
-            return fail("only one video can be played, got '" + result.options.video + "' and '" +
-                        arg + "'");
+            // Kept whole, so that parseOptions can name an option given twice.
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
     }
+}
+
+// The first option that takes a value and was given more than once, or null.
+const CLI::Option* givenTwice(const CLI::App& cli) {
+    for (const CLI::Option* option : cli.get_options()) {
+        if (option->get_expected_max() > 0 && option->count() > 1) return option;
+    }
+    return nullptr;
+}
+
+// The help made from the options: the usage line first, then what the program does, and
+// descriptions wrapped to fit 80 columns.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    static const size_t NAME_WIDTH = 22;
+    static const size_t LINE_WIDTH = 80;
+
+    HelpFormatter() {
+        column_width(NAME_WIDTH);
+        label("OPTIONS", "options");
+    }
+
+    std::string make_help(const CLI::App* cli, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        std::string text = make_usage(cli, name) + "\n" + make_description(cli) + "\n" +
+                           make_positionals(cli) + make_groups(cli, mode) + "\n" + make_footer(cli);
+        // The parts end and begin with line breaks of their own: one blank line between.
+        for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    }
+
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string wrapped;
+        size_t lineLength = 0;
+        std::istringstream words(option->get_description());
+        for (std::string word; words >> word;) {
+            if (lineLength > 0 && lineLength + 1 + word.size() > LINE_WIDTH - NAME_WIDTH) {
+                wrapped += '\n';
+                lineLength = 0;
+            } else if (lineLength > 0) {
+                wrapped += ' ';
+                lineLength++;
+            }
+            wrapped += word;
+            lineLength += word.size();
+        }
+        return wrapped;
+    }
+};
+
+// The program's command line, with its help made from the options.
+struct CommandLine {
+    CLI::App cli;
+    Options options;
+
+    explicit CommandLine(const std::string& program) : cli(ABOUT, program) {
+        cli.set_help_flag("-h,--help", "show this text and exit");
+        cli.footer(FOOTER);
+        cli.formatter(std::make_shared<HelpFormatter>());
+        declareOptions(cli, options);
+    }
+};
+
+}  // namespace
+
+ParseResult parseOptions(int argc, const char* const argv[]) {
+    CommandLine line("tirn-video");
+    ParseResult result;
+    try {
+        line.cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.status = ParseStatus::Help;
+        return result;
+    } catch (const CLI::ParseError& error) {
+        result.status = ParseStatus::Error;
+        result.error = error.what();
+        return result;
+    }
+    if (const CLI::Option* option = givenTwice(line.cli)) {
+        result.status = ParseStatus::Error;
+        result.error = option->get_name() + ": given " + std::to_string(option->count()) +
+                       " times; give it once";
+        return result;
+    }
+    result.options = line.options;
     return result;
+}
+
+std::string usage(const std::string& program) {
+    CommandLine line(program);
+    return line.cli.help();
+}
+
+std::string usageLine(const std::string& program) {
+    return "Usage: " + program + " [options] [VIDEO]\nTry '" + program +
+           " --help' for more information.\n";
 }
 
 }  // namespace app

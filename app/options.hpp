@@ -11,7 +11,7 @@ namespace app {
 struct Options {
     std::string video;      ///< video to play; empty for the default video
     long passes = 0;        ///< end after this many full passes; 0 runs until Esc or Quit
-    std::string saveFrame;  ///< PNG file for the last shown picture; empty for none
+    std::string saveFrame;  ///< picture file for the last shown picture; empty for none
     bool stats = false;     ///< one line of playback figures on standard error at the end
     long progress = 0;      ///< every this many full passes, their count on standard error; 0 never
 
@@ -32,11 +32,15 @@ struct ParseResult {
 };
 
 /// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--difference]
-/// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help.
+/// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help. Whole numbers
+/// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
 
-/// The usage text, ending with a newline.
+/// The help text, made from the options themselves; it ends with a newline.
 std::string usage(const std::string& program);
+
+/// The usage line alone, for a mistake, ending with a newline.
+std::string usageLine(const std::string& program);
 
 }  // namespace app
 

@@ -45,7 +45,7 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
 packages=(
     build-essential cmake pkg-config
     libopencv-dev libopencv-contrib-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     xvfb xauth xdotool x11-utils imagemagick
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.

@@ -63,7 +63,13 @@ int iarea(int x, int y, int w, int h) {
     return MOUSE_HOVERING;
 }
 
+FatalHandler gFatalHandler = nullptr;
+
 void error(int code, std::string message) {
+    if (gFatalHandler != nullptr) {
+        resetBlocks();  // before the handler, which may throw past every open block
+        gFatalHandler(code, message);
+    }
     std::cout << "[TIRN] Fatal error (code " << code << "): " << message << "\n" << std::flush;
     cv::waitKey(100000);  // keeps an open window on screen for a while
     std::exit(-1);
@@ -72,6 +78,12 @@ void error(int code, std::string message) {
 }  // namespace internal
 
 using namespace internal;
+
+FatalHandler setFatalHandler(FatalHandler handler) {
+    const FatalHandler previous = gFatalHandler;
+    gFatalHandler = handler;
+    return previous;
+}
 
 void init(const cv::String& windowName, int delayWaitKey, bool createNamedWindow) {
     internal::init(windowName, delayWaitKey);

@@ -41,10 +41,14 @@ void resetMouseButton(tirn_mouse_btn_t& button);
 /// Interaction of the current window's mouse with an area; see tirn::iarea().
 int iarea(int x, int y, int w, int h);
 
-/// Reports a misuse of the kit on standard output, waits for a key at most 100 s, and ends
-/// the process with exit status 255. Codes: 1 end without begin, 2 update with a block open,
-/// 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse button,
-/// 7 more than 100 nested blocks, 8 init with an empty list.
+/// The handler setFatalHandler() set; nullptr for the default.
+extern FatalHandler gFatalHandler;
+
+/// Reports a misuse of the kit: with a handler set, closes every block and calls it (it may
+/// throw); then, or without one, writes the line on standard output, waits for a key at most
+/// 100 s, and ends the process with exit status 255. Codes: 1 end without begin, 2 update
+/// with a block open, 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse
+/// button, 7 more than 100 nested blocks, 8 init with an empty list.
 [[noreturn]] void error(int code, std::string message);
 
 //-----------------------------------------------------------------------------

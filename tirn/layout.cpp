@@ -141,6 +141,14 @@ void beginColumn(int width, int height, int padding) {
     begin(BLOCK_COLUMN, parent.target, parent.pen.x, parent.pen.y, width, height, padding);
 }
 
+void resetBlocks() {
+    // Every slot, popped ones too: none may keep a caller's image alive.
+    for (tirn_block_t& block : gStack) block.target.release();
+    gStackCount = -1;
+    resetRenderingBuffer(gScreen);
+    gScreen.target.release();
+}
+
 void endRow() {
     end(BLOCK_ROW);
 }

@@ -40,7 +40,10 @@
 //   6  a mouse button other than LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
 //   7  a 101st row or column opened inside 100 open ones
 //   8  init() with an empty list of windows
-// OpenCV's own exceptions (an image pasted outside its target, say) reach the caller.
+// OpenCV's own exceptions (an image pasted outside its target, say) reach the caller; one
+// thrown inside a row or column leaves the blocks open: resetBlocks() closes them.
+// A program that would rather recover from misuse (a binding to another language, an editor
+// that runs the user's code) sets its own handler with setFatalHandler(): see "Fatal errors".
 //
 // One thread: the kit's globals are shared by all windows and are not locked.
 
@@ -167,6 +170,28 @@ void imshow(const cv::String& windowName, cv::InputArray image);
 /// Key code that the last key wait of update() returned; -1 when no key came, and after
 /// init() until a wait returns one.
 int lastKeyPressed();
+
+//-----------------------------------------------------------------------------
+// Fatal errors
+// - By default misuse ends the process (see the top of this header).
+// - With a handler set, the kit first closes every open row and column without drawing
+//   (as resetBlocks() does), then calls the handler with the code and the message. The
+//   handler may throw to unwind to the caller, and the kit stays usable: the next frame
+//   starts with no block open. A handler that returns ends the process as by default.
+//-----------------------------------------------------------------------------
+
+/// What a misuse of the kit calls: the fatal code (1 to 8) and the message.
+using FatalHandler = void (*)(int code, const std::string& message);
+
+/// @brief Sets the function that misuse of the kit calls, and returns the previous one.
+/// @param handler  the new handler; nullptr restores the default (the line on standard
+///                 output, the key wait, exit status 255)
+FatalHandler setFatalHandler(FatalHandler handler);
+
+/// Closes every open row and column without drawing or reporting sizes, and clears the
+/// screen block; their image handles are dropped. For a program that caught an exception
+/// thrown inside a block (OpenCV's, or its own) and carries on with the next frame.
+void resetBlocks();
 
 //-----------------------------------------------------------------------------
 // Mouse

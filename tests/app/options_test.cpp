@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -56,6 +58,78 @@ TEST(OptionsTest, ReadsTheStartUpSettings) {
     EXPECT_EQ(parse({"--track", "0,0,960,540"}).options.track, cv::Rect(0, 0, 960, 540));
 }
 
+TEST(OptionsTest, NumbersAreReadAsPlainDigitsAlike) {
+    // Leading zeros are decimal, not octal.
+    EXPECT_EQ(parse({"--passes", "010"}).options.passes, 10);
+    EXPECT_EQ(parse({"--progress=0012"}).options.progress, 12);
+    EXPECT_EQ(parse({"--track", "010,020,030,040"}).options.track, cv::Rect(10, 20, 30, 40));
+    EXPECT_EQ(parse({"--passes", "9223372036854775807"}).options.passes, LONG_MAX);
+    EXPECT_EQ(parse({"--rate", "2"}).options.rate, 2);
+
+    // A sign, a space on either side or another base is refused by every option.
+    for (const char* option : {"--passes", "--progress", "--rate"}) {
+        for (const char* value : {"+3", " 3", "3 ", "0x10", "3.0", "1e3"}) {
+            SCOPED_TRACE(std::string(option) + " '" + value + "'");
+            const app::ParseResult result = parse({option, value});
+            EXPECT_EQ(result.status, app::ParseStatus::Error);
+            EXPECT_NE(result.error.find("whole number"), std::string::npos) << result.error;
+        }
+    }
+    for (const char* box :
+         {"+10,10,50,50", " 10,10,50,50", "10,10,50,50 ", "10, 10,50,50", "0x10,10,50,50"}) {
+        SCOPED_TRACE(box);
+        EXPECT_EQ(parse({"--track", box}).status, app::ParseStatus::Error);
+    }
+}
+
+TEST(OptionsTest, MistakesSayWhatWasWrong) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* said;  // part of the error
+    };
+    const std::vector<Case> cases = {
+        {{"--passes", "99999999999999999999"}, "--passes: '99999999999999999999' is too large"},
+        {{"--passes", "9223372036854775808"}, "too large"},
+        {{"--rate", "2147483648"}, "too large"},
+        {{"--passes", "0"}, "--passes: '0' is too small"},
+        {{"--rate", "1"}, "from 2 to"},
+        {{"--passes", "3", "--passes", "4"}, "--passes: given 2 times"},
+        {{"--save-frame=a.png", "--save-frame", "b.png"}, "--save-frame: given 2 times"},
+        {{"--track", "1,1,50,50", "--track", "2,2,50,50"}, "--track: given 2 times"},
+        {{"--rate=5", "--rate=5"}, "given 2 times"},
+        {{"a.mov", "b.mov"}, "b.mov"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--track", "10,10,10,10"}, "more than 100 pixels"},
+        {{""}, "VIDEO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const app::ParseResult result = parse(c.args);
+        EXPECT_EQ(result.status, app::ParseStatus::Error);
+        EXPECT_NE(result.error.find(c.said), std::string::npos) << result.error;
+    }
+
+    // A flag given twice means what it means once.
+    const app::ParseResult twice = parse({"--stats", "--canny", "--stats"});
+    EXPECT_EQ(twice.status, app::ParseStatus::Run) << twice.error;
+    EXPECT_TRUE(twice.options.stats);
+}
+
+TEST(OptionsTest, HelpIsMadeFromTheOptionsAndFitsTheTerminal) {
+    const std::string help = app::usage("tirn-video");
+    EXPECT_EQ(help.rfind("Usage: tirn-video [options] [VIDEO]\n", 0), 0u) << help;
+    for (const char* name :
+         {"-h,--help", "--passes N", "--save-frame FILE", "--stats", "--progress N", "--difference",
+          "--canny", "--rois", "--rate FPS", "--track X,Y,W,H", "VIDEO"}) {
+        EXPECT_NE(help.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_EQ(help.find("\n\n\n"), std::string::npos) << help;
+}
+
 TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
     EXPECT_EQ(parse({"-h"}).status, app::ParseStatus::Help);
     EXPECT_EQ(parse({"x.mov", "--help"}).status, app::ParseStatus::Help);
@@ -69,6 +143,7 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
                                                          {"--passes", "99999999999999999999"},
                                                          {"--save-frame"},
                                                          {"--stats=1"},
+                                                         {"--difference=0"},
                                                          {"--progress"},
                                                          {"--progress", "0"},
                                                          {"--canny=1"},

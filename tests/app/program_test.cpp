@@ -37,8 +37,10 @@ TEST(ProgramTest, HelpGoesToStandardOutputAndMistakesToStandardError) {
     const ProgramRun wrong = runProgram("", "--frobnicate");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_NE(wrong.err.find("unknown option --frobnicate"), std::string::npos);
-    EXPECT_NE(wrong.err.find("Usage: tirn-video"), std::string::npos);
+    EXPECT_EQ(wrong.err.rfind("tirn-video: ", 0), 0u) << wrong.err;
+    EXPECT_NE(wrong.err.find("--frobnicate"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("Usage: tirn-video [options] [VIDEO]"), std::string::npos);
+    EXPECT_NE(wrong.err.find("tirn-video --help"), std::string::npos) << wrong.err;
 }
 
 TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {

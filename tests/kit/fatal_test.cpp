@@ -1,5 +1,6 @@
 // Misuse of the kit ends the process: one line on standard output, exit status 255. These
-// tests open no window, so the error's key wait returns at once.
+// tests open no window, so the error's key wait returns at once. A fatal handler can turn the
+// misuse into an exception instead, after which the kit carries on.
 
 #include "kit_fixture.hpp"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -43,18 +45,8 @@ void forgetInit(KitTest&) {
     internal::gCurrentContext.clear();
 }
 
-}  // namespace
-
-class FatalTest : public KitTest {
-protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        KitTest::SetUp();
-    }
-};
-
-TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
-    const std::vector<FatalCase> cases = {
+const std::vector<FatalCase>& misuses() {
+    static const std::vector<FatalCase> cases = {
         {"endRow with nothing open", [](KitTest&) { endRow(); }, 1, MISMATCH},
         {"endColumn with nothing open", [](KitTest&) { endColumn(); }, 1, MISMATCH},
         {"update with a row open",
@@ -103,7 +95,36 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
         {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
          "Calling init() with an empty list of windows. Pass at least one window name."},
     };
-    for (const FatalCase& c : cases) {
+    return cases;
+}
+
+struct KitError {
+    int code;
+    std::string message;
+};
+
+void throwKitError(int code, const std::string& message) {
+    throw KitError{code, message};
+}
+
+void noteAndReturn(int code, const std::string& message) {
+    std::cerr << "handler saw " << code << ": " << message << "\n";
+}
+
+}  // namespace
+
+class FatalTest : public KitTest {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        KitTest::SetUp();
+        tirn::setFatalHandler(nullptr);
+    }
+    void TearDown() override { tirn::setFatalHandler(nullptr); }
+};
+
+TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
+    for (const FatalCase& c : misuses()) {
         SCOPED_TRACE(c.name);
         SetUp();
         const std::string line =
@@ -116,4 +137,77 @@ TEST_F(FatalTest, EveryMisuseEndsTheProcessWithItsCodeAndMessage) {
             },
             testing::ExitedWithCode(255), testing::EndsWith("\n" + line));
     }
+}
+
+TEST_F(FatalTest, AThrowingHandlerGetsEveryMisuseAndTheNextFrameWorks) {
+    for (const FatalCase& c : misuses()) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tirn::setFatalHandler(throwKitError);
+        try {
+            c.misuse(*this);
+            ADD_FAILURE() << "the misuse went unreported";
+        } catch (const KitError& e) {
+            EXPECT_EQ(e.code, c.code);
+            EXPECT_EQ(e.message, c.message);
+        }
+        // Several misuses leave blocks open on the fixture's image: all are closed.
+        EXPECT_TRUE(internal::blockStackEmpty());
+        EXPECT_EQ(image.u->refcount, 1) << "a closed block still holds the image";
+
+        // The next frame, drawn as a fresh kit would.
+        tirn::context(KitTest::WINDOW);
+        cv::Mat after = cv::Mat::zeros(60, 80, CV_8UC3);
+        beginColumn(after, 10, 10);
+        button(40, 20, "x");
+        endColumn();
+        EXPECT_NO_THROW(update(KitTest::WINDOW));
+        cv::Mat fresh = cv::Mat::zeros(60, 80, CV_8UC3);
+        button(fresh, 10, 10, 40, 20, "x");
+        EXPECT_TRUE(samePicture(after, fresh));
+    }
+}
+
+TEST_F(FatalTest, AHandlerThatReturnsEndsTheProcessAsByDefault) {
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            tirn::setFatalHandler(noteAndReturn);
+            endRow();
+        },
+        testing::ExitedWithCode(255),
+        testing::EndsWith("handler saw 1: " + MISMATCH +
+                          "\n[TIRN] Fatal error (code 1): " + MISMATCH + "\n"));
+}
+
+TEST_F(FatalTest, SettingAHandlerReturnsThePreviousOneAndNullRestoresTheDefault) {
+    EXPECT_EQ(tirn::setFatalHandler(throwKitError), nullptr);
+    EXPECT_EQ(tirn::setFatalHandler(noteAndReturn), &throwKitError);
+    EXPECT_EQ(tirn::setFatalHandler(nullptr), &noteAndReturn);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            endColumn();
+        },
+        testing::ExitedWithCode(255),
+        testing::EndsWith("\n[TIRN] Fatal error (code 1): " + MISMATCH + "\n"));
+}
+
+// An OpenCV exception thrown inside a row leaves the blocks open; resetBlocks() is the way back.
+TEST_F(FatalTest, ResetBlocksAfterAnOpenCVExceptionInsideARowLetsTheNextUpdateSucceed) {
+    tirn::setFatalHandler(throwKitError);  // an open block at update() throws instead of ending
+    cv::Mat canvas = cv::Mat::zeros(60, 80, CV_8UC3);
+    cv::Mat tooLarge = cv::Mat::zeros(100, 100, CV_8UC3);
+    beginColumn(canvas, 0, 0);
+    beginRow();
+    EXPECT_THROW(tirn::image(tooLarge), cv::Exception);
+    EXPECT_FALSE(internal::blockStackEmpty());
+
+    tirn::resetBlocks();
+    EXPECT_TRUE(internal::blockStackEmpty());
+    EXPECT_EQ(canvas.u->refcount, 1);
+    EXPECT_NO_THROW(update(KitTest::WINDOW));
+    beginRow(canvas, 0, 0);
+    endRow();
+    EXPECT_NO_THROW(update(KitTest::WINDOW));
 }
