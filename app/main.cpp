@@ -1,8 +1,10 @@
 // tirn-video: plays a video with its background difference, Canny edges or region boxes,
 // and follows the object the user drags a rectangle over.
 
+#include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "display.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
+#include "recorder.hpp"
 #include "state.hpp"
 #include "tracking.hpp"
 
@@ -28,6 +31,7 @@ namespace {
 
 const int EXIT_USAGE = 2;
 const int EXIT_NO_DISPLAY = 1;
+const int EXIT_CANNOT_RECORD = 1;
 
 double nowMs() {
     using Clock = std::chrono::steady_clock;
@@ -40,6 +44,24 @@ double processorSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Set by Ctrl-C, SIGTERM and SIGHUP: the loop ends after its pass, as by Esc, so the
+// recording is closed and the figures and the last picture are written.
+std::atomic<bool> gStopRequested(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only set this");
+
+void requestStop(int) {
+    gStopRequested = true;
+}
+
+void endOnStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    // A second signal ends the program at once, should the loop not get round to it.
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -88,21 +110,39 @@ int main(int argc, char** argv) {
                   << program << " [VIDEO]" << std::endl;
         return EXIT_NO_DISPLAY;
     }
+    // Checked before any window opens: a run that cannot record is not started.
+    app::Recorder recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!recorder.open(options.record, state.fps, state.displayFrame.size(), error)) {
+            std::cerr << program << ": " << error << std::endl;
+            return EXIT_CANNOT_RECORD;
+        }
+    }
+
+    endOnStopSignals();
     tirn::init(state.windowName, -1, true);
 
     long fullPasses = 0;
     double dueMs = 0.0;
+    long framesRecorded = 0;
     const app::EndFrame endFrame = [&](app::AppState& s) {
         const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
         dueMs = pace.nextDueMs;
-        return app::showAndWait(s, pace.waitMs);
+        const int key = app::showAndWait(s, pace.waitMs);
+        // The picture shown, panel and all, once for each frame read.
+        if (!options.record.empty() && s.framesRead != framesRecorded) {
+            recorder.add(s.displayFrame);
+            framesRecorded = s.framesRead;
+        }
+        return key;
     };
 
     bool trackPending = !options.track.empty();
     const double startMs = nowMs();
     for (;;) {
         const app::PassOutcome outcome = app::runPass(state, endFrame);
-        if (outcome == app::PassOutcome::Quit) break;
+        if (outcome == app::PassOutcome::Quit || gStopRequested) break;
         // The box is learnt from the first frame, once it has been read.
         if (trackPending && state.framesRead > 0) {
             app::trackRegion(state, options.track);
@@ -117,6 +157,7 @@ int main(int argc, char** argv) {
         if (fullPasses == options.passes) break;
     }
     const double seconds = (nowMs() - startMs) / 1000.0;
+    recorder.close();
     const double cpuSeconds = processorSeconds();
 
     int status = 0;

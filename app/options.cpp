@@ -107,13 +107,19 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
-                 "when the program ends, print passes, frames read, seconds and frames read "
-                 "per second on standard error");
+                 "when the program ends, print passes, frames read, seconds, frames read "
+                 "per second and the processor time used on standard error");
     cli.add_option("--progress", options.progress,
                    "every N passes, print the count of passes so far on standard error "
                    "(\"tirn-video: 1000 passes\")")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
+    cli.add_option("--record", options.record,
+                   "record the pictures shown, panel included, one for each frame read, at "
+                   "the playback rate, to FILE: .mp4, .mov or .mkv (MPEG-4) or .avi (Motion "
+                   "JPEG); Esc, Quit, Ctrl-C, SIGTERM and SIGHUP all end it complete")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")

@@ -14,6 +14,7 @@ struct Options {
     std::string saveFrame;  ///< picture file for the last shown picture; empty for none
     bool stats = false;     ///< one line of playback figures on standard error at the end
     long progress = 0;      ///< every this many full passes, their count on standard error; 0 never
+    std::string record;     ///< video file the shown pictures are recorded to; empty for none
 
     // Start-up settings for demonstrations and measurements; the panel changes them as usual.
     bool difference = false;  ///< start with "Use Background Subtration" ticked
@@ -31,7 +32,8 @@ struct ParseResult {
     std::string error;  ///< what was wrong, for ParseStatus::Error
 };
 
-/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--difference]
+/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--record FILE]
+/// [--difference]
 /// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help. Whole numbers
 /// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
