@@ -148,3 +148,19 @@ TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
     EXPECT_EQ(releaseThenPass({145, 355}), app::PassOutcome::Quit);
     EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
 }
+
+TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) {
+    state.pauseVideo = true;
+    const int position = state.framePosition;
+    for (int unknown : {-1, 0}) {
+        SCOPED_TRACE(unknown);
+        state.frameCount = unknown;
+        click({TRACKBAR_LEFT + 200, 260 + 22});  // where the control would be
+        EXPECT_EQ(state.framePosition, position);
+        // "Position: none", in the panel's text colour, where the control's label was.
+        cv::Mat text;
+        cv::inRange(state.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
+                    cv::Scalar::all(255), text);
+        EXPECT_GT(cv::countNonZero(text), 20);
+    }
+}
