@@ -1,8 +1,23 @@
 #include "frame_source.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <opencv2/imgproc.hpp>
 
 namespace app {
+
+bool isNetworkStream(const std::string& path) {
+    const size_t scheme = path.find("://");
+    return scheme != std::string::npos && scheme > 0 && path.find('/') > scheme;
+}
+
+bool openSource(cv::VideoCapture& capture, const std::string& path) {
+    if (!isNetworkStream(path)) return capture.open(path);
+    // Without a limit a stream that stops sending holds a read for good.
+    return capture.open(path, cv::CAP_ANY,
+                        {cv::CAP_PROP_OPEN_TIMEOUT_MSEC, STREAM_TIMEOUT_MS,
+                         cv::CAP_PROP_READ_TIMEOUT_MSEC, STREAM_TIMEOUT_MS});
+}
 
 // The video readers deliver 8-bit BGR, but OpenCV's image-sequence reader hands pictures
 // on as they are stored (grey, with transparency, 16-bit, floating point), and it is the
@@ -38,10 +53,10 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled) {
 
 // A cv::VideoCapture copy shares its reader: the caller's handle is closed, so that only the
 // worker's remains.
-FrameSource::FrameSource(cv::VideoCapture& capture, cv::Size size)
-    : size_(size), capture_(capture) {
+FrameSource::FrameSource(cv::VideoCapture& capture, cv::Size size, SourceMode mode)
+    : size_(size), mode_(std::move(mode)), capture_(capture) {
     capture.release();
-    worker_ = std::thread(&FrameSource::work, this);
+    worker_ = std::thread(mode_.live ? &FrameSource::workLive : &FrameSource::work, this);
 }
 
 FrameSource::~FrameSource() {
@@ -61,6 +76,21 @@ cv::Mat FrameSource::next() {
     lock.unlock();
     changed_.notify_all();  // room for the worker
     return frame;
+}
+
+bool FrameSource::tryNext(cv::Mat& frame) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.empty()) return false;
+    frame = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+long FrameSource::dropped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropped_;
 }
 
 void FrameSource::seek(int position) {
@@ -102,6 +132,44 @@ void FrameSource::work() {
             queue_.push_back(scaled);
         }
         changed_.notify_all();
+    }
+}
+
+bool FrameSource::pause(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+void FrameSource::workLive() {
+    cv::Mat raw;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) return;
+        }
+        cv::Mat scaled;
+        capture_ >> raw;
+        if (!raw.empty()) scaleFrame(raw, size_, scaled);
+        if (scaled.data == raw.data) raw = cv::Mat();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const cv::Mat& unseen : queue_) dropped_ += unseen.empty() ? 0 : 1;
+            queue_.clear();
+            queue_.push_back(scaled);
+        }
+        changed_.notify_all();
+        if (!scaled.empty()) continue;
+
+        // The source stopped sending: a camera is read again soon, a stream opened again.
+        if (mode_.reopenPath.empty()) {
+            if (!pause(RETRY_DELAY_MS)) return;
+            continue;
+        }
+        if (!pause(REOPEN_DELAY_MS)) return;
+        std::fprintf(stderr, "tirn-video: the stream stopped; opening it again: %s\n",
+                     mode_.reopenPath.c_str());
+        capture_.release();
+        openSource(capture_, mode_.reopenPath);
     }
 }
 

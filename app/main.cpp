@@ -84,9 +84,15 @@ int main(int argc, char** argv) {
             : options.video;
 
     app::AppState state;
-    if (!app::openVideo(state, videoPath)) {
+    const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
+                                            : app::openVideo(state, videoPath);
+    if (!opened) {
         std::cout << "Error opening video stream or file" << std::endl;
-        std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+        if (options.camera >= 0) {
+            std::cerr << program << ": cannot open camera: " << options.camera << std::endl;
+        } else {
+            std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+        }
         return -1;
     }
     app::setUp(state);
@@ -171,10 +177,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
                      "per second, %.3f s processor time, %.2f ms processor time per frame "
-                     "read\n",
+                     "read, %ld frames dropped\n",
                      fullPasses, state.framesRead, seconds,
                      seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
-                     state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0);
+                     state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0,
+                     state.source->dropped());
     }
     return status;
 }

@@ -15,8 +15,9 @@ namespace app {
 namespace {
 
 const char* const ABOUT =
-    "Plays VIDEO (without it, the default video) with its background difference,\n"
-    "Canny edges or region boxes, and tracks the object dragged over with the mouse.\n";
+    "Plays VIDEO (without it, the default video) or a camera with its background\n"
+    "difference, Canny edges or region boxes, and tracks the object dragged over with\n"
+    "the mouse.\n";
 const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
@@ -98,6 +99,10 @@ const CLI::Validator NOT_EMPTY(
 // Every option of the program, each writing into `options`. A new option is one more call
 // here and its field in Options; options that take a value refuse to be given twice.
 void declareOptions(CLI::App& cli, Options& options) {
+    CLI::Option* camera = cli.add_option("--camera", options.camera,
+                                         "play camera N (0 for the first) instead of a video, live")
+                              ->type_name("N")
+                              ->transform(wholeNumber(0, INT_MAX));
     cli.add_option("--passes", options.passes, "end after N passes of the frame loop, as Esc does")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
@@ -108,7 +113,8 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
                  "when the program ends, print passes, frames read, seconds, frames read "
-                 "per second and the processor time used on standard error");
+                 "per second, the processor time used and the frames of a live source "
+                 "dropped unseen on standard error");
     cli.add_option("--progress", options.progress,
                    "every N passes, print the count of passes so far on standard error "
                    "(\"tirn-video: 1000 passes\")")
@@ -139,9 +145,13 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->check(boxValidator())
         ->group(START_UP);
 
-    cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")
+    cli.add_option("VIDEO", options.video,
+                   "the video to play: a file, an image sequence pattern (frame_%04d.png) or "
+                   "a network stream (rtsp://, http://, https://); without it, the default "
+                   "video")
         ->type_name("")
-        ->check(NOT_EMPTY);
+        ->check(NOT_EMPTY)
+        ->excludes(camera);
 
     for (CLI::Option* option : cli.get_options()) {
         if (option->get_expected_max() == 0) {

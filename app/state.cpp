@@ -15,8 +15,14 @@
 namespace app {
 
 bool openVideo(AppState& state, const std::string& path) {
-    state.capture.open(path);
-    return state.capture.isOpened();
+    state.sourceMode = SourceMode();
+    if (isNetworkStream(path)) state.sourceMode = {true, path};
+    return openSource(state.capture, path);
+}
+
+bool openCamera(AppState& state, int index) {
+    state.sourceMode = {true, ""};
+    return state.capture.open(index);
 }
 
 int playbackRate(double reportedFps) {
@@ -73,7 +79,8 @@ void setUp(AppState& state) {
     state.trackingOk = false;
     state.elapsedMs = 1000;
 
-    state.source = std::make_unique<FrameSource>(state.capture, state.workFrame.size());
+    state.source =
+        std::make_unique<FrameSource>(state.capture, state.workFrame.size(), state.sourceMode);
 }
 
 // Back to the first frame; the pacing counter is kept, so the next pass reads at once.
@@ -96,7 +103,12 @@ FrameStep frameStep(AppState& state) {
         return FrameStep::EndedEarly;
     }
 
-    state.capturedFrame = state.source->next();
+    // A live source is never waited for: a pass with no new frame goes on without one.
+    if (!state.sourceMode.live) {
+        state.capturedFrame = state.source->next();
+    } else if (!state.source->tryNext(state.capturedFrame)) {
+        return FrameStep::NotRead;
+    }
     if (state.capturedFrame.empty()) {
         // A file that counts its frames has ended: it starts again, as after reading more
         // frames than it promised. Right after a rewind an empty read means nothing can be

@@ -55,6 +55,7 @@ struct DisplayInputs {
 struct AppState {
     cv::String windowName = "TIRN Ehnanced UI Canny Edge";
     cv::VideoCapture capture;             ///< the video as opened; the source takes it over
+    SourceMode sourceMode;                ///< how the source is read: a file, or live
     std::unique_ptr<FrameSource> source;  ///< the video's frames at working size, read ahead
 
     cv::Mat workFrame;        ///< current frame at working size, or its difference
@@ -110,8 +111,12 @@ struct AppState {
     MovableWindow settingsWindow;
 };
 
-/// Opens the video at `path`. False when it cannot be opened.
+/// Opens the video at `path`: a file, an image sequence pattern or a network stream (read
+/// live). False when it cannot be opened.
 bool openVideo(AppState& state, const std::string& path);
+
+/// Opens camera `index`, read live. False when it cannot be opened.
+bool openCamera(AppState& state, int index);
 
 /// Makes the images, reads rate and frame count, creates the background model and the
 /// tracker, and starts reading the video ahead: everything of the start-up but the window.
