@@ -33,10 +33,10 @@ echo "Unit suites under AddressSanitizer and UndefinedBehaviorSanitizer:"
 echo "Unit suites under ThreadSanitizer:"
 (
     cd "$threads"
-    # Races inside the system libraries (OpenCV's and Qt's own threads, built without the
-    # sanitizer) are listed in the suppressions; none of ours is.
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-    TSAN_OPTIONS+=":suppressions=$root/tests/sanitizer/tsan.supp:print_suppressions=0"
+    # OpenCV hands its own work to a thread pool whose locking the sanitizer cannot see
+    # (the system libraries are not built with it): what the libraries do among their own
+    # threads is left out, every access of our code is checked. No suppressions.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
     xvfb-run -a -s "-screen 0 1600x900x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"
 )
 
