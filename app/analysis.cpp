@@ -6,13 +6,12 @@
 
 namespace app {
 
-void analyseNewFrame(AppState& state) {
-    scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
-    state.workFrameVersion++;
-
-    // The model learns from every frame, whatever the switches say; its background image
-    // (costly, and a pure reading of the model) is made only for the difference.
-    state.backgroundSubtractor->apply(state.resizedFrame, state.foregroundMask, -1);
+// The working frame from the last frame read (resizedFrame): the frame itself or, with the
+// difference switch on, its difference from the learnt background.
+static void makeWorkFrame(AppState& state) {
+    // The background image is costly and a pure reading of the model: made only for the
+    // difference. Made later over the same frame (the switch ticked while paused), it is
+    // the one the read would have made, since the model has learnt nothing since.
     if (state.useBackgroundSubtraction || !state.reuseUnchangedWork) {
         state.backgroundSubtractor->getBackgroundImage(state.backgroundFrame);
     }
@@ -24,6 +23,16 @@ void analyseNewFrame(AppState& state) {
     } else {
         state.resizedFrame.copyTo(state.workFrame);
     }
+    state.workIsDifference = state.useBackgroundSubtraction;
+    state.workFrameVersion++;
+}
+
+void analyseNewFrame(AppState& state) {
+    scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
+
+    // The model learns from every frame, whatever the switches say.
+    state.backgroundSubtractor->apply(state.resizedFrame, state.foregroundMask, -1);
+    makeWorkFrame(state);
 }
 
 static void cannyEdges(AppState& state) {
@@ -52,6 +61,14 @@ static void drawRegionBoxes(AppState& state, cv::Mat& picture) {
     }
 }
 
+// With the difference switch changed since the working frame was made, it is made again:
+// a paused picture follows the switch at once.
+static void followDifferenceSwitch(AppState& state) {
+    // Nothing read yet: the working frame is the blank start picture either way.
+    if (state.resizedFrame.empty()) return;
+    if (state.workIsDifference != state.useBackgroundSubtraction) makeWorkFrame(state);
+}
+
 // The edge or region picture of the working frame, made again only when one of its inputs
 // changed since it was last made.
 static const cv::Mat& builtPicture(AppState& state) {
@@ -71,6 +88,7 @@ static const cv::Mat& builtPicture(AppState& state) {
 }
 
 void buildDisplay(AppState& state) {
+    followDifferenceSwitch(state);
     // Every pass draws the panel and the overlay into the shown picture: it starts as a copy.
     if (state.useCannyEdge || state.detectRois) {
         builtPicture(state).copyTo(state.displayFrame);

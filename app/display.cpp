@@ -1,8 +1,14 @@
 #include "display.hpp"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace app {
 
@@ -36,13 +42,7 @@ int tryXConnection(const char* display) {
     return answered;
 }
 
-}  // namespace
-
-bool displayAvailable(std::string& why) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0' && std::string(platform).rfind("xcb", 0) != 0) {
-        return true;
-    }
+bool xDisplayAvailable(std::string& why) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         why = "no display: DISPLAY is not set";
@@ -53,6 +53,67 @@ bool displayAvailable(std::string& why) {
         return false;
     }
     return true;
+}
+
+// Whether a Wayland compositor listens at `socketPath`.
+bool compositorAnswers(const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socketPath.c_str());
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) return false;
+    const bool answered =
+        connect(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(socketFd);
+    return answered;
+}
+
+bool waylandDisplayAvailable(std::string& why) {
+    // Qt's Wayland platform comes in a package of its own (qtwayland5 on Debian): without
+    // its client library the platform cannot be loaded at all.
+    void* client = dlopen("libQt5WaylandClient.so.5", RTLD_LAZY | RTLD_LOCAL);
+    if (client == nullptr) {
+        why = "no display: Qt's wayland platform is not installed (QT_QPA_PLATFORM=wayland)";
+        return false;
+    }
+    dlclose(client);
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        why = "no display: QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set";
+        return false;
+    }
+    // A relative name lives in the runtime folder, as the Wayland library looks for it.
+    std::string socketPath = display;
+    if (display[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        socketPath = std::string(runtime != nullptr ? runtime : "") + "/" + display;
+    }
+    if (!compositorAnswers(socketPath)) {
+        why =
+            std::string("no display: no Wayland compositor answers at WAYLAND_DISPLAY=") + display;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool displayAvailable(std::string& why) {
+    // Qt reads "name:option:option"; the name alone chooses the platform, in any case.
+    const char* setting = std::getenv("QT_QPA_PLATFORM");
+    std::string platform = setting != nullptr ? setting : "";
+    platform = platform.substr(0, platform.find(':'));
+    std::transform(platform.begin(), platform.end(), platform.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+    if (platform.empty() || platform == "xcb") return xDisplayAvailable(why);
+    if (platform == "wayland") return waylandDisplayAvailable(why);
+    // Platforms that draw into memory or serve their own screen need no display.
+    if (platform == "offscreen" || platform == "minimal" || platform == "vnc") return true;
+    why = "no display the program can check: QT_QPA_PLATFORM=" + std::string(setting) +
+          " is not one of xcb, wayland, offscreen, minimal or vnc";
+    return false;
 }
 
 }  // namespace app

@@ -9,16 +9,18 @@
 #include <cstdio>
 #include <iostream>
 #include <opencv2/highgui.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <tirn/tirn.hpp>
 
 #include "default_video.hpp"
 #include "display.hpp"
+#include "input_rules.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
+#include "picture_file.hpp"
 #include "recorder.hpp"
 #include "state.hpp"
 #include "tracking.hpp"
+#include "video_errors.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -31,7 +33,7 @@ namespace {
 
 const int EXIT_USAGE = 2;
 const int EXIT_NO_DISPLAY = 1;
-const int EXIT_CANNOT_RECORD = 1;
+const int EXIT_CANNOT_WRITE = 1;
 
 double nowMs() {
     using Clock = std::chrono::steady_clock;
@@ -78,11 +80,22 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const app::Options& options = parsed.options;
+    // Found now, before the run, rather than when the picture to save is gone.
+    if (!options.saveFrame.empty()) {
+        const std::string problem = app::pictureFileProblem(
+            options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
+        if (!problem.empty()) {
+            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
+                      << problem << std::endl;
+            return EXIT_CANNOT_WRITE;
+        }
+    }
     const std::string videoPath =
         options.video.empty()
             ? app::defaultVideo(app::runningProgram(), TIRN_INSTALLED_VIDEO, TIRN_DEFAULT_VIDEO)
             : options.video;
 
+    app::quietVideoLibraries();
     app::AppState state;
     const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
                                             : app::openVideo(state, videoPath);
@@ -91,7 +104,9 @@ int main(int argc, char** argv) {
         if (options.camera >= 0) {
             std::cerr << program << ": cannot open camera: " << options.camera << std::endl;
         } else {
-            std::cerr << program << ": cannot open video: " << videoPath << std::endl;
+            const std::string why = app::whyVideoCannotOpen(videoPath);
+            std::cerr << program << ": cannot open video: " << videoPath
+                      << (why.empty() ? "" : ": ") << why << std::endl;
         }
         return -1;
     }
@@ -99,6 +114,14 @@ int main(int argc, char** argv) {
     state.useBackgroundSubtraction = options.difference;
     state.useCannyEdge = options.canny;
     state.detectRois = options.rois;
+    // A kind that cannot be had here is said on standard error; KCF follows instead.
+    app::chooseTracker(state, options.tracker);
+    std::string why;
+    if (!options.trackLog.empty() && !app::openTrackLog(state, options.trackLog, why)) {
+        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        return 1;
+    }
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
@@ -108,7 +131,6 @@ int main(int argc, char** argv) {
         state.fps = static_cast<int>(options.rate);
     }
 
-    std::string why;
     if (!app::displayAvailable(why)) {
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
@@ -122,12 +144,13 @@ int main(int argc, char** argv) {
         std::string error;
         if (!recorder.open(options.record, state.fps, state.displayFrame.size(), error)) {
             std::cerr << program << ": " << error << std::endl;
-            return EXIT_CANNOT_RECORD;
+            return EXIT_CANNOT_WRITE;
         }
     }
 
     endOnStopSignals();
     tirn::init(state.windowName, -1, true);
+    app::setUpWindowInput(state.windowName);
 
     long fullPasses = 0;
     double dueMs = 0.0;
@@ -168,10 +191,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     // The last picture sent to the window.
-    if (!options.saveFrame.empty() && !state.shownFrame.empty() &&
-        !cv::imwrite(options.saveFrame, state.shownFrame)) {
-        std::cerr << program << ": cannot write picture: " << options.saveFrame << std::endl;
-        status = 1;
+    if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
+        const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);
+        if (!problem.empty()) {
+            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
+                      << problem << std::endl;
+            status = EXIT_CANNOT_WRITE;
+        }
     }
     if (options.stats) {
         std::fprintf(stderr,

@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,7 +22,10 @@ const char* const ABOUT =
 const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
-    "Whole numbers are written in plain digits. Keys: Esc ends the program.\n"
+    "Whole numbers are written in plain digits.\n"
+    "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
+    "special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
     "written, 2 for a mistake on the command line, 255 when the video cannot be\n"
     "opened.";
@@ -92,6 +96,26 @@ CLI::Validator boxValidator() {
         "", "box");
 }
 
+// A tracker kind in any letter case, rewritten as the program names it.
+CLI::Validator kindValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string upper = text;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string kinds;
+            for (const std::string& kind : trackerKinds()) {
+                if (kind == upper) {
+                    text = upper;
+                    return "";
+                }
+                kinds += (kinds.empty() ? "" : ", ") + kind;
+            }
+            return "needs one of " + kinds + ", not '" + text + "'";
+        },
+        "", "tracker kind");
+}
+
 const CLI::Validator NOT_EMPTY(
     [](std::string& text) { return text.empty() ? std::string("needs a name, not ''") : ""; }, "",
     "not empty");
@@ -99,16 +123,17 @@ const CLI::Validator NOT_EMPTY(
 // Every option of the program, each writing into `options`. A new option is one more call
 // here and its field in Options; options that take a value refuse to be given twice.
 void declareOptions(CLI::App& cli, Options& options) {
-    CLI::Option* camera = cli.add_option("--camera", options.camera,
-                                         "play camera N (0 for the first) instead of a video, live")
-                              ->type_name("N")
-                              ->transform(wholeNumber(0, INT_MAX));
+    cli.add_option("--camera", options.camera,
+                   "play camera N (0 for the first) instead of a video, live")
+        ->type_name("N")
+        ->transform(wholeNumber(0, INT_MAX));
     cli.add_option("--passes", options.passes, "end after N passes of the frame loop, as Esc does")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--save-frame", options.saveFrame,
                    "when the program ends, write the last picture shown to FILE, in the "
-                   "format its extension names (.png, .jpg, .bmp, ...)")
+                   "format its extension names (.png, .jpg, .bmp, ...); a name that cannot be "
+                   "written is refused before the window opens")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
@@ -144,14 +169,27 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("X,Y,W,H")
         ->check(boxValidator())
         ->group(START_UP);
+    cli.add_option("--tracker", options.tracker,
+                   "follow with this kind of tracker: BOOSTING, MIL, KCF (the default), TLD, "
+                   "MEDIANFLOW, GOTURN, MOSSE or CSRT, in any letter case. GOTURN needs its "
+                   "network files goturn.prototxt and goturn.caffemodel in the folder "
+                   "TIRN_GOTURN_DIR names, beside the program or in the current folder")
+        ->type_name("KIND")
+        ->transform(kindValidator())
+        ->group(START_UP);
+    cli.add_option("--track-log", options.trackLog,
+                   "write the track to FILE as CSV, one row per frame read while a tracker "
+                   "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
+                   "following or lost); each row is flushed as it is written")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
 
     cli.add_option("VIDEO", options.video,
                    "the video to play: a file, an image sequence pattern (frame_%04d.png) or "
                    "a network stream (rtsp://, http://, https://); without it, the default "
                    "video")
         ->type_name("")
-        ->check(NOT_EMPTY)
-        ->excludes(camera);
+        ->check(NOT_EMPTY);
 
     for (CLI::Option* option : cli.get_options()) {
         if (option->get_expected_max() == 0) {
@@ -244,6 +282,11 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
         result.status = ParseStatus::Error;
         result.error = option->get_name() + ": given " + std::to_string(option->count()) +
                        " times; give it once";
+        return result;
+    }
+    if (line.options.camera >= 0 && !line.options.video.empty()) {
+        result.status = ParseStatus::Error;
+        result.error = "--camera plays a camera instead of VIDEO: give one or the other";
         return result;
     }
     result.options = line.options;

@@ -18,11 +18,13 @@ struct Options {
     std::string record;     ///< video file the shown pictures are recorded to; empty for none
 
     // Start-up settings for demonstrations and measurements; the panel changes them as usual.
-    bool difference = false;  ///< start with "Use Background Subtration" ticked
-    bool canny = false;       ///< start with "Use Canny Edge" ticked
-    bool rois = false;        ///< start with "Detect ROIs" ticked
-    long rate = 0;            ///< start at this playback rate; 0 for the video's own
-    cv::Rect track;           ///< box to track from the first frame on; empty for none
+    bool difference = false;      ///< start with "Use Background Subtration" ticked
+    bool canny = false;           ///< start with "Use Canny Edge" ticked
+    bool rois = false;            ///< start with "Detect ROIs" ticked
+    long rate = 0;                ///< start at this playback rate; 0 for the video's own
+    cv::Rect track;               ///< box to track from the first frame on; empty for none
+    std::string trackLog;         ///< CSV file for the track; empty for none
+    std::string tracker = "KCF";  ///< kind of tracker, a name of trackerKinds()
 };
 
 enum class ParseStatus { Run, Help, Error };
@@ -34,9 +36,8 @@ struct ParseResult {
 };
 
 /// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
-/// [--record FILE]
-/// [--difference]
-/// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [VIDEO]`, and -h/--help. Whole numbers
+/// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
+/// [--tracker KIND] [--track-log FILE] [VIDEO]`, and -h/--help. Whole numbers
 /// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
 

@@ -9,6 +9,7 @@
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
+#include "input_rules.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
 
@@ -44,6 +45,7 @@ void setUp(AppState& state) {
     state.displayFrame = state.workFrame.clone();
     state.backgroundFrame = state.workFrame.clone();
     state.workFrameVersion = 0;
+    state.workIsDifference = false;
     state.builtFrom = DisplayInputs();
 
     state.cannyLowThreshold = 50;
@@ -56,11 +58,12 @@ void setUp(AppState& state) {
     state.detectRois = false;
     state.pauseVideo = false;
     state.fpsMax = 2 * state.fps;
+    state.videoFps = state.fps;
     state.frameCount = reportedFrameCount(state.capture.get(cv::CAP_PROP_FRAME_COUNT));
 
     state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
 
-    state.trackerTypes = {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    state.trackerTypes = trackerKinds();
     state.trackerType = state.trackerTypes[2];
     createTracker(state);
 
@@ -72,11 +75,7 @@ void setUp(AppState& state) {
     state.hierarchy.clear();
 
     state.bbox = cv::Rect2d(0, 0, 0, 0);
-    state.selectionX = state.selectionY = 0;
-    state.selectionWidth = state.selectionHeight = 0;
-    state.pressOnPanel = false;
-    state.trackingActive = false;
-    state.trackingOk = false;
+    state.tracking = TrackingState();
     state.elapsedMs = 1000;
 
     state.source =
@@ -126,7 +125,7 @@ FrameStep frameStep(AppState& state) {
 
     analyseNewFrame(state);
     state.elapsedMs = 0;
-    if (state.trackingActive) updateTracker(state);
+    updateTracker(state);
     return FrameStep::Read;
 }
 
@@ -137,7 +136,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     if (drawSettingsPanel(state)) return PassOutcome::Quit;
     selectAndTrack(state);
 
-    if (endFrame(state) == KEY_ESCAPE) return PassOutcome::Quit;
+    if (applyKey(state, endFrame(state))) return PassOutcome::Quit;
     state.elapsedMs += 10;
     return PassOutcome::Full;
 }
@@ -161,7 +160,13 @@ bool showPicture(AppState& state) {
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
     showPicture(state);
-    return cv::waitKey(waitMs);
+    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
+    const int key = cv::waitKeyEx(waitMs);
+    // Closed with the window manager's close button, the window is gone (the window library
+    // reports it hidden) and the next picture would open a new one without the kit's mouse
+    // handler: the program ends as with Esc. Minimising does not hide it.
+    if (cv::getWindowProperty(state.windowName, cv::WND_PROP_VISIBLE) < 1) return KEY_ESCAPE;
+    return key;
 }
 
 }  // namespace app

@@ -3,20 +3,17 @@
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
 
+#include <functional>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
+#include <string>
+#include <vector>
 
 #include "frame_source.hpp"
 #include "panel.hpp"
-// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
-// on in cv::legacy; tracking.hpp must come first.
-#include <functional>
-#include <memory>
-#include <opencv2/tracking.hpp>
-#include <opencv2/tracking/tracking_legacy.hpp>
-#include <string>
-#include <vector>
+#include "tracking.hpp"
 
 namespace app {
 
@@ -24,7 +21,7 @@ namespace app {
 const int FRAME_WIDTH = 960;
 const int FRAME_HEIGHT = 540;
 
-/// Key code that ends the program.
+/// Key code that ends the program; closing the window counts as this key.
 const int KEY_ESCAPE = 27;
 
 /// Rate used when a video's own rate is missing, zero or unusable.
@@ -34,8 +31,8 @@ const int FALLBACK_FPS = 25;
 /// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
 const int MAX_FPS = 1000;
 
-/// What a display build is made from: the working frame (by the count of frames it has
-/// taken) and the switches and thresholds that shape the picture.
+/// What a display build is made from: the working frame (by the count of times it was
+/// made) and the switches and thresholds that shape the picture.
 struct DisplayInputs {
     long frameVersion = -1;
     bool useCannyEdge = false;
@@ -74,7 +71,8 @@ struct AppState {
 
     // Work kept from pass to pass, so that a pass does only what its inputs ask for.
     bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass
-    long workFrameVersion = 0;       ///< +1 each time workFrame takes a new frame
+    long workFrameVersion = 0;       ///< +1 each time workFrame is made anew
+    bool workIsDifference = false;   ///< workFrame holds the difference, not the frame
     cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
     DisplayInputs builtFrom;         ///< what builtFrame was made from
     cv::Mat shownFrame;              ///< the picture the window shows now
@@ -83,6 +81,7 @@ struct AppState {
     int cannyHighThreshold = 150;
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
     int fpsMax = 0;         ///< upper end of the rate control
+    double videoFps = 0;    ///< the video's own rate, for times in the video
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
     int frameCount = 0;     ///< frame count the video reports; 0 or negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
@@ -97,16 +96,10 @@ struct AppState {
 
     std::vector<std::string> trackerTypes;
     std::string trackerType;
-    cv::Ptr<cv::legacy::Tracker> tracker;
+    TrackerMaker trackerMaker = makeTracker;
+    cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker of the last start
     cv::Rect2d bbox;
-    bool trackingActive = false;
-    bool trackingOk = false;
-
-    int selectionX = 0;
-    int selectionY = 0;
-    int selectionWidth = 0;     ///< signed: cursor x minus anchor x
-    int selectionHeight = 0;    ///< signed: cursor y minus anchor y
-    bool pressOnPanel = false;  ///< the button held now went down on the settings panel
+    TrackingState tracking;  ///< the selection and the tracker's phase
 
     MovableWindow settingsWindow;
 };
@@ -120,7 +113,7 @@ bool openCamera(AppState& state, int index);
 
 /// Makes the images, reads rate and frame count, creates the background model and the
 /// tracker, and starts reading the video ahead: everything of the start-up but the window.
-/// The video must be open.
+/// The video must be open, again before each call: the source takes it over.
 void setUp(AppState& state);
 
 /// The frame rate the program plays at for a rate the video reports: truncated toward
@@ -135,14 +128,14 @@ int reportedFrameCount(double reportedCount);
 enum class PassOutcome {
     Full,        ///< the picture was shown and the key wait ran
     EndedEarly,  ///< a rewind or an empty read ended it before anything was drawn
-    Quit,        ///< Esc or the Quit button
+    Quit,        ///< Esc, q or Q, or the Quit button
 };
 
 /// What a pass has read of the video.
 enum class FrameStep { NotRead, Read, EndedEarly };
 
-/// Ends a full pass: shows the picture and waits for a key. Returns the key code, -1 for
-/// none.
+/// Ends a full pass: shows the picture and waits for a key. Returns the cv::waitKeyEx key
+/// code, -1 for none.
 using EndFrame = std::function<int(AppState&)>;
 
 /// Reads and analyses a frame when the pacing counter allows it and the video is not
@@ -156,7 +149,8 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 /// Returns whether it was sent.
 bool showPicture(AppState& state);
 
-/// Shows the picture after the kit's end of frame; `waitMs` is the key wait.
+/// Shows the picture after the kit's end of frame; `waitMs` is the key wait. Returns the
+/// key, or KEY_ESCAPE once the window was closed.
 int showAndWait(AppState& state, int waitMs);
 
 }  // namespace app

@@ -1,24 +1,43 @@
 #include "tracking.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
 #include <tirn/tirn.hpp>
+
+#include "default_video.hpp"
+#include "state.hpp"
 
 namespace app {
 
 namespace {
 
+const char* const GOTURN_NETWORK = "goturn.prototxt";
+const char* const GOTURN_WEIGHTS = "goturn.caffemodel";
+
+bool fileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
 // GOTURN is offered here only with the current tracker interface; this gives it the one
 // the program uses. Its network files are loaded at init, where an error is caught.
 class GoturnTracker : public cv::legacy::Tracker {
   public:
+    explicit GoturnTracker(const std::string& folder) {
+        params_.modelTxt = folder + "/" + GOTURN_NETWORK;
+        params_.modelBin = folder + "/" + GOTURN_WEIGHTS;
+    }
     void read(const cv::FileNode&) override {}
     void write(cv::FileStorage&) const override {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
-        tracker_ = cv::TrackerGOTURN::create();
+        tracker_ = cv::TrackerGOTURN::create(params_);
         tracker_->init(image, cv::Rect(box));
         return true;
     }
@@ -31,137 +50,290 @@ class GoturnTracker : public cv::legacy::Tracker {
     }
 
   private:
+    cv::TrackerGOTURN::Params params_;
     cv::Ptr<cv::TrackerGOTURN> tracker_;
 };
 
 }  // namespace
 
-void createTracker(AppState& state) {
-    const std::string& kind = state.trackerType;
-    if (kind == "BOOSTING") {
-        state.tracker = cv::legacy::TrackerBoosting::create();
-    } else if (kind == "MIL") {
-        state.tracker = cv::legacy::TrackerMIL::create();
-    } else if (kind == "KCF") {
-        state.tracker = cv::legacy::TrackerKCF::create();
-    } else if (kind == "TLD") {
-        state.tracker = cv::legacy::TrackerTLD::create();
-    } else if (kind == "MEDIANFLOW") {
-        state.tracker = cv::legacy::TrackerMedianFlow::create();
-    } else if (kind == "GOTURN") {
-        state.tracker = cv::makePtr<GoturnTracker>();
-    }
+const std::vector<std::string>& trackerKinds() {
+    static const std::vector<std::string> kinds = {"BOOSTING",   "MIL",    "KCF",   "TLD",
+                                                   "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    return kinds;
 }
 
-cv::Rect2d selectionBox(int x, int y, int width, int height, cv::Size pictureSize) {
-    cv::Rect box(std::min(x, x + width), std::min(y, y + height), std::abs(width),
-                 std::abs(height));
+std::string goturnFolder() {
+    std::vector<std::string> folders;
+    if (const char* named = std::getenv(GOTURN_FOLDER_VARIABLE)) folders.push_back(named);
+    const std::string program = runningProgram();
+    const size_t slash = program.rfind('/');
+    if (slash != std::string::npos) folders.push_back(program.substr(0, slash));
+    folders.push_back(".");
+    for (const std::string& folder : folders) {
+        if (!folder.empty() && fileExists(folder + "/" + GOTURN_NETWORK) &&
+            fileExists(folder + "/" + GOTURN_WEIGHTS)) {
+            return folder;
+        }
+    }
+    return "";
+}
+
+cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
+    if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
+    if (kind == "MIL") return cv::legacy::TrackerMIL::create();
+    if (kind == "KCF") return cv::legacy::TrackerKCF::create();
+    if (kind == "TLD") return cv::legacy::TrackerTLD::create();
+    if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();
+    if (kind == "MOSSE") return cv::legacy::TrackerMOSSE::create();
+    if (kind == "CSRT") return cv::legacy::TrackerCSRT::create();
+    if (kind == "GOTURN") {
+        const std::string folder = goturnFolder();
+        if (!folder.empty()) return cv::makePtr<GoturnTracker>(folder);
+    }
+    return nullptr;
+}
+
+bool chooseTracker(AppState& state, const std::string& kind) {
+    if (std::find(trackerKinds().begin(), trackerKinds().end(), kind) == trackerKinds().end()) {
+        std::cerr << "tirn-video: no tracker kind " << kind << "; staying with "
+                  << state.trackerType << std::endl;
+        return false;
+    }
+    if (kind == "GOTURN" && goturnFolder().empty()) {
+        std::cerr << "tirn-video: GOTURN needs its network files " << GOTURN_NETWORK << " and "
+                  << GOTURN_WEIGHTS << " in the folder " << GOTURN_FOLDER_VARIABLE
+                  << " names, beside the program or in the current folder; staying with "
+                  << state.trackerType << std::endl;
+        return false;
+    }
+    state.trackerType = kind;
+    return true;
+}
+
+void createTracker(AppState& state) {
+    cv::Ptr<cv::legacy::Tracker> made = state.trackerMaker(state.trackerType);
+    if (!made.empty()) state.tracker = made;
+}
+
+const char* phaseName(TrackPhase phase) {
+    switch (phase) {
+        case TrackPhase::Idle:
+            return "idle";
+        case TrackPhase::Selecting:
+            return "selecting";
+        case TrackPhase::Following:
+            return "following";
+        case TrackPhase::Lost:
+            return "lost";
+        case TrackPhase::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
+cv::Rect failureNoticeArea() {
+    int baseline = 0;
+    const cv::Size size =
+        cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE,
+                        FAILURE_NOTICE_THICKNESS, &baseline);
+    // The strokes reach half their thickness beyond the outline getTextSize measures.
+    const int pad = FAILURE_NOTICE_THICKNESS;
+    return cv::Rect(FAILURE_NOTICE_X - pad, FAILURE_NOTICE_Y - size.height - pad,
+                    size.width + 2 * pad, size.height + baseline + 2 * pad);
+}
+
+cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
+    cv::Rect box(std::min(anchor.x, end.x), std::min(anchor.y, end.y), std::abs(end.x - anchor.x),
+                 std::abs(end.y - anchor.y));
     box &= cv::Rect(cv::Point(0, 0), pictureSize);
     return cv::Rect2d(box);
 }
 
-// Starts a fresh tracker on the selection; false when the selection is too small once
-// clipped to the picture, or there is no tracker of the chosen kind.
-static bool startTracking(AppState& state) {
-    const cv::Rect2d box = selectionBox(state.selectionX, state.selectionY, state.selectionWidth,
-                                        state.selectionHeight, state.workFrame.size());
-    if (box.area() <= MIN_SELECTION_AREA) return false;
+// The only places where the phase changes: a press on the picture, a release, a start, an
+// update and a stop.
+
+static void beginSelection(TrackingState& tracking, cv::Point at) {
+    tracking.phase = TrackPhase::Selecting;
+    tracking.anchor = tracking.end = at;
+}
+
+// Starts a fresh tracker of the chosen kind on `box`: Following when it learnt the box,
+// Failed when it refused it, raised an error, or there is no tracker of that kind.
+static void startTracking(AppState& state, const cv::Rect2d& box) {
+    TrackingState& tracking = state.tracking;
+    tracking.anchor = tracking.end = cv::Point(0, 0);
+    tracking.lostFrames = 0;
+    tracking.updateMs = 0.0;
+    tracking.updateCosts.clear();
 
     if (!state.tracker.empty()) state.tracker->clear();
     state.bbox = box;
-    createTracker(state);
+    // Never the tracker of an earlier start: one initialised twice breaks its next update.
+    state.tracker = state.trackerMaker(state.trackerType);
+    bool started = false;
     if (state.tracker.empty()) {
         std::cerr << "tirn-video: no tracker of kind " << state.trackerType << std::endl;
-        return false;
+    } else {
+        // The tracker learns from the clean frame of the pass, as its updates will see it.
+        try {
+            started = state.tracker->init(state.workFrame, state.bbox);
+            if (!started) {
+                std::cerr << "tirn-video: tracker init failed: " << state.trackerType
+                          << " refused the box" << std::endl;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "tirn-video: tracker init failed: " << e.what() << std::endl;
+        }
     }
-    // The tracker learns from the clean frame of the pass, as its updates will see it.
-    try {
-        state.tracker->init(state.workFrame, state.bbox);
-    } catch (const cv::Exception& e) {
-        state.trackingOk = false;
-        std::cerr << "tirn-video: tracker init failed: " << e.what() << std::endl;
-    }
+    // Printed for every selection handed to a tracker, as it always was; whether the tracker
+    // took it is the phase's to say.
     std::cout << "Tracking init" << std::endl;
-    state.selectionX = state.selectionY = 0;
-    state.selectionWidth = state.selectionHeight = 0;
-    return true;
+    // Until an update says otherwise, the box followed is the selection itself.
+    tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
+}
+
+// A release ends the selection: a rectangle of more than MIN_SELECTION_AREA pixels inside
+// the picture starts a tracker, anything smaller is a click and leaves its rectangle.
+static void endSelection(AppState& state, cv::Point at) {
+    TrackingState& tracking = state.tracking;
+    tracking.end = at;
+    // A drag up and to the right or down and to the left (a negative product of the signed
+    // sizes) starts nothing. Computed wide: far drags outside the picture must not overflow.
+    const long long signedArea = static_cast<long long>(at.x - tracking.anchor.x) *
+                                 static_cast<long long>(at.y - tracking.anchor.y);
+    const cv::Rect2d box = selectionBox(tracking.anchor, at, state.workFrame.size());
+    if (signedArea > MIN_SELECTION_AREA && box.area() > MIN_SELECTION_AREA) {
+        startTracking(state, box);
+    } else {
+        tracking.phase = TrackPhase::Idle;
+    }
 }
 
 bool trackRegion(AppState& state, const cv::Rect& box) {
-    state.selectionX = box.x;
-    state.selectionY = box.y;
-    state.selectionWidth = box.width;
-    state.selectionHeight = box.height;
-    state.trackingActive = startTracking(state);
-    return state.trackingActive;
+    const cv::Rect2d clipped = selectionBox(box.tl(), box.br(), state.workFrame.size());
+    if (clipped.area() <= MIN_SELECTION_AREA) {
+        state.tracking.phase = TrackPhase::Idle;
+        return false;
+    }
+    startTracking(state, clipped);
+    return state.tracking.phase == TrackPhase::Following;
+}
+
+void stopTracking(AppState& state) {
+    state.tracking.phase = TrackPhase::Idle;
+}
+
+bool openTrackLog(AppState& state, const std::string& path, std::string& why) {
+    auto file = std::make_shared<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!file->is_open()) {
+        why = std::strerror(errno);
+        return false;
+    }
+    *file << TRACK_LOG_HEADER << std::endl;
+    if (!*file) {
+        why = "cannot write to it";
+        return false;
+    }
+    state.tracking.log = file;
+    return true;
+}
+
+// One row for the frame just read; flushed, so that a crash or a kill loses at most the
+// row being written.
+static void logRow(const AppState& state) {
+    std::ostream& log = *state.tracking.log;
+    const int frame = state.framePosition - 1;  // the frame just read, counted from 0
+    char row[256];
+    std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f", frame,
+                  frame / state.videoFps, state.trackerType.c_str(),
+                  phaseName(state.tracking.phase), state.bbox.x, state.bbox.y, state.bbox.width,
+                  state.bbox.height, state.tracking.updateMs);
+    log << row << std::endl;
+}
+
+void updateTracker(AppState& state) {
+    TrackingState& tracking = state.tracking;
+    if (tracking.phase != TrackPhase::Following && tracking.phase != TrackPhase::Lost) return;
+
+    // The tracker reads the clean working frame of the pass, never the shown picture with
+    // the panel and its own box drawn into it.
+    bool found = false;
+    const int64 start = cv::getTickCount();
+    try {
+        found = state.tracker->update(state.workFrame, state.bbox);
+    } catch (const cv::Exception& e) {
+        std::cerr << "tirn-video: tracker update failed: " << e.what() << std::endl;
+    }
+    tracking.updateMs = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+    if (static_cast<int>(tracking.updateCosts.size()) == UPDATE_COSTS_KEPT) {
+        tracking.updateCosts.erase(tracking.updateCosts.begin());
+    }
+    tracking.updateCosts.push_back(tracking.updateMs);
+
+    tracking.lostFrames = found ? 0 : tracking.lostFrames + 1;
+    tracking.phase = found ? TrackPhase::Following : TrackPhase::Lost;
+    if (tracking.log) logRow(state);
 }
 
 static void drawTrackingResult(AppState& state) {
-    if (state.trackingOk) {
+    if (state.tracking.phase == TrackPhase::Following) {
         const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
                            cvRound(state.bbox.height));
         cv::rectangle(state.displayFrame, box, cv::Scalar(255, 0, 0), 2, 1, 0);
         std::cout << state.fps << std::endl;
     } else {
-        cv::putText(state.displayFrame, "Tracking failure detected", cv::Point(300, 400),
-                    cv::FONT_HERSHEY_SIMPLEX, 0.2, cv::Scalar(0, 0, 255), 2, cv::LINE_8, false);
+        cv::putText(state.displayFrame, FAILURE_NOTICE_TEXT,
+                    cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y), cv::FONT_HERSHEY_SIMPLEX,
+                    FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255), FAILURE_NOTICE_THICKNESS,
+                    cv::LINE_8, false);
     }
-    state.trackingActive = true;
 }
 
-// What each pass sees of one drag (the kit clears pressed and released at each update):
+static bool onAPanel(const AppState& state, cv::Point at) {
+    return panelArea(state.settingsWindow).contains(at);
+}
+
+// What each pass sees of one drag (the kit clears pressed and released at each update), and
+// the phase at the end of the pass:
 //
-//   pass:      press     hold ...   release
-//   PRESSED    yes       no         no        anchor moves, tracking stops
-//   HELD       yes       yes        no        size follows the cursor, labels drawn
-//   RELEASED   no        no         yes       a large enough rectangle starts a tracker
+//   events before the pass   PRESSED  HELD  RELEASED  phase after          drawn
+//   press on the picture     yes      yes   no        Selecting            labels, rectangle
+//   moves                    no       yes   no        Selecting            labels, rectangle
+//   release                  no       no    yes       Following            box (the selection)
+//                                                     Failed               failure notice
+//                                                     Idle (a click)       rectangle
+//   press and release        yes      no    yes       Idle (a click)       empty rectangle
+//   press on a panel         yes      yes   no        unchanged            as before
+//   a frame read, following or lost                   Following or Lost    box or notice
+//
+// The rectangle of a click is empty whatever an earlier drag measured: its size is always
+// taken from the anchor and the cursor of the same drag.
 void selectAndTrack(AppState& state) {
+    TrackingState& tracking = state.tracking;
     const cv::Point cursor = tirn::mouse();
 
-    if (tirn::mouse(tirn::MOUSE_PRESSED)) {
-        state.pressOnPanel = panelArea(state.settingsWindow).contains(cursor);
-        if (!state.pressOnPanel) {
-            state.selectionX = cursor.x;
-            state.selectionY = cursor.y;
-            state.trackingActive = false;
-        }
+    if (tirn::mouse(tirn::MOUSE_PRESSED) && !onAPanel(state, cursor)) {
+        beginSelection(tracking, cursor);
     }
-
-    if (tirn::mouse(tirn::MOUSE_HELD) && !state.pressOnPanel) {
-        state.selectionWidth = cursor.x - state.selectionX;
-        state.selectionHeight = cursor.y - state.selectionY;
-        tirn::printf(state.displayFrame, state.selectionX + 5, state.selectionY + 5, 0.3, 0xFF0000,
-                     "(%d,%d)", state.selectionX, state.selectionY);
+    if (tracking.phase == TrackPhase::Selecting && tirn::mouse(tirn::MOUSE_HELD)) {
+        tracking.end = cursor;
+        const cv::Point size = tracking.end - tracking.anchor;
+        tirn::printf(state.displayFrame, tracking.anchor.x + 5, tracking.anchor.y + 5, 0.3,
+                     0xFF0000, "(%d,%d)", tracking.anchor.x, tracking.anchor.y);
         tirn::printf(state.displayFrame, cursor.x + 5, cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d",
-                     state.selectionWidth, state.selectionHeight);
-        state.trackingActive = false;
+                     size.x, size.y);
+    }
+    if (tracking.phase == TrackPhase::Selecting && tirn::mouse(tirn::MOUSE_RELEASED)) {
+        endSelection(state, cursor);
     }
 
-    bool started = false;
-    if (tirn::mouse(tirn::MOUSE_RELEASED)) {
-        // Computed wide: far drags outside the picture must not overflow.
-        const long long area = static_cast<long long>(state.selectionHeight) * state.selectionWidth;
-        started = !state.pressOnPanel && area > MIN_SELECTION_AREA && startTracking(state);
-        state.pressOnPanel = false;
-    }
-
-    if (!started && !state.trackingActive) {
-        tirn::rect(state.displayFrame, state.selectionX, state.selectionY, state.selectionWidth,
-                   state.selectionHeight, 0xFF0000, 0xD00000FF);
+    if (tracking.phase == TrackPhase::Idle || tracking.phase == TrackPhase::Selecting) {
+        const cv::Point size = tracking.end - tracking.anchor;
+        tirn::rect(state.displayFrame, tracking.anchor.x, tracking.anchor.y, size.x, size.y,
+                   0xFF0000, 0xD00000FF);
         return;
     }
     drawTrackingResult(state);
-}
-
-void updateTracker(AppState& state) {
-    // The tracker reads the clean working frame of the pass, never the shown picture with
-    // the panel and its own box drawn into it.
-    try {
-        state.trackingOk = state.tracker->update(state.workFrame, state.bbox);
-    } catch (const cv::Exception& e) {
-        state.trackingOk = false;
-        std::cerr << "tirn-video: tracker update failed: " << e.what() << std::endl;
-    }
 }
 
 }  // namespace app

@@ -3,35 +3,121 @@
 #ifndef TIRN_VIDEO_TRACKING_HPP
 #define TIRN_VIDEO_TRACKING_HPP
 
-#include "state.hpp"
+#include <memory>
+#include <opencv2/core.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
+// on in cv::legacy; tracking.hpp must come first.
+#include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
 
 namespace app {
 
-/// Replaces the tracker by a fresh one of the chosen kind. Kinds without a constructor
-/// ("MOSSE", "CSRT") leave the tracker as it was.
+struct AppState;
+
+/// Where one drag and the tracker it starts stand. Every change of phase happens in
+/// tracking.cpp; what each pass sees of a drag is tabled there beside selectAndTrack.
+enum class TrackPhase {
+    Idle,       ///< nothing tracked; the last selection's rectangle is drawn
+    Selecting,  ///< a button went down on the picture and is held; the rectangle follows it
+    Following,  ///< the tracker holds the object: its box is drawn
+    Lost,       ///< the last update failed: the failure notice is drawn, updates go on
+    Failed,     ///< the tracker could not start on the selection: the failure notice is drawn
+};
+
+/// How many update costs the tracking record keeps for its sparkline.
+const int UPDATE_COSTS_KEPT = 60;
+
+/// The selection and the tracker's progress, as one record.
+struct TrackingState {
+    TrackPhase phase = TrackPhase::Idle;
+    cv::Point anchor;       ///< where the button went down on the picture
+    cv::Point end;          ///< the opposite corner: the cursor while selecting, then kept
+    int lostFrames = 0;     ///< failed updates in a row, while lost
+    double updateMs = 0.0;  ///< cost of the last update
+    std::vector<double> updateCosts;    ///< the last UPDATE_COSTS_KEPT costs, oldest first
+    std::shared_ptr<std::ostream> log;  ///< the track log; null when none is written
+};
+
+/// The track log's first line: its columns.
+const char* const TRACK_LOG_HEADER = "frame,time_s,tracker,state,x,y,width,height,update_ms";
+
+/// Opens `path` for the track log and writes its header: from then on every frame read
+/// while a tracker runs (following or lost) adds one row, flushed at once. False, with the
+/// reason in `why`, when the file cannot be written.
+bool openTrackLog(AppState& state, const std::string& path, std::string& why);
+
+/// The tracker kinds, in the order the program lists them: "BOOSTING", "MIL", "KCF",
+/// "TLD", "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT".
+const std::vector<std::string>& trackerKinds();
+
+/// The environment variable that names the folder of GOTURN's network files.
+const char* const GOTURN_FOLDER_VARIABLE = "TIRN_GOTURN_DIR";
+
+/// The folder holding GOTURN's network files, goturn.prototxt and goturn.caffemodel: the
+/// first of the folder TIRN_GOTURN_DIR names, the program's own folder and the current
+/// folder that holds both. Empty when none does.
+std::string goturnFolder();
+
+/// A fresh tracker of `kind`; empty for a kind this build cannot make (GOTURN without its
+/// network files, a name not in trackerKinds()).
+cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind);
+
+/// Makes `kind` (a name of trackerKinds()) the kind of the next start. A kind that cannot
+/// be had here (GOTURN without its network files) is refused with a line on standard error
+/// saying why, and the kind stays as it was.
+bool chooseTracker(AppState& state, const std::string& kind);
+
+/// What makes the program's trackers: makeTracker, or a stand-in a test hands over.
+using TrackerMaker = cv::Ptr<cv::legacy::Tracker> (*)(const std::string& kind);
+
+/// Replaces the tracker by a fresh one of the chosen kind, made by the state's tracker
+/// maker. A kind it cannot make leaves the tracker as it was.
 void createTracker(AppState& state);
 
-/// Moves the tracked box on the frame just read. An error raised by the tracker counts as
-/// a failed update and is reported on standard error.
+/// Moves the tracked box on the frame just read, while following or lost: a successful
+/// update follows, a failed one is lost. An error raised by the tracker counts as a failed
+/// update and is reported on standard error.
 void updateTracker(AppState& state);
 
 /// Smallest selection, in pixels of area, that starts a tracker: anything up to it is
 /// taken for a click.
 const int MIN_SELECTION_AREA = 100;
 
-/// The selection as a tracker takes it: sizes made positive, clipped to a picture of
+/// The failure notice: its text, the left end of its baseline, and its look. Drawn large
+/// and thick enough to be read at a glance, in red.
+const char* const FAILURE_NOTICE_TEXT = "Tracking failure detected";
+const int FAILURE_NOTICE_X = 300;
+const int FAILURE_NOTICE_Y = 400;
+const double FAILURE_NOTICE_SCALE = 0.8;
+const int FAILURE_NOTICE_THICKNESS = 2;
+
+/// What the failure notice covers in the picture, descenders and stroke width included.
+cv::Rect failureNoticeArea();
+
+/// The box from `anchor` to `end` (either corner first), clipped to a picture of
 /// `pictureSize`.
-cv::Rect2d selectionBox(int x, int y, int width, int height, cv::Size pictureSize);
+cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize);
 
 /// Starts tracking `box` as a release over that selection would: a fresh tracker learns it
-/// from the working frame, "Tracking init" is printed, and the following passes update
-/// and draw it. False when no tracker could be started.
+/// from the working frame and "Tracking init" is printed. True when the tracker follows
+/// `box` now; false when the box is too small once clipped, or the tracker could not start
+/// (the phase is then TrackPhase::Failed and the failure notice shows).
 bool trackRegion(AppState& state, const cv::Rect& box);
 
-/// The selection and tracking step of a pass: a press sets the anchor, a drag shows the
-/// live rectangle and its labels, a release over a large enough rectangle starts a new
-/// tracker; then the tracked box or the failure notice is drawn. Presses that begin on the
-/// settings panel belong to the panel and are left alone.
+/// Ends tracking, as a press on the picture would: the phase goes back to idle.
+void stopTracking(AppState& state);
+
+/// The name of a phase as the program shows and logs it: "idle", "selecting",
+/// "following", "lost", "failed".
+const char* phaseName(TrackPhase phase);
+
+/// The selection and tracking step of a pass: a press on the picture sets the anchor and
+/// ends tracking, a drag shows the live rectangle and its labels, a release over a large
+/// enough rectangle starts a new tracker; then the tracked box or the failure notice is
+/// drawn. Presses that begin on a panel belong to the panel and are left alone.
 void selectAndTrack(AppState& state);
 
 }  // namespace app

@@ -46,7 +46,7 @@ packages=(
     build-essential cmake pkg-config
     libopencv-dev libopencv-contrib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick twm
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
 if [ "$target" = tirn-fuzz ]; then

@@ -1,10 +1,8 @@
 // Buttons and labels: text buttons with an '&' shortcut, and image buttons.
 
-#include <tirn/internal.hpp>
-
-#include <opencv2/imgproc.hpp>
-
 #include <cctype>
+#include <opencv2/imgproc.hpp>
+#include <tirn/internal.hpp>
 
 namespace tirn {
 namespace internal {
@@ -28,14 +26,15 @@ tirn_label_t createLabel(const std::string& label) {
     return parsed;
 }
 
-// The key of the last key wait matches the label's shortcut. Only the low byte of the key
-// code counts: the window system puts modifiers and special keys in the higher bits.
+// The key of this frame matches the label's shortcut, in either case. Only character keys
+// match: a special key's low byte can look like a letter.
 static bool shortcutFired(const cv::String& label) {
-    if (gLastKeyPressed == -1) return false;
+    const int character = keyCharacter(gLastKeyPressed);
+    if (character == -1) return false;
     const tirn_label_t parsed = createLabel(label);
     if (!parsed.hasKey) return false;
     const int key = std::tolower(static_cast<unsigned char>(parsed.key));
-    return key == std::tolower(gLastKeyPressed & 0xFF);
+    return key == std::tolower(character);
 }
 
 // A click as a button under the cursor sees it, frame by frame (update() ends each frame and
@@ -69,14 +68,14 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label) {
                   label, true);
 }
 
-bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
-            bool updateLayout) {
+bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed, bool updateLayout) {
     cv::Rect area(x, y, idle.cols, idle.rows);
     const int state = iarea(x, y, idle.cols, idle.rows);
     // The frame of the click keeps the pressed image, as a text button keeps its pressed face.
-    cv::Mat& shown = state == MOUSE_OUTSIDE ? idle : state == MOUSE_HOVERING ? over : pressed;
+    const cv::Mat& shown = state == MOUSE_OUTSIDE ? idle : state == MOUSE_HOVERING ? over : pressed;
 
-    render::image(block, area, shown);
+    render::image(block, area, shown, "tirn::button");
 
     if (updateLayout) updateLayoutFlow(block, idle.size());
     return state == MOUSE_CLICKED;
@@ -134,8 +133,22 @@ bool button(cv::Mat& where, int x, int y, int width, int height, const cv::Strin
     return internal::button(screenOn(where), x, y, width, height, label, true);
 }
 
-bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+bool button(cv::Mat& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed) {
     return internal::button(screenOn(where), x, y, idle, over, pressed, true);
+}
+
+bool button(cv::Mat&& where, int x, int y, const cv::String& label) {
+    return button(where, x, y, label);
+}
+
+bool button(cv::Mat&& where, int x, int y, int width, int height, const cv::String& label) {
+    return button(where, x, y, width, height, label);
+}
+
+bool button(cv::Mat&& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed) {
+    return button(where, x, y, idle, over, pressed);
 }
 
 bool button(const cv::String& label) {
@@ -148,7 +161,7 @@ bool button(int width, int height, const cv::String& label) {
     return internal::button(block, block.pen.x, block.pen.y, width, height, label, true);
 }
 
-bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed) {
+bool button(const cv::Mat& idle, const cv::Mat& over, const cv::Mat& pressed) {
     tirn_block_t& block = topBlock();
     return internal::button(block, block.pen.x, block.pen.y, idle, over, pressed, true);
 }

@@ -115,6 +115,11 @@ bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state
     return internal::checkbox(screenOn(where), x, y, label, state, color);
 }
 
+bool checkbox(cv::Mat&& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color) {
+    return checkbox(where, x, y, label, state, color);
+}
+
 bool checkbox(const cv::String& label, bool* state, unsigned int color) {
     tirn_block_t& block = topBlock();
     return internal::checkbox(block, block.pen.x, block.pen.y, label, state, color);
@@ -124,6 +129,10 @@ int counter(cv::Mat& where, int x, int y, int* value, int step, const char* form
     return internal::counter(screenOn(where), x, y, value, step, format);
 }
 
+int counter(cv::Mat&& where, int x, int y, int* value, int step, const char* format) {
+    return counter(where, x, y, value, step, format);
+}
+
 int counter(int* value, int step, const char* format) {
     tirn_block_t& block = topBlock();
     return internal::counter(block, block.pen.x, block.pen.y, value, step, format);
@@ -131,6 +140,10 @@ int counter(int* value, int step, const char* format) {
 
 double counter(cv::Mat& where, int x, int y, double* value, double step, const char* format) {
     return internal::counter(screenOn(where), x, y, value, step, format);
+}
+
+double counter(cv::Mat&& where, int x, int y, double* value, double step, const char* format) {
+    return counter(where, x, y, value, step, format);
 }
 
 double counter(double* value, double step, const char* format) {

@@ -54,16 +54,29 @@ void resetMouseButton(tirn_mouse_btn_t& button) {
     button.held = false;
 }
 
+bool ownsPress(const tirn_context_t& context, const cv::Rect& area) {
+    return !context.pressOwnership || inArea(area, context.mouseState.combined.pressedAt);
+}
+
 int iarea(int x, int y, int w, int h) {
-    const tirn_mouse_t& mouse = getContext()->mouseState;
-    if (!inArea(cv::Rect(x, y, w, h), mouse.cursor)) return MOUSE_OUTSIDE;
-    // A release wins over a held button, whichever button it was.
-    if (mouse.combined.upThisFrame) return MOUSE_CLICKED;
-    if (mouse.combined.held) return MOUSE_PRESSED;
+    const tirn_context_t& context = *getContext();
+    const tirn_mouse_t& mouse = context.mouseState;
+    const cv::Rect area(x, y, w, h);
+    const bool owned = ownsPress(context, area);
+    // A release wins over a held button, whichever button it was. It is judged where it
+    // happened: the cursor may have moved on before the frame.
+    if (mouse.combined.upThisFrame && owned && inArea(area, mouse.combined.releasedAt)) {
+        return MOUSE_CLICKED;
+    }
+    if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
+    if (mouse.combined.held && owned) return MOUSE_PRESSED;
     return MOUSE_HOVERING;
 }
 
 FatalHandler gFatalHandler = nullptr;
+int keyCharacter(int key) {
+    return key >= 0 && key <= 0xFF ? key : -1;
+}
 
 void error(int code, std::string message) {
     if (gFatalHandler != nullptr) {
@@ -102,10 +115,17 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey,
 void watch(const cv::String& windowName, bool createNamedWindow) {
     if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
     // Overwritten in place: the window system keeps the context's address as user data.
+    // The window's options stay.
     tirn_context_t& stored = gContexts[windowName];
+    const bool pressOwnership = stored.pressOwnership;
     stored = tirn_context_t();
     stored.window = windowName;
+    stored.pressOwnership = pressOwnership;
     cv::setMouseCallback(windowName, handleMouse, &stored);
+}
+
+void setPressOwnership(bool enabled, const cv::String& windowName) {
+    getContext(windowName)->pressOwnership = enabled;
 }
 
 void context(const cv::String& windowName) {
@@ -122,8 +142,10 @@ void update(const cv::String& windowName) {
     mouse.combined.downThisFrame = false;
 
     resetRenderingBuffer(gScreen);
+    gScreen.target.release();  // a frame's images are the caller's to free
 
-    if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKey(gDelayWaitKey);
+    // waitKeyEx keeps the whole code: waitKey's low byte makes the Left arrow (0xFF51) 'Q'.
+    if (gDelayWaitKey > 0) gLastKeyPressed = cv::waitKeyEx(gDelayWaitKey);
 
     if (!blockStackEmpty()) {
         error(2,
@@ -140,6 +162,10 @@ void imshow(const cv::String& windowName, cv::InputArray image) {
 
 int lastKeyPressed() {
     return gLastKeyPressed;
+}
+
+void setKeyPressed(int key) {
+    gLastKeyPressed = key;
 }
 
 cv::Point mouse(const cv::String& windowName) {
@@ -171,45 +197,48 @@ int iarea(int x, int y, int width, int height) {
     return internal::iarea(x, y, width, height);
 }
 
-static void press(tirn_mouse_t& mouse, int button) {
+static void press(tirn_mouse_t& mouse, int button, cv::Point at) {
     for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
         record->downThisFrame = true;
         record->held = true;
+        record->pressedAt = at;
     }
 }
 
-static void release(tirn_mouse_t& mouse, int button) {
+static void release(tirn_mouse_t& mouse, int button, cv::Point at) {
     for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
         record->upThisFrame = true;
         record->held = false;
+        record->releasedAt = at;
     }
 }
 
 void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
     tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
+    const cv::Point at(x, y);
     switch (event) {
         case cv::EVENT_LBUTTONDOWN:
-            press(mouse, LEFT_BUTTON);
+            press(mouse, LEFT_BUTTON, at);
             break;
         case cv::EVENT_RBUTTONDOWN:
-            press(mouse, RIGHT_BUTTON);
+            press(mouse, RIGHT_BUTTON, at);
             break;
         case cv::EVENT_MBUTTONDOWN:
-            press(mouse, MIDDLE_BUTTON);
+            press(mouse, MIDDLE_BUTTON, at);
             break;
         case cv::EVENT_LBUTTONUP:
-            release(mouse, LEFT_BUTTON);
+            release(mouse, LEFT_BUTTON, at);
             break;
         case cv::EVENT_RBUTTONUP:
-            release(mouse, RIGHT_BUTTON);
+            release(mouse, RIGHT_BUTTON, at);
             break;
         case cv::EVENT_MBUTTONUP:
-            release(mouse, MIDDLE_BUTTON);
+            release(mouse, MIDDLE_BUTTON, at);
             break;
         default:
             break;  // moves, double clicks and the wheel change no flag
     }
-    mouse.cursor = cv::Point(x, y);
+    mouse.cursor = at;
 }
 
 }  // namespace tirn

@@ -41,6 +41,16 @@ void resetMouseButton(tirn_mouse_btn_t& button);
 /// Interaction of the current window's mouse with an area; see tirn::iarea().
 int iarea(int x, int y, int w, int h);
 
+/// Whether the control in `area` may take the current press of the window: always, unless
+/// the window has press ownership on; then only when the press began in the area.
+bool ownsPress(const tirn_context_t& context, const cv::Rect& area);
+
+/// The character of a key code from cv::waitKeyEx, or -1 when it is no character key.
+/// Character keys come as their character's code, 0 to 255; every other key (arrows,
+/// function keys, Insert, modifiers) comes as a larger code, whose low byte may look like a
+/// letter (Left is 0xFF51 on X11, 0x1000012 in Qt's own codes): it is no character.
+int keyCharacter(int key);
+
 /// The handler setFatalHandler() set; nullptr for the default.
 extern FatalHandler gFatalHandler;
 
@@ -48,7 +58,7 @@ extern FatalHandler gFatalHandler;
 /// throw); then, or without one, writes the line on standard output, waits for a key at most
 /// 100 s, and ends the process with exit status 255. Codes: 1 end without begin, 2 update
 /// with a block open, 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse
-/// button, 7 more than 100 nested blocks, 8 init with an empty list.
+/// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format.
 [[noreturn]] void error(int code, std::string message);
 
 //-----------------------------------------------------------------------------
@@ -88,8 +98,8 @@ void end(int type);
 /// The innermost open block; fatal (code 3) when none is open.
 tirn_block_t& topBlock();
 
-/// Removes the innermost block and returns it (its slot stays intact until reused);
-/// fatal (code 1) when none is open.
+/// Removes the innermost block and returns it (its slot stays intact until reused, but for
+/// its image, which end() lets go); fatal (code 1) when none is open.
 tirn_block_t& popBlock();
 
 /// Raises the stack by one and returns the new, unfilled slot; fatal (code 7) when 100
@@ -112,13 +122,13 @@ tirn_block_t& screenOn(cv::Mat& where);
 // Windows, rectangles, images and colours
 //-----------------------------------------------------------------------------
 
-/// 0xAARRGGBB to (blue, green, red, AA).
+/// 0xAARRGGBB to (blue, green, red, 255): opaque in a four-channel image's alpha, whatever AA.
 cv::Scalar hexToScalar(unsigned int color);
 
 void window(tirn_block_t& block, int x, int y, int width, int height, const cv::String& title);
 void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int borderColor,
           unsigned int fillingColor);
-void image(tirn_block_t& block, int x, int y, cv::Mat& image);
+void image(tirn_block_t& block, int x, int y, const cv::Mat& image);
 
 //-----------------------------------------------------------------------------
 // Text
@@ -161,8 +171,8 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label);
 
 /// An image button of the idle image's size; reports that size when `updateLayout`.
 /// Returns whether it was clicked.
-bool button(tirn_block_t& block, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed,
-            bool updateLayout);
+bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed, bool updateLayout);
 
 //-----------------------------------------------------------------------------
 // Checkbox and counter
@@ -228,8 +238,10 @@ void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv
 void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
           unsigned int fillingColor);
 
-/// Copies `image` into the region `position` of the block's image.
-void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image);
+/// Copies `image` into the region `position` of the block's image, converted to its channels
+/// when both have 1, 3 or 4 channels of one depth; raises a cv::Exception that names `call`
+/// and both types for any other difference.
+void image(tirn_block_t& block, cv::Rect& position, const cv::Mat& image, const char* call);
 
 /// Writes `text` with its baseline's left end at `position`.
 void text(tirn_block_t& block, const cv::String& text, cv::Point& position, double fontScale,

@@ -53,6 +53,7 @@ void begin(int type, cv::Mat& where, int x, int y, int w, int h, int padding) {
 
 void end(int type) {
     tirn_block_t& closed = popBlock();
+    closed.target.release();  // the caller's image is borrowed for the block's life only
     if (closed.kind != type) {
         error(4,
               "Calling wrong type of end*(). E.g. endColumn() instead of endRow(). Check if "
@@ -129,6 +130,14 @@ void beginRow(cv::Mat& where, int x, int y, int width, int height, int padding) 
 
 void beginColumn(cv::Mat& where, int x, int y, int width, int height, int padding) {
     begin(BLOCK_COLUMN, where, x, y, width, height, padding);
+}
+
+void beginRow(cv::Mat&& where, int x, int y, int width, int height, int padding) {
+    beginRow(where, x, y, width, height, padding);  // the block keeps a header of its own
+}
+
+void beginColumn(cv::Mat&& where, int x, int y, int width, int height, int padding) {
+    beginColumn(where, x, y, width, height, padding);
 }
 
 void beginRow(int width, int height, int padding) {

@@ -11,8 +11,9 @@ namespace tirn {
 namespace internal {
 
 cv::Scalar hexToScalar(unsigned int color) {
-    return cv::Scalar(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF,
-                      (color >> 24) & 0xFF);
+    // The fourth value is what a four-channel image's alpha becomes where the kit draws:
+    // opaque. The top byte is a rectangle fill's transparency, never a colour.
+    return cv::Scalar(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, 255);
 }
 
 tirn_block_t& screenOn(cv::Mat& where) {
@@ -44,9 +45,9 @@ void rect(tirn_block_t& block, int x, int y, int width, int height, unsigned int
     updateLayoutFlow(block, cv::Size(width, height));
 }
 
-void image(tirn_block_t& block, int x, int y, cv::Mat& image) {
+void image(tirn_block_t& block, int x, int y, const cv::Mat& image) {
     cv::Rect position(x, y, image.cols, image.rows);
-    render::image(block, position, image);
+    render::image(block, position, image, "tirn::image");
     updateLayoutFlow(block, image.size());
 }
 
@@ -101,7 +102,20 @@ void rect(tirn_block_t& block, cv::Rect& position, unsigned int borderColor,
     rectangle(block, position, internal::hexToScalar(borderColor), 1, cv::LINE_AA);
 }
 
-void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image) {
+// The colour conversion from a picture of `from` channels to one of `to`; -1 for none.
+static int conversionCode(int from, int to) {
+    static const int CODES[3][3] = {
+        // Each row: from 1, 3 or 4 channels, to 1, 3 and 4.
+        {-1, cv::COLOR_GRAY2BGR, cv::COLOR_GRAY2BGRA},  // from 1
+        {cv::COLOR_BGR2GRAY, -1, cv::COLOR_BGR2BGRA},   // from 3
+        {cv::COLOR_BGRA2GRAY, cv::COLOR_BGRA2BGR, -1},  // from 4
+    };
+    const auto index = [](int channels) { return channels == 1 ? 0 : channels == 3 ? 1 : 2; };
+    const auto known = [](int channels) { return channels == 1 || channels == 3 || channels == 4; };
+    return known(from) && known(to) ? CODES[index(from)][index(to)] : -1;
+}
+
+void image(tirn_block_t& block, cv::Rect& position, const cv::Mat& image, const char* call) {
     // OpenCV tests a region's right and bottom edges in int, which a position near the end of
     // the int range passes by overflowing: the region is tested wide first, raising OpenCV's
     // kind of exception.
@@ -113,7 +127,22 @@ void image(tirn_block_t& block, cv::Rect& position, cv::Mat& image) {
     const cv::Mat region = block.target(position);
     // OpenCV's copy of an empty image would empty its destination, which a view refuses.
     if (image.empty()) return;
-    image.copyTo(region);
+    if (image.type() == region.type()) {
+        image.copyTo(region);
+        return;
+    }
+    const int depth = image.depth();
+    const bool convertible = depth == region.depth() &&
+                             (depth == CV_8U || depth == CV_16U || depth == CV_32F) &&
+                             conversionCode(image.channels(), region.channels()) != -1;
+    if (!convertible) {
+        CV_Error(cv::Error::StsUnmatchedFormats,
+                 std::string(call) + ": cannot paste a " + cv::typeToString(image.type()) +
+                     " image into a " + cv::typeToString(region.type()) +
+                     " one. The depths must be the same; images of 1, 3 or 4 channels are "
+                     "converted to the target's channels.");
+    }
+    cv::cvtColor(image, region, conversionCode(image.channels(), region.channels()));
 }
 
 }  // namespace render
@@ -122,6 +151,10 @@ using namespace internal;
 
 void window(cv::Mat& where, int x, int y, int width, int height, const cv::String& title) {
     internal::window(screenOn(where), x, y, width, height, title);
+}
+
+void window(cv::Mat&& where, int x, int y, int width, int height, const cv::String& title) {
+    window(where, x, y, width, height, title);
 }
 
 void window(int width, int height, const cv::String& title) {
@@ -134,16 +167,25 @@ void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int bord
     internal::rect(screenOn(where), x, y, width, height, borderColor, fillingColor);
 }
 
+void rect(cv::Mat&& where, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor) {
+    rect(where, x, y, width, height, borderColor, fillingColor);
+}
+
 void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor) {
     tirn_block_t& block = topBlock();
     internal::rect(block, block.pen.x, block.pen.y, width, height, borderColor, fillingColor);
 }
 
-void image(cv::Mat& where, int x, int y, cv::Mat& image) {
+void image(cv::Mat& where, int x, int y, const cv::Mat& image) {
     internal::image(screenOn(where), x, y, image);
 }
 
-void image(cv::Mat& image) {
+void image(cv::Mat&& where, int x, int y, const cv::Mat& image) {
+    tirn::image(where, x, y, image);
+}
+
+void image(const cv::Mat& image) {
     tirn_block_t& block = topBlock();
     internal::image(block, block.pen.x, block.pen.y, image);
 }

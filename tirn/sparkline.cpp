@@ -82,6 +82,11 @@ void sparkline(cv::Mat& where, const std::vector<double>& values, int x, int y, 
     internal::sparkline(screenOn(where), values, x, y, width, height, color);
 }
 
+void sparkline(cv::Mat&& where, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color) {
+    sparkline(where, values, x, y, width, height, color);
+}
+
 void sparkline(const std::vector<double>& values, int width, int height, unsigned int color) {
     tirn_block_t& block = topBlock();
     internal::sparkline(block, values, block.pen.x, block.pen.y, width, height, color);

@@ -67,26 +67,51 @@ void text(cv::Mat& where, int x, int y, const cv::String& text, double fontScale
     internal::text(screenOn(where), x, y, text, fontScale, color, true);
 }
 
+void text(cv::Mat&& where, int x, int y, const cv::String& text, double fontScale,
+          unsigned int color) {
+    tirn::text(where, x, y, text, fontScale, color);
+}
+
 void text(const cv::String& text, double fontScale, unsigned int color) {
     tirn_block_t& block = topBlock();
     internal::text(block, block.pen.x, block.pen.y, text, fontScale, color, true);
+}
+
+// The forms on a given image; `args` is read once.
+static void printfOn(cv::Mat& where, int x, int y, double fontScale, unsigned int color,
+                     const char* fmt, va_list args) {
+    vformat(fmt, args);
+    internal::text(screenOn(where), x, y, gBuffer, fontScale, color, true);
 }
 
 void printf(cv::Mat& where, int x, int y, double fontScale, unsigned int color,
             const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    vformat(fmt, args);
+    printfOn(where, x, y, fontScale, color, fmt, args);
     va_end(args);
-    internal::text(screenOn(where), x, y, gBuffer, fontScale, color, true);
+}
+
+void printf(cv::Mat&& where, int x, int y, double fontScale, unsigned int color, const char* fmt,
+            ...) {
+    va_list args;
+    va_start(args, fmt);
+    printfOn(where, x, y, fontScale, color, fmt, args);
+    va_end(args);
 }
 
 void printf(cv::Mat& where, int x, int y, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    vformat(fmt, args);
+    printfOn(where, x, y, TEXT_SCALE, TEXT_COLOR, fmt, args);
     va_end(args);
-    internal::text(screenOn(where), x, y, gBuffer, TEXT_SCALE, TEXT_COLOR, true);
+}
+
+void printf(cv::Mat&& where, int x, int y, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    printfOn(where, x, y, TEXT_SCALE, TEXT_COLOR, fmt, args);
+    va_end(args);
 }
 
 void printf(double fontScale, unsigned int color, const char* fmt, ...) {

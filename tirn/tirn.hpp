@@ -3,7 +3,9 @@
 // Every component is one call per frame: it draws itself into a cv::Mat that the caller lends
 // for the call, and answers what the user did with it. The kit keeps no state between frames
 // but the mouse state of each watched window and its fixed globals (the block stack, the
-// screen block, the text buffer); the values a component edits are the caller's own.
+// screen block, the text buffer); the values a component edits are the caller's own. An
+// image is held only while it is drawn into: a row or column lets it go when it closes, the
+// screen block at update(), so an image the program drops is freed then.
 //
 //     cv::Mat frame(300, 400, CV_8UC3);
 //     int clicks = 0;
@@ -40,6 +42,8 @@
 //   6  a mouse button other than LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON
 //   7  a 101st row or column opened inside 100 open ones
 //   8  init() with an empty list of windows
+//   9  a trackbar label format that is not exactly one conversion of a long double (see
+//      "Trackbar")
 // OpenCV's own exceptions (an image pasted outside its target, say) reach the caller; one
 // thrown inside a row or column leaves the blocks open: resetBlocks() closes them.
 // A program that would rather recover from misuse (a binding to another language, an editor
@@ -63,6 +67,16 @@
 
 namespace tirn {
 
+namespace internal {
+template <typename T>
+struct SameType {
+    using type = T;
+};
+/// T, where a template argument is not deduced: a trackbar's bounds take its value's type.
+template <typename T>
+using Same = typename SameType<T>::type;
+}  // namespace internal
+
 //-----------------------------------------------------------------------------
 // Records and constants
 //-----------------------------------------------------------------------------
@@ -72,6 +86,9 @@ struct tirn_mouse_btn_t {
     bool upThisFrame;    ///< a release arrived since the last update()
     bool downThisFrame;  ///< a press arrived since the last update()
     bool held;           ///< pressed and not yet released
+    cv::Point pressedAt;   ///< where the last press happened, in picture pixels
+    cv::Point releasedAt;  ///< where the last release happened: a click is judged there,
+                           ///< wherever the cursor went after it
 };
 
 /// Mouse state of one window.
@@ -82,15 +99,17 @@ struct tirn_mouse_t {
     cv::Point cursor;              ///< position of the last mouse event, in picture pixels
 };
 
-/// One watched window: its name and its mouse state.
+/// One watched window: its name, its mouse state and its options.
 struct tirn_context_t {
     cv::String window;  ///< set by watch(); empty for a context a lookup created
     tirn_mouse_t mouseState;
+    bool pressOwnership = false;  ///< see setPressOwnership(); watch() keeps it
 };
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
 struct tirn_block_t {
-    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels)
+    cv::Mat target;    ///< image the block's components draw into (shares the caller's pixels);
+                       ///< empty once the block is closed, or after update()
     cv::Rect bounds;   ///< as opened; a negative width or height takes the content's size
     cv::Rect content;  ///< origin, and the extent placed so far including trailing spacing
     cv::Point pen;     ///< where the next component's top-left corner goes
@@ -132,6 +151,23 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 //   (else code 2).
 // - Mouse events arrive only while the program waits in cv::waitKey: in update() when the
 //   key delay is positive, or in a key wait of the program's own.
+// - Keys: update() reads them with cv::waitKeyEx when the key delay is positive. A program
+//   that waits itself hands the kit every result of its own cv::waitKeyEx with
+//   setKeyPressed(), -1 included, so that button shortcuts work:
+//
+//       tirn::init("demo");                    // delay -1: update() never waits
+//       for (;;) {
+//           ...                                // components see the key handed below
+//           tirn::imshow("demo", frame);
+//           const int key = cv::waitKeyEx(20);
+//           tirn::setKeyPressed(key);
+//           if (key == 27) break;
+//       }
+//
+//   Only character keys (codes 0 to 255) match a shortcut. Special keys come as larger
+//   codes whose low byte may look like a letter (Left is 0xFF51 on X11, 'Q' in its low
+//   byte) and match none. Hand over cv::waitKey's results instead and the arrows pass for
+//   letters: it keeps a key's low byte only.
 //-----------------------------------------------------------------------------
 
 /// @brief Sets the kit up for one window and watches it.
@@ -139,7 +175,8 @@ const int BLOCK_COLUMN = 1;  ///< components flow top to bottom
 /// name refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
 /// @param windowName         the window's name and title
 /// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
-///                           lastKeyPressed() stays -1 and no button shortcut fires
+///                           lastKeyPressed() stays -1 and no button shortcut fires, unless
+///                           the program hands its keys over with setKeyPressed()
 /// @param createNamedWindow  create the window with cv::namedWindow first (else it must
 ///                           exist: OpenCV raises its exception on a missing window)
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
@@ -160,16 +197,24 @@ void context(const cv::String& windowName);
 
 /// @brief Ends the frame of a window (the current one for an empty name).
 /// Forgets the presses and releases of the frame (held buttons and the cursor stay), clears
-/// the screen block, and waits for a key when the delay given to init() is positive. Fatal:
-/// code 5 without a window, code 2 when a row or column is still open (after the wait).
+/// the screen block (which lets its image go), and waits for a key when the delay given to
+/// init() is positive. Fatal: code 5 without a window, code 2 when a row or column is still
+/// open (after the wait).
 void update(const cv::String& windowName = "");
 
 /// update(windowName), then cv::imshow(windowName, image). Fatal as update().
 void imshow(const cv::String& windowName, cv::InputArray image);
 
-/// Key code that the last key wait of update() returned; -1 when no key came, and after
-/// init() until a wait returns one.
+/// Key code that the last key wait of update() returned, or the last one handed over with
+/// setKeyPressed(); -1 when no key came, and after init() until a wait returns one.
 int lastKeyPressed();
+
+/// @brief Hands the kit the key that the program's own key wait returned.
+/// For programs that wait for keys themselves (a key delay of 0 or less): button shortcuts
+/// then fire on the keys of that wait. The key stays until the next hand-over or key wait
+/// of update(), so hand over the result of every wait, -1 for none.
+/// @param key  a cv::waitKeyEx code; -1 for no key
+void setKeyPressed(int key);
 
 //-----------------------------------------------------------------------------
 // Fatal errors
@@ -180,7 +225,7 @@ int lastKeyPressed();
 //   starts with no block open. A handler that returns ends the process as by default.
 //-----------------------------------------------------------------------------
 
-/// What a misuse of the kit calls: the fatal code (1 to 8) and the message.
+/// What a misuse of the kit calls: the fatal code (1 to 9) and the message.
 using FatalHandler = void (*)(int code, const std::string& message);
 
 /// @brief Sets the function that misuse of the kit calls, and returns the previous one.
@@ -198,6 +243,9 @@ void resetBlocks();
 // - An empty window name means the current window; a name never watched gets a fresh context
 //   that no event feeds (its queries answer false, its cursor stays (0, 0)).
 // - Flags last until the next update(); a press and a release in one frame are both seen.
+// - Each record also keeps where its last press and release happened: when passes are slow,
+//   the cursor can be far from a release by the end of the frame, and clicks are judged
+//   where the release happened.
 // - Fatal: code 5 with an empty name before init() or context().
 //-----------------------------------------------------------------------------
 
@@ -221,9 +269,45 @@ bool mouse(int button, int queryType);
 
 /// Interaction of the current window's mouse with the area (x, y, width, height), left and
 /// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was
-/// released inside this frame, else MOUSE_PRESSED while one is held inside, else
-/// MOUSE_HOVERING, or MOUSE_OUTSIDE. An empty area is always outside. Draws nothing.
+/// released inside this frame (judged where the release happened, wherever the cursor went
+/// after it), else MOUSE_PRESSED while one is held with the cursor inside, else
+/// MOUSE_HOVERING with the cursor inside, or MOUSE_OUTSIDE. With press ownership on (see
+/// setPressOwnership()), MOUSE_CLICKED and MOUSE_PRESSED also need the press to have begun
+/// inside; otherwise the cursor inside only hovers. An empty area is always outside. Draws
+/// nothing.
 int iarea(int x, int y, int width, int height);
+
+// Press ownership, a per-window option: who may take a press.
+//
+// Off (the default, the kit's rule from the start): a held button works whatever control
+// the cursor is over, and a release clicks whatever control it happens over, wherever the
+// press began. On: a press belongs to the control under it until its release; a trackbar
+// follows only a press begun on it, and a button, check box or counter acts only on a
+// release over it of a press begun on it. A press begun on empty space works no control.
+// The control is recognised by its area: the one whose area, drawn in the frame, holds the
+// place of the press. So a control that moves or changes size under a held press loses it.
+//
+//   frame  mouse before the frame                  off                     on
+//   1      press on trackbar A                     A follows the cursor    A follows
+//   2      held, moved onto trackbar B             B follows               nothing moves
+//   3      released over B                         B set at the release    nothing
+//   1      press on empty space (the picture)      -                       -
+//   2      held, moved onto button X               X drawn pressed         X drawn hovered
+//   3      released over check box C               C flips                 nothing
+//   1      press on button X                       X drawn pressed         X drawn pressed
+//   2      released over button Y                  Y clicks                nothing
+//   1      press and release on X, between frames  X clicks                X clicks
+//
+// Choose on when the picture under or beside the controls takes drags of its own
+// (selecting, painting, panning): a drag that began there then never changes a value,
+// ticks a box or clicks a button it passes or ends on. Keep it off for programs written for
+// the old rule, for instance ones that let a sweep of held button set every trackbar it
+// crosses.
+
+/// @brief Switches press ownership on or off for a window (the current one for an empty
+/// name). Off by default; watch() and init() keep it. Fatal: code 5 with an empty name before
+/// init() or context().
+void setPressOwnership(bool enabled, const cv::String& windowName = "");
 
 /// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the
 /// tirn_context_t to update. Presses and releases set the flags, every event the cursor.
@@ -270,6 +354,11 @@ void space(int value);
 // Windows, rectangles, images and colours
 // - Colours are 0xAARRGGBB. AA is a transparency for a rectangle's fill only
 //   (0x00 opaque, 0xFF no fill); colours written 0xRRGGBB draw opaque everywhere.
+// - Images of one, three or four channels can be drawn into. In a four-channel (BGRA) image
+//   the kit draws the same colours as in a three-channel one and makes the alpha opaque
+//   where it draws: 255 where a drawing covers a pixel whole, blended toward 255 at
+//   anti-aliased edges; a translucent fill adds its own opacity, as a layer laid over the
+//   picture would. Pixels it does not draw keep their alpha, and AA never reaches it.
 // - Each component comes in two forms: on a given image at (x, y), or at the pen of the
 //   innermost open row or column (fatal without one, code 3), which it then advances.
 //-----------------------------------------------------------------------------
@@ -294,13 +383,16 @@ void rect(cv::Mat& where, int x, int y, int width, int height, unsigned int bord
 /// A rectangle at the pen of the current block.
 void rect(int width, int height, unsigned int borderColor, unsigned int fillingColor);
 
-/// Copies `image` one to one into `where` with its top-left corner at (x, y). It must lie
-/// wholly inside and be of the same type, else OpenCV raises its exception; an empty image
-/// pastes nothing. Reports the image's size.
-void image(cv::Mat& where, int x, int y, cv::Mat& image);
+/// Copies `image` one to one into `where` with its top-left corner at (x, y); it must lie
+/// wholly inside, else OpenCV raises its exception. An image of 1, 3 or 4 channels is
+/// converted to the channels of `where` (grey to colour, a colour to grey, an opaque alpha
+/// added, an alpha dropped: not blended); any other difference of type (the depth, another
+/// number of channels) raises a cv::Exception naming the call and both types. An empty
+/// image pastes nothing. Reports the image's size.
+void image(cv::Mat& where, int x, int y, const cv::Mat& image);
 
 /// An image at the pen of the current block.
-void image(cv::Mat& image);
+void image(const cv::Mat& image);
 
 //-----------------------------------------------------------------------------
 // Text
@@ -333,19 +425,23 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 
 //-----------------------------------------------------------------------------
 // Buttons
-// - A click is the release of any mouse button over the button, wherever the press began.
-//   Every button under the cursor sees the release until the next update().
+// - A click is the release of any mouse button over the button, wherever the press began
+//   (with press ownership on, only a press begun on the button; see setPressOwnership()).
+//   The release is judged where it happened, even if the cursor moved on in the same frame.
+//   Every button under it sees the release until the next update().
 // - The look: a face of 0x424242 outside, 0x525252 under the cursor, 0x323232 while pressed
 //   and in the frame of the click, in two frames (0x292929, 0x4A4A4A); the label centred on
 //   it in 0xCECECE at scale 0.4 (0.39 while pressed).
 // - A '&' in a text label marks the next character as the button's shortcut: it is drawn
-//   underlined, and the button also fires when update() read that key, in either case
-//   (only with a positive key delay, see init()). "&&" marks '&' itself; a '&' at the end
-//   is plain text.
+//   underlined, and the button also fires when the frame's key (lastKeyPressed(): read by
+//   update() with a positive key delay, or handed over with setKeyPressed()) is that
+//   character, in either case. Special keys (arrows, function keys) never match, whatever
+//   their low byte. "&&" marks '&' itself; a '&' at the end is plain text.
 // - Automatic size: the whole label's width + 30 by its height + 18, the '&' measured too.
 // - Image buttons draw the idle, hover or pressed image (pressed also in the frame of the
-//   click) and have no shortcut; the three images share the idle image's size and type, and
-//   the button must lie inside the target (else OpenCV's exception).
+//   click) and have no shortcut; the three images share the idle image's size, are
+//   converted to the target's channels as image() does, and the button must lie inside the
+//   target (else OpenCV's exception).
 // - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
 //-----------------------------------------------------------------------------
 
@@ -359,7 +455,8 @@ bool button(cv::Mat& where, int x, int y, int width, int height, const cv::Strin
 
 /// An image button in `where` at (x, y), of the idle image's size. Returns whether it was
 /// clicked in this frame; reports the idle image's size.
-bool button(cv::Mat& where, int x, int y, cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+bool button(cv::Mat& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed);
 
 /// A text button at the pen of the current block, of the label's automatic size.
 bool button(const cv::String& label);
@@ -368,15 +465,15 @@ bool button(const cv::String& label);
 bool button(int width, int height, const cv::String& label);
 
 /// An image button at the pen of the current block.
-bool button(cv::Mat& idle, cv::Mat& over, cv::Mat& pressed);
+bool button(const cv::Mat& idle, const cv::Mat& over, const cv::Mat& pressed);
 
 //-----------------------------------------------------------------------------
 // Checkbox and counter
 // - Both change the caller's variable in place and return its new value.
 // - A checkbox is a 15 by 15 box (its frame 0x808080 under the cursor, else 0x636363; the
 //   check mark 0x75BFFF) with its label 6 pixels to the right; a release of any mouse button
-//   over the box or the label flips it, and the change shows in the same frame. Reports
-//   (label width + 21, 15).
+//   over the box or the label flips it (with press ownership on, only that of a press begun
+//   on them), and the change shows in the same frame. Reports (label width + 21, 15).
 // - A counter is a "-" button, the value box and a "+" button, 92 by 22 in all, reported
 //   once. A click on "-" shows in the same frame, a click on "+" in the next; the value
 //   returned holds both. The value is not limited (an int stops at the ends of its type's
@@ -435,19 +532,28 @@ void sparkline(const std::vector<double>& values, int width, int height,
 // - A horizontal slider (width, 45): a bar with a scale above it, a handle at the value and
 //   the value under the handle. 14 pixels at each end are margin; the rest carries the range,
 //   min at its left edge, max at its right edge.
-// - While any mouse button is held with the cursor over it, wherever the press began, the
-//   value follows the cursor; the margins pin it to min or max. The picture shows the value
-//   as it was on entry, so a drag shows in the next frame.
+// - While any mouse button is held with the cursor over it, wherever the press began (with
+//   press ownership on, only a press begun on it; see setPressOwnership()), the value
+//   follows the cursor; the margins pin it to min or max. The picture shows the value as it
+//   was on entry, so a drag shows in the next frame.
+// - A release over it sets the value where the release happened, as if the button had been
+//   held there for one frame: a quick click (press and release before the next frame, as
+//   a fast hand or xdotool gives) sets the value too, and so does the last stretch of a
+//   drag let go between two frames.
 // - The value is worked on as a long double. An integer type takes the result truncated
 //   toward zero, stopped at the ends of the type's range (a snapped value can pass max by
 //   less than half a step).
-// - `format` receives exactly one long double ("%.0Lf", "%.1Lf"); texts past 1023 characters
-//   are cut there.
+// - `format` receives exactly one long double, and must say so: one %Lf, %Le, %Lg or %La (or
+//   %LF, %LE, %LG, %LA), with optional flags (- + space # 0), width and precision of at most
+//   4 digits each (no '*'), and any other text, "%%" for a percent sign: "%.0Lf", "%.1Lf",
+//   "%.2Lf %%", "gain %+.1Lf dB". Any other format is fatal (code 9), before anything is
+//   drawn. Texts past 1023 characters are cut there.
 // - Returns whether the value changed; a NaN before or after counts as a change. For an
 //   integer type this is judged before the truncation, so a held button can report a change
 //   in every frame while the variable stays the same.
 // - Reports (width, 45) whatever the options.
-// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block.
+// - Fatal: code 5 before any window is named; at the pen, code 3 without an open block;
+//   code 9 for a bad format.
 // - Limits, none of which hangs or fails:
 //   width 28 or less: nothing is drawn and the value never changes;
 //   max == min: a drag sets min; no step ticks and no segment run; the end marks and the
@@ -480,6 +586,8 @@ const unsigned int TRACKBAR_NO_VALUE_LABEL = 16;
 const unsigned int TRACKBAR_NO_SCALE = 32;
 
 /// @brief A trackbar at the pen of the current block, for any number type but bool.
+/// The value's type T is taken from `value` alone: min, max and step are converted to it, so
+/// `trackbar(200, &gain, 0, 10)` works for a double gain.
 /// @param width     full width in pixels, margins included
 /// @param value     the caller's variable, changed in place while dragged
 /// @param min       value at the left end of the range
@@ -490,13 +598,54 @@ const unsigned int TRACKBAR_NO_SCALE = 32;
 /// @param step      snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP
 /// @return whether the call changed the value
 template <typename T>
-bool trackbar(int width, T* value, T min, T max, int segments = 1, const char* format = "%.1Lf",
-              unsigned int options = 0, T step = 1);
+bool trackbar(int width, T* value, internal::Same<T> min, internal::Same<T> max, int segments = 1,
+              const char* format = "%.1Lf", unsigned int options = 0, internal::Same<T> step = 1);
 
 /// A trackbar drawn into `where` at (x, y); the arguments and the result as above.
 template <typename T>
-bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments = 1,
-              const char* format = "%.1Lf", unsigned int options = 0, T step = 1);
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              unsigned int options = 0, internal::Same<T> step = 1);
+
+//-----------------------------------------------------------------------------
+// Regions and temporary headers
+// - Every call that draws into a given image also takes a header made for the call, such as
+//   a region of a picture, `frame(cv::Rect(10, 10, 200, 100))`, and draws into the pixels it
+//   shares with its parent; (x, y) count from the region's corner, and nothing outside the
+//   region is drawn. A row or column opened on one keeps its own header until it closes.
+// - A const image is refused at compile time: the kit draws into it.
+// - The mouse is the window's: a component hit-tests the cursor, in the shown picture's
+//   pixels, against the (x, y) it was given. Controls drawn into a region at (rx, ry) of the
+//   shown picture answer where they would stand at the picture's corner, not where they
+//   show; give them the picture itself, or a region of a picture shown in its own window.
+//-----------------------------------------------------------------------------
+
+void beginRow(cv::Mat&& where, int x, int y, int width = -1, int height = -1, int padding = 0);
+void beginColumn(cv::Mat&& where, int x, int y, int width = -1, int height = -1, int padding = 0);
+void window(cv::Mat&& where, int x, int y, int width, int height, const cv::String& title);
+void rect(cv::Mat&& where, int x, int y, int width, int height, unsigned int borderColor,
+          unsigned int fillingColor);
+void image(cv::Mat&& where, int x, int y, const cv::Mat& image);
+void text(cv::Mat&& where, int x, int y, const cv::String& text, double fontScale = 0.4,
+          unsigned int color = 0xCECECE);
+void printf(cv::Mat&& where, int x, int y, double fontScale, unsigned int color, const char* fmt,
+            ...) CV_FORMAT_PRINTF(6, 7);
+void printf(cv::Mat&& where, int x, int y, const char* fmt, ...) CV_FORMAT_PRINTF(4, 5);
+bool button(cv::Mat&& where, int x, int y, const cv::String& label);
+bool button(cv::Mat&& where, int x, int y, int width, int height, const cv::String& label);
+bool button(cv::Mat&& where, int x, int y, const cv::Mat& idle, const cv::Mat& over,
+            const cv::Mat& pressed);
+bool checkbox(cv::Mat&& where, int x, int y, const cv::String& label, bool* state,
+              unsigned int color = 0xCECECE);
+int counter(cv::Mat&& where, int x, int y, int* value, int step = 1, const char* format = "%d");
+double counter(cv::Mat&& where, int x, int y, double* value, double step = 0.5,
+               const char* format = "%.2f");
+void sparkline(cv::Mat&& where, const std::vector<double>& values, int x, int y, int width,
+               int height, unsigned int color = 0xCECECE);
+template <typename T>
+bool trackbar(cv::Mat&& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              unsigned int options = 0, internal::Same<T> step = 1);
 
 }  // namespace tirn
 

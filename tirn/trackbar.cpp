@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <tirn/internal.hpp>
 
@@ -15,26 +16,78 @@ bool bitsetHas(unsigned int set, unsigned int bits) {
     return (set & bits) != 0;
 }
 
-// A held button over the trackbar sets the value from the cursor in every frame; the picture
-// stands at the value on entry, so it follows one frame behind:
+// Moves `p` past a width or precision: at most 4 digits, so that snprintf never meets a
+// number past an int's range. No '*': the trackbar passes no argument for it.
+static bool skipCount(const char*& p) {
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        p++;
+        digits++;
+    }
+    return digits <= 4;
+}
+
+static bool isTrackbarFormat(const char* format) {
+    if (format == nullptr) return false;
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; p++) {
+        if (*p != '%') continue;
+        if (*++p == '%') continue;
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) p++;
+        if (!skipCount(p)) return false;
+        if (*p == '.' && !skipCount(++p)) return false;
+        if (p[0] != 'L' || p[1] == '\0' || std::strchr("fFeEgGaA", p[1]) == nullptr) return false;
+        p++;  // on the conversion's letter
+        conversions++;
+    }
+    return conversions == 1;
+}
+
+std::string checkedTrackbarFormat(const char* format) {
+    if (isTrackbarFormat(format)) return format;
+    const std::string named = format == nullptr ? "(null)" : "\"" + std::string(format) + "\"";
+    error(9, "Invalid trackbar format " + named +
+                 ". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La "
+                 "(or their upper-case forms) with optional flags, width and precision of at most "
+                 "4 digits, and any other text, %% for a percent sign.");
+}
+
+// A held button over the trackbar sets the value from the cursor in every frame, and a
+// release over it from where the release happened; the picture stands at the value on
+// entry, so it follows one frame behind:
 //
 //   frame  mouse during the frame        drawn at    caller's value after the call
 //   1      press at cx over the bar      v0          value(cx)
 //   2      still held, moved to cx'      value(cx)   value(cx')
-//   3      released (held is false)      value(cx')  value(cx'), unchanged
-//   4      held, cursor below the bar    value(cx')  value(cx'), unchanged
+//   3      released at cx''              value(cx')  value(cx'')
+//   4      held, cursor below the bar    value(cx'') value(cx''), unchanged
+//   5      press and release at cx       value(cx'') value(cx): a quick click counts
+//
+// With press ownership on, frames 1 to 5 act only when the press began on the bar.
 bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
               const TrackbarParams& params) {
-    const tirn_mouse_t& mouse = getContext()->mouseState;
+    const tirn_context_t& context = *getContext();
+    const tirn_mouse_t& mouse = context.mouseState;
     const cv::Rect rect(x, y, width, TRACKBAR_HEIGHT);
     const long double entry = *value;
     const bool inside = inArea(rect, mouse.cursor);
 
+    // The column the value is taken from: the cursor's while held over the bar, else that of
+    // a release over it in this frame (the button was held there last).
+    bool acts = false;
+    int fromX = 0;
+    if (mouse.combined.held) {
+        acts = inside;
+        fromX = mouse.cursor.x;
+    } else if (mouse.combined.upThisFrame) {
+        acts = inArea(rect, mouse.combined.releasedAt);
+        fromX = mouse.combined.releasedAt.x;
+    }
+
     // A trackbar 28 pixels wide or less has no range to drag over.
-    if (inside && mouse.combined.held && width > 2 * TRACKBAR_MARGIN) {
-        double t =
-            static_cast<double>((static_cast<long double>(mouse.cursor.x) - x - TRACKBAR_MARGIN) /
-                                (static_cast<long double>(width) - 2 * TRACKBAR_MARGIN));
+    if (acts && ownsPress(context, rect) && width > 2 * TRACKBAR_MARGIN) {
+        double t = static_cast<double>((static_cast<long double>(fromX) - x - TRACKBAR_MARGIN) /
+                                       (static_cast<long double>(width) - 2 * TRACKBAR_MARGIN));
         if (t > 1) {
             t = 1;
         } else if (t < 0) {

@@ -44,6 +44,12 @@ T fromLongDouble(long double value) {
     return static_cast<T>(value);
 }
 
+/// `format` as the trackbar keeps it. Fatal (code 9) unless it holds exactly one conversion
+/// of a long double (%Lf, %Le, %Lg, %La or their upper-case forms, with optional flags, width
+/// and precision of at most 4 digits) and otherwise text and "%%": anything else would make
+/// snprintf read an argument it was not given, or of another type.
+std::string checkedTrackbarFormat(const char* format);
+
 /// The trackbar on `block` at (x, y) for a caller's value of type T.
 template <typename T>
 bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T max, int segments,
@@ -52,12 +58,12 @@ bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T
     static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value,
                   "a trackbar needs a number type other than bool");
     TrackbarParams params;
+    params.format = checkedTrackbarFormat(format);
     params.segments = segments;
     params.options = options;
     params.min = min;
     params.max = max;
     params.step = step;
-    params.format = format;
 
     long double working = *value;
     const bool changed = trackbar(block, x, y, width, &working, params);
@@ -68,18 +74,26 @@ bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T
 }  // namespace internal
 
 template <typename T>
-bool trackbar(int width, T* value, T min, T max, int segments, const char* format,
-              unsigned int options, T step) {
+bool trackbar(int width, T* value, internal::Same<T> min, internal::Same<T> max, int segments,
+              const char* format, unsigned int options, internal::Same<T> step) {
     tirn_block_t& block = internal::topBlock();
     return internal::trackbarOf(block, block.pen.x, block.pen.y, width, value, min, max, segments,
                                 format, options, step);
 }
 
 template <typename T>
-bool trackbar(cv::Mat& where, int x, int y, int width, T* value, T min, T max, int segments,
-              const char* format, unsigned int options, T step) {
+bool trackbar(cv::Mat& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments, const char* format, unsigned int options,
+              internal::Same<T> step) {
     return internal::trackbarOf(internal::screenOn(where), x, y, width, value, min, max, segments,
                                 format, options, step);
+}
+
+template <typename T>
+bool trackbar(cv::Mat&& where, int x, int y, int width, T* value, internal::Same<T> min,
+              internal::Same<T> max, int segments, const char* format, unsigned int options,
+              internal::Same<T> step) {
+    return trackbar(where, x, y, width, value, min, max, segments, format, options, step);
 }
 
 }  // namespace tirn

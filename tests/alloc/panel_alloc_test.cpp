@@ -117,5 +117,6 @@ TEST_F(PanelAllocationTest, AFrameAllocatesOnlyWhatOpenCVsTextDrawingTakes) {
                   << " heap allocations in a panel frame, " << c.texts << " texts drawn"
                   << std::endl;
     }
-    EXPECT_EQ(state.cannyLowThreshold, 5 + (120 - 34) * 145 / 222);  // the drag ran
+    // The drag ran, and the release set the value where it happened.
+    EXPECT_EQ(state.cannyLowThreshold, 5 + (140 - 34) * 145 / 222);
 }

@@ -151,3 +151,18 @@ TEST_F(AnalysisTest, FramesOfOtherKindsAreAnalysedAsEightBitBgr) {
         EXPECT_EQ(state.displayFrame.type(), CV_8UC3);
     }
 }
+
+TEST_F(AnalysisTest, SixteenBitFramesAreScaledByExactlyOneIn256) {
+    // 1/256 keeps the high byte. The values are chosen where 1/255 rounds one level higher
+    // (51200 / 255 = 200.8, 38400 / 255 = 150.6), and a flat frame scales without blending.
+    struct Case {
+        double value;
+        int expected;
+    };
+    for (const Case& c : {Case{51200, 200}, Case{38400, 150}, Case{65535, 255}, Case{255, 1}}) {
+        SCOPED_TRACE(c.value);
+        state.capturedFrame = cv::Mat(270, 480, CV_16UC3, cv::Scalar::all(c.value));
+        app::analyseNewFrame(state);
+        EXPECT_EQ(state.workFrame.at<cv::Vec3b>(270, 480), cv::Vec3b::all(c.expected));
+    }
+}

@@ -3,6 +3,7 @@
 // hangs (a run that outlives its time limit fails).
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -319,3 +320,37 @@ INSTANTIATE_TEST_SUITE_P(BadVideos, BadVideoTest, testing::ValuesIn(BAD_VIDEOS),
                          [](const testing::TestParamInfo<BadVideo>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(VideoNotOpenedTest, SaysWhyInOneLineWithoutTheLibrariesMessages) {
+    const std::string folder = scratchPath("folder", ".mov");
+    mkdir(folder.c_str(), 0755);
+    const std::string garbage = scratchPath("garbage", ".mov");
+    writeBytes(garbage, "not a video\n", 12);
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {scratchPath("missing", ".mov"), "no such file"},
+        {folder, "it is a folder"},
+        {garbage, "not a video the video libraries can read"},
+    };
+    if (geteuid() != 0) {  // the superuser may read anything
+        const std::string locked = scratchPath("locked", ".mov");
+        writeBytes(locked, "not a video\n", 12);
+        chmod(locked.c_str(), 0);
+        cases.push_back({locked, "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProgramRun run = runProgram("-u OPENCV_LOG_LEVEL -u OPENCV_FFMPEG_LOGLEVEL", c.path);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.out, "Error opening video stream or file\n");
+        EXPECT_EQ(run.err, "tirn-video: cannot open video: " + c.path + ": " + c.why + "\n");
+    }
+
+    // Asked for, OpenCV's own messages come back.
+    const ProgramRun asked = runProgram("OPENCV_LOG_LEVEL=ERROR", garbage);
+    EXPECT_EQ(asked.status, 255);
+    EXPECT_NE(asked.err.find("[ERROR"), std::string::npos) << asked.err;
+}

@@ -22,6 +22,14 @@ TEST_F(AppTest, StartUpTakesTheVideosRateAndCount) {
     EXPECT_NE(state.displayFrame.data, state.workFrame.data);
 }
 
+TEST_F(AppTest, AVideoOfExactlyOneFramePerSecondPlaysAtOne) {
+    openOn(writeNumberedVideo("one-fps", 3, 1));
+    EXPECT_EQ(state.fps, 1);
+    EXPECT_EQ(state.fpsMax, 2);
+    // A frame every 101 passes, the first after one pass.
+    EXPECT_EQ(passesThatRead(205), (std::vector<int>{2, 103, 204}));
+}
+
 TEST_F(AppTest, AFrameIsReadEveryTenthOfTheFramePeriodPlusOnePasses) {
     struct Case {
         int fps;
@@ -130,4 +138,30 @@ TEST_F(AppTest, EscEndsThePassWithoutCountingIt) {
     openOn(writeNumberedVideo("esc", 3, 25));
     EXPECT_EQ(app::runPass(state, [](app::AppState&) { return 27; }), app::PassOutcome::Quit);
     EXPECT_EQ(state.elapsedMs, 0);  // read in this pass, no +10
+}
+
+TEST_F(AppTest, WhilePausedThePictureFollowsTheDifferenceSwitchAtOnce) {
+    openOn(writeNumberedVideo("paused-difference", 10, 100));
+    while (state.framesRead == 0) pass();
+    state.pauseVideo = true;
+    // Far from the panel. The first frame is all background: its difference is black.
+    const cv::Point corner(900, 500);
+    const cv::Vec3b grey(frameGrey(0), frameGrey(0), frameGrey(0));
+    const cv::Vec3b black(0, 0, 0);
+    struct Step {
+        bool difference, canny;
+        cv::Vec3b shown;
+    };
+    // Flat frames have no edges: the edge picture is black whatever the difference says.
+    const Step steps[] = {{false, false, grey}, {true, false, black}, {false, false, grey},
+                          {true, true, black},  {true, false, black}, {false, false, grey}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.difference) + std::to_string(step.canny));
+        state.useBackgroundSubtraction = step.difference;
+        state.useCannyEdge = step.canny;
+        ASSERT_EQ(pass(), app::PassOutcome::Full);
+        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(corner), step.shown);
+        EXPECT_EQ(state.workFrame.at<cv::Vec3b>(corner), step.difference ? black : grey);
+    }
+    EXPECT_EQ(state.framesRead, 1);  // paused throughout
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -24,6 +25,8 @@ TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
     EXPECT_EQ(none.options.passes, 0);
     EXPECT_FALSE(none.options.stats);
     EXPECT_EQ(none.options.progress, 0);
+    EXPECT_EQ(none.options.camera, -1);
+    EXPECT_TRUE(none.options.record.empty());
 
     const app::ParseResult all = parse(
         {"--passes", "30", "--save-frame", "out.png", "--stats", "--progress", "10", "clip.mov"});
@@ -33,6 +36,11 @@ TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
     EXPECT_EQ(all.options.saveFrame, "out.png");
     EXPECT_TRUE(all.options.stats);
     EXPECT_EQ(all.options.progress, 10);
+
+    const app::ParseResult live = parse({"--camera", "0", "--record", "run.mkv"});
+    EXPECT_EQ(live.status, app::ParseStatus::Run);
+    EXPECT_EQ(live.options.camera, 0);
+    EXPECT_EQ(live.options.record, "run.mkv");
 
     const app::ParseResult joined = parse({"--passes=7", "--", "-odd name.mov"});
     EXPECT_EQ(joined.status, app::ParseStatus::Run);
@@ -56,6 +64,34 @@ TEST(OptionsTest, ReadsTheStartUpSettings) {
 
     // The largest box: the whole picture.
     EXPECT_EQ(parse({"--track", "0,0,960,540"}).options.track, cv::Rect(0, 0, 960, 540));
+}
+
+TEST(OptionsTest, TheTrackerKindIsReadInAnyLetterCase) {
+    EXPECT_EQ(parse({}).options.tracker, "KCF");
+    struct Case {
+        const char* given;
+        const char* kind;
+    };
+    const Case cases[] = {{"CSRT", "CSRT"},
+                          {"csrt", "CSRT"},
+                          {"MedianFlow", "MEDIANFLOW"},
+                          {"goturn", "GOTURN"},
+                          {"boosting", "BOOSTING"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const app::ParseResult result = parse({"--tracker", c.given});
+        ASSERT_EQ(result.status, app::ParseStatus::Run) << result.error;
+        EXPECT_EQ(result.options.tracker, c.kind);
+    }
+    for (const char* wrong : {"KCFX", "", " KCF", "MEDIAN FLOW"}) {
+        SCOPED_TRACE(wrong);
+        const app::ParseResult result = parse({"--tracker", wrong});
+        EXPECT_EQ(result.status, app::ParseStatus::Error);
+        EXPECT_NE(result.error.find("--tracker"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("BOOSTING, MIL, KCF, TLD, MEDIANFLOW, GOTURN, MOSSE, CSRT"),
+                  std::string::npos)
+            << result.error;
+    }
 }
 
 TEST(OptionsTest, NumbersAreReadAsPlainDigitsAlike) {
@@ -101,6 +137,9 @@ TEST(OptionsTest, MistakesSayWhatWasWrong) {
         {{"--frobnicate"}, "--frobnicate"},
         {{"--track", "10,10,10,10"}, "more than 100 pixels"},
         {{""}, "VIDEO"},
+        {{"--camera", "1", "clip.mov"}, "give one or the other"},
+        {{"--camera", "-1"}, "--camera"},
+        {{"--record", ""}, "--record"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -167,4 +206,18 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
         EXPECT_EQ(result.status, app::ParseStatus::Error);
         EXPECT_FALSE(result.error.empty());
     }
+}
+
+TEST(OptionsTest, TheReadmeShowsTheHelpAsItIs) {
+    std::ifstream file(TIRN_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(file.is_open());
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string text = readme.str();
+    const size_t start = text.find("```\nUsage: tirn-video ");
+    ASSERT_NE(start, std::string::npos) << "no help block in the README";
+    const size_t end = text.find("```\n", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(start + 4, end - start - 4), app::usage("tirn-video"))
+        << "paste the output of tirn-video --help into the README";
 }

@@ -61,9 +61,9 @@ TEST(PacingTest, TheVideosRateIsTruncatedAndUnusableOrAbsurdRatesFallBackTo25) {
         double reported;
         int fps;
     };
-    const Case cases[] = {{25, 25},     {29.97, 29},    {10, 10},   {1.9, 1},   {0.99, 25},
-                          {0, 25},      {-30, 25},      {nan, 25},  {inf, 25},  {1e300, 25},
-                          {1000, 1000}, {1000.9, 1000}, {1001, 25}, {1.2e6, 25}};
+    const Case cases[] = {{25, 25},    {29.97, 29},  {10, 10},       {1.9, 1},   {0.99, 25},
+                          {1, 1},      {0, 25},      {-30, 25},      {nan, 25},  {inf, 25},
+                          {1e300, 25}, {1000, 1000}, {1000.9, 1000}, {1001, 25}, {1.2e6, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
         EXPECT_EQ(app::playbackRate(c.reported), c.fps);

@@ -72,8 +72,8 @@ TEST_F(PanelTest, ItFollowsTheCursorWhileDraggedAndComesBackInsideWhenLetGo) {
     moveThenPass({2000, 900});
     releaseThenPass({2000, 900});
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(690, 520));  // title bar stays in
-    EXPECT_FALSE(state.trackingActive);
-    EXPECT_EQ(state.selectionX, 0);  // the drag made no selection
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));  // the drag made no selection
 }
 
 TEST_F(PanelTest, TheFoldButtonFoldsTheControlsAtOnceAndTheHeightAPassLater) {
@@ -115,7 +115,7 @@ TEST_F(PanelTest, EachCheckBoxFlipsItsSwitch) {
         EXPECT_TRUE(state.*c.value);
         click({27, c.y + 7});
         EXPECT_FALSE(state.*c.value);
-        EXPECT_FALSE(state.trackingActive);
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
     }
 }
 
@@ -162,5 +162,33 @@ TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) 
         cv::inRange(state.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
                     cv::Scalar::all(255), text);
         EXPECT_GT(cv::countNonZero(text), 20);
+    }
+}
+
+// Selections dragged from the picture along a row of the panel and let go on its control:
+// nothing of the panel moves, flips or quits.
+TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
+    state.pauseVideo = true;  // no read moves the position on
+    const auto settings = [this] {
+        return std::vector<int>{state.useBackgroundSubtraction,
+                                state.useCannyEdge,
+                                state.detectRois,
+                                state.pauseVideo,
+                                state.cannyLowThreshold,
+                                state.cannyHighThreshold,
+                                state.fps,
+                                state.framePosition};
+    };
+    const std::vector<int> before = settings();
+    // The three check boxes, the four trackbars, "Pause Video" and Quit.
+    const cv::Point ends[] = {{60, 87},   {60, 102},  {27, 117}, {145, 147}, {145, 192},
+                              {145, 237}, {145, 282}, {27, 312}, {145, 355}};
+    for (const cv::Point& end : ends) {
+        SCOPED_TRACE(testing::Message() << "let go at " << end);
+        pressThenPass({600, end.y});
+        for (int x = 500; x > end.x; x -= 60) moveThenPass({x, end.y});
+        moveThenPass(end);
+        EXPECT_EQ(releaseThenPass(end), app::PassOutcome::Full);
+        EXPECT_EQ(settings(), before);
     }
 }

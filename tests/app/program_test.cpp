@@ -1,9 +1,11 @@
 // The program as a process: its command line, its messages and its exit status.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
+#include <vector>
 
 #include "program_run.hpp"
 #include "video_fixture.hpp"
@@ -26,6 +28,39 @@ TEST(ProgramTest, WithoutADisplayItSaysHowToRunAndEndsWithStatus1) {
     const ProgramRun unreachable = runProgram("-u QT_QPA_PLATFORM DISPLAY=:987", "");
     EXPECT_EQ(unreachable.status, 1);
     EXPECT_NE(unreachable.err.find(":987"), std::string::npos) << unreachable.err;
+}
+
+TEST(ProgramTest, EveryQtPlatformIsCheckedOrRefusedBeforeAnyWindow) {
+    // Qt ends the process (status 134) when its platform cannot start: each of these must
+    // be found first and end with status 1.
+    struct Case {
+        const char* environment;
+        const char* said;
+    };
+    const Case refused[] = {
+        {"-u DISPLAY QT_QPA_PLATFORM=xcb", "DISPLAY is not set"},
+        {"QT_QPA_PLATFORM=xcb:nograb DISPLAY=:987", ":987"},
+        // Without Qt's wayland platform, or with no compositor at the name.
+        {"-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland", "wayland"},
+        {"-u DISPLAY WAYLAND_DISPLAY=/nonexistent/wayland-9 QT_QPA_PLATFORM=wayland", "ayland"},
+        {"-u DISPLAY QT_QPA_PLATFORM=linuxfb", "QT_QPA_PLATFORM=linuxfb is not one of"},
+        {"QT_QPA_PLATFORM=bogus", "QT_QPA_PLATFORM=bogus is not one of"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.environment);
+        const ProgramRun run = runProgram(c.environment, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+
+    // Platforms that need no display are trusted, whatever the case of their name.
+    const std::string video = writeNumberedVideo("platforms", 5, 100);
+    for (const char* platform : {"offscreen", "Minimal", "offscreen:fontconfig"}) {
+        SCOPED_TRACE(platform);
+        const ProgramRun run = runProgram(std::string("-u DISPLAY QT_QPA_PLATFORM=") + platform,
+                                          "--passes 1 " + video);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
 }
 
 TEST(ProgramTest, HelpGoesToStandardOutputAndMistakesToStandardError) {
@@ -57,6 +92,58 @@ TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.size(), cv::Size(960, 540));
     EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
+}
+
+TEST(ProgramTest, APictureThatCannotBeWrittenIsRefusedBeforeAnyWindow) {
+    const std::string folder = testing::TempDir() + "/pictures-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0755);
+    mkdir((folder + "/folder.png").c_str(), 0755);
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {folder + "/lastframe", "no extension"},
+        {folder, "no extension"},
+        {folder + "/folder.png", "it is a folder"},
+        {folder + "/last.xyz", "no picture writer for the extension .xyz"},
+        {folder + "/last.exr", "no picture writer for the extension .exr"},  // no 8-bit EXR
+        {folder + "/missing/last.png", "no such folder"},
+    };
+    // Without a display a window would end the run otherwise: status 1 and no display
+    // message show the picture was checked first.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProgramRun run =
+            runProgram("-u DISPLAY -u QT_QPA_PLATFORM", "--save-frame " + c.path);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot write picture: " + c.path + ": " + c.why), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("display"), std::string::npos) << run.err;
+    }
+
+    if (geteuid() != 0) {  // the superuser may write anywhere
+        const std::string locked = folder + "/locked";
+        mkdir(locked.c_str(), 0555);
+        const ProgramRun run =
+            runProgram("-u DISPLAY -u QT_QPA_PLATFORM", "--save-frame " + locked + "/last.png");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot write in the folder"), std::string::npos) << run.err;
+    }
+}
+
+TEST(ProgramTest, APictureThatFailsAtTheEndIsAnErrorNotACrash) {
+    // A full device passes every check that can be made before the run.
+    const std::string full = scratchPath("full", ".png");
+    std::remove(full.c_str());
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    const std::string video = writeNumberedVideo("full", 20, 100);
+    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
+                                      "--passes 3 --stats --save-frame " + full + " " + video);
+    std::remove(full.c_str());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write picture: " + full), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tirn-video stats: 3 passes"), std::string::npos) << run.err;
 }
 
 TEST(ProgramTest, ProgressCountsThePassesOnStandardError) {
@@ -113,6 +200,29 @@ TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {
         runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 --track 20,10,40,30 " + video);
     EXPECT_EQ(tracked.status, 0) << tracked.err;
     EXPECT_EQ(tracked.out.rfind("Tracking init\n", 0), 0u) << tracked.out;
+}
+
+TEST(ProgramTest, TheTrackerKindIsChosenAtStartUp) {
+    const std::string video = writeNumberedVideo("kinds", 10, 100);
+    const ProgramRun csrt = runProgram("QT_QPA_PLATFORM=offscreen",
+                                       "--passes 3 --tracker csrt --track 20,10,40,30 " + video);
+    EXPECT_EQ(csrt.status, 0) << csrt.err;
+    EXPECT_EQ(csrt.out.rfind("Tracking init\n", 0), 0u) << csrt.out;
+
+    const ProgramRun unknown = runProgram("QT_QPA_PLATFORM=offscreen", "--tracker siam " + video);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("BOOSTING, MIL, KCF, TLD, MEDIANFLOW, GOTURN, MOSSE, CSRT"),
+              std::string::npos)
+        << unknown.err;
+
+    // Without its network files GOTURN is refused and KCF follows.
+    const ProgramRun goturn =
+        runProgram("QT_QPA_PLATFORM=offscreen TIRN_GOTURN_DIR=/nonexistent",
+                   "--passes 3 --tracker goturn --track 20,10,40,30 " + video);
+    EXPECT_EQ(goturn.status, 0) << goturn.err;
+    EXPECT_NE(goturn.err.find("GOTURN needs its network files"), std::string::npos) << goturn.err;
+    EXPECT_NE(goturn.err.find("staying with KCF"), std::string::npos) << goturn.err;
+    EXPECT_EQ(goturn.out.rfind("Tracking init\n", 0), 0u) << goturn.out;
 }
 
 TEST(ProgramTest, TheDefaultVideoExistsAndPlays) {

@@ -172,7 +172,8 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         {"difference off while paused", 2,
          [](app::AppState& s) { s.useBackgroundSubtraction = false; }},
         {"play", 6, [](app::AppState& s) { s.pauseVideo = false; }},
-        {"seek forward", 6, seek(300)},
+        // Halfway, inside either default video (the sample clip or the synthetic one).
+        {"seek forward", 6, [&](app::AppState& s) { seek(s.frameCount / 2)(s); }},
         {"track a person", 9,
          [](app::AppState& s) { app::trackRegion(s, cv::Rect(480, 200, 60, 120)); }},
         {"regions while tracking", 6, [](app::AppState& s) { s.detectRois = true; }},
@@ -219,5 +220,5 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         }
     }
     EXPECT_GT(kept.framesRead, 20);
-    EXPECT_TRUE(kept.trackingActive);
+    EXPECT_NE(kept.tracking.phase, app::TrackPhase::Idle);
 }

@@ -1,5 +1,7 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
+#include <cstdlib>
+#include <fstream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tirn/internal.hpp>
@@ -26,6 +28,34 @@ class ThrowingTracker : public cv::legacy::Tracker {
         CV_Error(cv::Error::StsBadArg, "box left the picture");
     }
 };
+
+// A tracker that refuses every box it is given.
+class RefusingTracker : public cv::legacy::Tracker {
+  public:
+    void read(const cv::FileNode&) override {}
+    void write(cv::FileStorage&) const override {}
+
+  protected:
+    bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return false; }
+    bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return true; }
+};
+
+// A tracker that raises an error as it learns the box.
+class ThrowingInitTracker : public RefusingTracker {
+  protected:
+    bool initImpl(const cv::Mat&, const cv::Rect2d&) override {
+        CV_Error(cv::Error::StsBadArg, "no model");
+    }
+};
+
+template <class T>
+cv::Ptr<cv::legacy::Tracker> makeStandIn(const std::string&) {
+    return cv::makePtr<T>();
+}
+
+cv::Ptr<cv::legacy::Tracker> makeNothing(const std::string&) {
+    return nullptr;
+}
 
 }  // namespace
 
@@ -55,99 +85,254 @@ TEST_F(SelectionTest, OnlyARectangleOfMoreThan100PixelsStartsATracker) {
         SetUp();
         const std::string out = drag(c.from, c.to);
         EXPECT_EQ(out.find("Tracking init\n") == 0, c.starts) << out;
-        EXPECT_EQ(state.trackingActive, c.starts);
+        EXPECT_EQ(state.tracking.phase,
+                  c.starts ? app::TrackPhase::Following : app::TrackPhase::Idle);
     }
 }
 
 TEST_F(SelectionTest, ASelectionDraggedUpAndLeftIsTrackedWithPositiveSizesInsideThePicture) {
     drag({400, 300}, {350, 240});
-    EXPECT_TRUE(state.trackingActive);
-    // The tracker may have moved the box since; its size stays that of the selection.
-    EXPECT_EQ(state.bbox.width, 50);
-    EXPECT_EQ(state.bbox.height, 60);
-    EXPECT_EQ(state.selectionX, 0);
-    EXPECT_EQ(state.selectionWidth, 0);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+    // No update has run: the box is the selection itself.
+    EXPECT_EQ(state.bbox, cv::Rect2d(350, 240, 50, 60));
+    EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
+    EXPECT_EQ(state.tracking.end, cv::Point(0, 0));
 
-    EXPECT_EQ(app::selectionBox(400, 300, -50, -60, {960, 540}), cv::Rect2d(350, 240, 50, 60));
-    EXPECT_EQ(app::selectionBox(-20, 500, 70, 100, {960, 540}), cv::Rect2d(0, 500, 50, 40));
+    EXPECT_EQ(app::selectionBox({400, 300}, {350, 240}, {960, 540}), cv::Rect2d(350, 240, 50, 60));
+    EXPECT_EQ(app::selectionBox({-20, 500}, {50, 600}, {960, 540}), cv::Rect2d(0, 500, 50, 40));
 }
 
 TEST_F(SelectionTest, APressWithoutMoveShowsBothLabelsThenAnEmptyRectangleAtThePressPoint) {
     press({500, 200});
     pass();
-    EXPECT_EQ(state.selectionX, 500);
-    EXPECT_EQ(state.selectionWidth, 0);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(500, 200));
+    EXPECT_EQ(state.tracking.end, cv::Point(500, 200));
     EXPECT_GT(redPixels(state.displayFrame, {505, 205, 40, 10}), 0);  // "(500,200)"
     pass();                                                           // still held
     EXPECT_GT(redPixels(state.displayFrame, {505, 205, 60, 10}), 0);
     release({500, 200});
     pass();
     EXPECT_EQ(redPixels(state.displayFrame, {505, 205, 60, 10}), 0);
-    EXPECT_FALSE(state.trackingActive);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
 }
 
-TEST_F(SelectionTest, TheFirstSelectionShowsTheLastUpdatesResultThenTracks) {
-    // In the pass of the release no update has run yet: the failure notice shows.
-    drag({300, 200}, {420, 300});
-    EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
-    // Later passes update on every frame read and print the rate while the box is drawn.
+TEST_F(SelectionTest, AClickAfterADragThatStartedNothingStartsNothing) {
+    // 400 by 300 measured, but only 4 by 4 of it inside the picture: nothing starts.
+    EXPECT_EQ(drag({956, 536}, {1356, 836}).find("Tracking init"), std::string::npos);
+    // Press and release arrive before the same pass: no pass sees the button held.
     CaptureStdout();
-    for (int i = 0; i < 12; i++) pass();
-    const std::string out = GetCapturedStdout();
-    if (state.trackingOk) {
-        EXPECT_NE(out.find("25\n"), std::string::npos);
-    } else {
-        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+    press({300, 200});
+    release({300, 200});
+    pass();
+    EXPECT_EQ(GetCapturedStdout().find("Tracking init"), std::string::npos);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
+    EXPECT_EQ(state.tracking.anchor, state.tracking.end);
+}
+
+TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePaused) {
+    struct Case {
+        const char* name;
+        bool paused;
+    };
+    for (const Case& c : {Case{"playing", false}, Case{"paused", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        state.pauseVideo = c.paused;
+        const long readBefore = state.framesRead;
+        const std::string out = drag({300, 200}, {420, 300});
+        // The pass of the release draws the selection as the box and prints the rate.
+        EXPECT_EQ(out, "Tracking init\n25\n");
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+        EXPECT_EQ(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(300, 360), cv::Vec3b(255, 0, 0));
+
+        // Paused, no update ever runs and every pass shows the box where it was selected.
+        CaptureStdout();
+        for (int i = 0; i < 12; i++) pass();
+        const std::string later = GetCapturedStdout();
+        if (!c.paused) continue;
+        EXPECT_EQ(state.framesRead, readBefore);
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+        EXPECT_EQ(state.bbox, cv::Rect2d(300, 200, 120, 100));
+        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(later.size(), std::string("25\n").size() * 12);
     }
 }
 
 TEST_F(SelectionTest, PressesOnThePanelNeitherMoveTheAnchorNorStopTracking) {
     drag({400, 300}, {500, 380});
-    ASSERT_TRUE(state.trackingActive);
+    ASSERT_NE(state.tracking.phase, app::TrackPhase::Idle);
     const app::MovableWindow& panel = state.settingsWindow;
 
     // A drag from the panel's title bar over the picture starts nothing.
     const std::string out = drag({panel.x + 50, panel.y + 5}, {600, 450});
     EXPECT_EQ(out.find("Tracking init"), std::string::npos);
-    EXPECT_TRUE(state.trackingActive);
-    EXPECT_EQ(state.selectionX, 0);
+    EXPECT_NE(state.tracking.phase, app::TrackPhase::Idle);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
 
     // So does a click in its body while unfolded; folded, the body's place is picture.
     drag({panel.x + 50, panel.y + 100}, {panel.x + 50, panel.y + 100});
-    EXPECT_TRUE(state.trackingActive);
+    EXPECT_NE(state.tracking.phase, app::TrackPhase::Idle);
     state.settingsWindow.minimized = true;
     press({panel.x + 50, panel.y + 100});
     pass();
-    EXPECT_FALSE(state.trackingActive);
-    EXPECT_EQ(state.selectionX, panel.x + 50);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(panel.x + 50, panel.y + 100));
+}
+
+TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice) {
+    struct Case {
+        const char* name;
+        app::TrackerMaker maker;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"init returns false", makeStandIn<RefusingTracker>, "refused the box"},
+        {"init raises", makeStandIn<ThrowingInitTracker>, "no model"},
+        {"no tracker of the kind", makeNothing, "no tracker of kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        state.trackerMaker = c.maker;
+        state.pauseVideo = true;  // the notice must show without any update
+        CaptureStderr();
+        const std::string out = drag({300, 200}, {420, 300});
+        EXPECT_NE(GetCapturedStderr().find(c.why), std::string::npos);
+        EXPECT_EQ(out, "Tracking init\n");  // and no rate: nothing is followed
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_NE(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+
+        // No update runs on a tracker that never started; the next press ends the failure.
+        state.pauseVideo = false;
+        for (int i = 0; i < 6; i++) pass();
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+        EXPECT_FALSE(app::trackRegion(state, cv::Rect(300, 200, 120, 100)));
+        press({600, 400});
+        pass();
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    }
+}
+
+TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
+    state.trackerMaker = makeNothing;
+    state.pauseVideo = true;
+    CaptureStderr();
+    drag({300, 200}, {420, 300});
+    GetCapturedStderr();
+    ASSERT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+
+    // The red strokes, on a picture without any other red.
+    cv::Mat red;
+    cv::inRange(state.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
+    const cv::Rect drawn = cv::boundingRect(red);
+    EXPECT_EQ(drawn & app::failureNoticeArea(), drawn) << drawn;
+    EXPECT_EQ(drawn & cv::Rect(0, 0, 960, 540), drawn) << drawn;
+    // Capitals at least 16 pixels high, over 12 pixels a letter, as a label is read from
+    // a metre away; the place stays where it was.
+    EXPECT_GE(drawn.height, 16 + 5) << drawn;  // with the descender of the g
+    EXPECT_GE(drawn.width, 25 * 12) << drawn;
+    EXPECT_NEAR(drawn.x, 300, 3);
+    EXPECT_NEAR(drawn.y + drawn.height, 400 + 8, 4) << drawn;
 }
 
 TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
     state.tracker = cv::makePtr<ThrowingTracker>();
     state.tracker->init(state.workFrame, cv::Rect2d(10, 10, 50, 50));
-    state.trackingActive = true;
-    state.trackingOk = true;
+    state.tracking.phase = app::TrackPhase::Following;
     CaptureStderr();
     app::updateTracker(state);
-    EXPECT_FALSE(state.trackingOk);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
+    EXPECT_EQ(state.tracking.lostFrames, 1);
     EXPECT_NE(GetCapturedStderr().find("tracker update failed"), std::string::npos);
 }
 
-TEST(TrackerKindsTest, EachNamedKindMakesItsTrackerAndTheOthersKeepTheCurrentOne) {
-    app::AppState state;
-    for (const char* kind : {"BOOSTING", "MIL", "KCF", "TLD", "MEDIANFLOW", "GOTURN"}) {
+// Each kind starts on the textured square and is updated on every frame, and follows it as
+// it moves; but the two that follow points (MEDIANFLOW, and TLD built on it) find none they
+// can follow in its flat blocks, and are measured on real video by the quality bench.
+// GOTURN is left to the tests of its files.
+TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
+    const std::string video = writeSquareVideo("kinds", 8, 25, {300, 200}, {6, 3});
+    for (const std::string& kind : app::trackerKinds()) {
+        if (kind == "GOTURN") continue;
         SCOPED_TRACE(kind);
-        const cv::Ptr<cv::legacy::Tracker> before = state.tracker;
-        state.trackerType = kind;
-        app::createTracker(state);
-        EXPECT_FALSE(state.tracker.empty());
-        EXPECT_NE(state.tracker.get(), before.get());
+        state = app::AppState();
+        openOn(video);
+        pass();
+        ASSERT_TRUE(app::chooseTracker(state, kind));
+        CaptureStdout();
+        EXPECT_TRUE(app::trackRegion(state, cv::Rect(300, 200, SQUARE_SIDE, SQUARE_SIDE)));
+        while (state.framesRead < 8) pass();
+        GetCapturedStdout();
+        EXPECT_EQ(state.tracking.updateCosts.size(), 7u);
+        if (kind == "TLD" || kind == "MEDIANFLOW") continue;
+        ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
+        // After 7 moves the square's corner is at 342, 221.
+        const cv::Rect square(342, 221, SQUARE_SIDE, SQUARE_SIDE);
+        const cv::Rect box(state.bbox);
+        EXPECT_GT((box & square).area(), square.area() / 2) << box;
     }
-    for (const char* kind : {"MOSSE", "CSRT", "kcf"}) {
+}
+
+class GoturnTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        folder = scratchPath("goturn", "");
+        ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+        setenv(app::GOTURN_FOLDER_VARIABLE, folder.c_str(), 1);
+        openOn(writeNumberedVideo("goturn", 10, 25));
+        pass();
+    }
+    void TearDown() override {
+        unsetenv(app::GOTURN_FOLDER_VARIABLE);
+        EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0);
+    }
+    std::string folder;
+};
+
+TEST_F(GoturnTest, WithoutItsNetworkFilesItIsRefusedAndTheKindStays) {
+    ASSERT_TRUE(app::chooseTracker(state, "CSRT"));
+    ASSERT_EQ(app::goturnFolder(), "") << "network files lie beside the tests or in the folder";
+    CaptureStderr();
+    EXPECT_FALSE(app::chooseTracker(state, "GOTURN"));
+    const std::string said = GetCapturedStderr();
+    EXPECT_NE(said.find("goturn.caffemodel"), std::string::npos) << said;
+    EXPECT_NE(said.find("TIRN_GOTURN_DIR"), std::string::npos) << said;
+    EXPECT_NE(said.find("staying with CSRT"), std::string::npos) << said;
+    EXPECT_EQ(state.trackerType, "CSRT");
+
+    // One of the two files is not enough.
+    std::ofstream(folder + "/goturn.prototxt") << "name: \"GOTURN\"\n";
+    EXPECT_EQ(app::goturnFolder(), "");
+    EXPECT_TRUE(app::makeTracker("GOTURN").empty());
+}
+
+TEST_F(GoturnTest, WithItsFilesInTheNamedFolderItIsChosenAndABrokenNetworkFailsAtInit) {
+    std::ofstream(folder + "/goturn.prototxt") << "not a network\n";
+    std::ofstream(folder + "/goturn.caffemodel") << "not weights\n";
+    EXPECT_EQ(app::goturnFolder(), folder);
+    ASSERT_TRUE(app::chooseTracker(state, "GOTURN"));
+    CaptureStderr();
+    CaptureStdout();
+    EXPECT_FALSE(app::trackRegion(state, cv::Rect(30, 20, 40, 30)));
+    GetCapturedStdout();
+    EXPECT_NE(GetCapturedStderr().find("tracker init failed"), std::string::npos);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+}
+
+TEST(TrackerKindsTest, UnknownNamesAreRefusedAndTheKindStays) {
+    app::AppState state;
+    state.trackerType = "KCF";
+    for (const char* kind : {"kcf", "", "SIAM"}) {
         SCOPED_TRACE(kind);
-        const cv::Ptr<cv::legacy::Tracker> before = state.tracker;
-        state.trackerType = kind;
-        app::createTracker(state);
-        EXPECT_EQ(state.tracker.get(), before.get());
+        CaptureStderr();
+        EXPECT_FALSE(app::chooseTracker(state, kind));
+        EXPECT_NE(GetCapturedStderr().find("staying with KCF"), std::string::npos);
+        EXPECT_EQ(state.trackerType, "KCF");
+        EXPECT_TRUE(app::makeTracker(kind).empty());
     }
 }

@@ -50,7 +50,7 @@ class TrackingEdgesTest : public AppTest {
         const std::string out = drag(selection.from, selection.to);
         const bool starts = !selection.box.empty();
         EXPECT_EQ(out.find("Tracking init") != std::string::npos, starts) << out;
-        EXPECT_EQ(state.trackingActive, starts);
+        EXPECT_EQ(state.tracking.phase != app::TrackPhase::Idle, starts);
         if (!starts) return;
         EXPECT_EQ(state.bbox, selection.box);
         const long until = state.framesRead + 2;
@@ -63,11 +63,11 @@ class TrackingEdgesTest : public AppTest {
     // What a pass must show while tracking: the box where the tracker holds it, the
     // failure notice where it lost the object.
     void expectResultShown() {
-        ASSERT_TRUE(state.trackingActive);
+        ASSERT_NE(state.tracking.phase, app::TrackPhase::Idle);
         const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
                            cvRound(state.bbox.height));
-        if (!state.trackingOk) {
-            EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        if (state.tracking.phase != app::TrackPhase::Following) {
+            EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
             EXPECT_GT(boxPixels(state.displayFrame, box), 0) << box;
         }
@@ -149,7 +149,7 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
 
         const cv::Point corner = c.start;
         drag(corner, corner + cv::Point(SQUARE_SIDE, SQUARE_SIDE));
-        ASSERT_TRUE(state.trackingActive);
+        ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
 
         bool heldIt = false;
         while (state.framesRead < c.frames) {
@@ -157,10 +157,11 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
             expectResultShown();
             const int shown = static_cast<int>(state.framesRead) - 1;
             const cv::Rect square(c.start + shown * c.step, cv::Size(SQUARE_SIDE, SQUARE_SIDE));
-            if ((square & cv::Rect(0, 0, 960, 540)) == square) heldIt |= state.trackingOk;
+            if ((square & cv::Rect(0, 0, 960, 540)) == square)
+                heldIt |= state.tracking.phase == app::TrackPhase::Following;
         }
         EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
-        EXPECT_FALSE(state.trackingOk);
-        EXPECT_GT(redPixels(state.displayFrame, FAILURE_NOTICE), 0);
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
+        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
     }
 }

@@ -9,6 +9,8 @@
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
 
+#include "input_rules.hpp"
+
 std::string scratchPath(const std::string& name, const std::string& extension) {
     // Tests run in parallel processes: each writes its own files.
     return testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + extension;
@@ -70,6 +72,7 @@ void AppTest::SetUp() {
     tirn::internal::gContexts.clear();
     tirn::internal::gStackCount = -1;
     tirn::internal::init(state.windowName, -1);
+    app::setUpWindowInput(state.windowName);  // the program's rules for its window
 }
 
 void AppTest::openOn(const std::string& path) {

@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "state.hpp"
+#include "tracking.hpp"
+
+namespace app {
+/// Phases by name in the tests' messages.
+inline void PrintTo(TrackPhase phase, std::ostream* out) {
+    *out << phaseName(phase);
+}
+}  // namespace app
 
 /// Grey level of frame `index` in the videos of writeNumberedVideo.
 inline int frameGrey(int index) {
@@ -37,9 +45,6 @@ int frameIndexOf(const cv::Mat& image);
 
 /// Pixels of the label and failure-notice colour (red) in `area` of the picture.
 int redPixels(const cv::Mat& picture, cv::Rect area);
-
-/// Where the notice "Tracking failure detected" is drawn.
-const cv::Rect FAILURE_NOTICE(298, 390, 100, 14);
 
 /// A program state set up on a video, with a kit context and no window.
 class AppTest : public ::testing::Test {

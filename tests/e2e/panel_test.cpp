@@ -6,20 +6,11 @@
 #include <opencv2/videoio.hpp>
 
 #include "harness.hpp"
+#include "panel_places.hpp"
 
 using namespace e2e;
 
 namespace {
-
-// The panel's place at start and where its controls sit in it.
-const cv::Rect PANEL(10, 50, 270, 340);
-const cv::Point FOLD_BUTTON(268, 60);
-const cv::Point USE_CANNY(27, 102);
-const cv::Point DETECT_ROIS(27, 117);
-const cv::Point PAUSE(27, 312);
-const cv::Point QUIT(145, 355);
-const int POSITION_TRACKBAR_Y = 280;                 // middle of its 45 rows
-const int TRACKBAR_LEFT = 34, TRACKBAR_RIGHT = 256;  // its range's ends
 
 // Whether the panel's title bar, or its body, is drawn with its corner at `corner`: their
 // fills, looked at where no title or control covers them.
@@ -30,17 +21,6 @@ bool bodyAt(const cv::Mat& picture, cv::Point corner) {
     return picture.at<cv::Vec3b>(corner.y + 150, corner.x + 4) == cv::Vec3b(49, 49, 49);
 }
 
-// The picture with the panel's place (at start) blacked out.
-cv::Mat outsidePanel(const cv::Mat& picture) {
-    cv::Mat rest = picture.clone();
-    rest(PANEL).setTo(cv::Scalar::all(0));
-    return rest;
-}
-
-double meanDifference(const cv::Mat& a, const cv::Mat& b) {
-    return cv::norm(a, b, cv::NORM_L1) / static_cast<double>(a.total() * a.channels());
-}
-
 // Share of pixels outside the panel that are pure grey 0 or 255: an edge picture.
 double edgeLikeShare(const cv::Mat& picture) {
     const cv::Mat rest = outsidePanel(picture);
@@ -48,22 +28,6 @@ double edgeLikeShare(const cv::Mat& picture) {
     const int white = cv::countNonZero(pixelsOf(rest, cv::Vec3b(255, 255, 255)));
     return static_cast<double>(black + white) / rest.total();
 }
-
-class PanelScenarioTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        program = std::make_unique<Program>(display);
-        ASSERT_TRUE(program->waitForWindow()) << program->err();
-        program->locatePicture();
-    }
-    void TearDown() override {
-        if (program->running()) program->key("Escape");
-        EXPECT_EQ(program->waitExit(), 0) << program->err();
-    }
-
-    VirtualDisplay display;
-    std::unique_ptr<Program> program;
-};
 
 }  // namespace
 

@@ -30,6 +30,22 @@ TEST(StartupScenarioTest, PlaysTheDefaultVideoInItsWindowAndEndsOnEsc) {
     EXPECT_EQ(program.waitExit(), 0) << program.err();
 }
 
+TEST(StartupScenarioTest, ClosingTheWindowEndsTheProgramAsEscDoes) {
+    VirtualDisplay display;
+    // A real window manager, so that the close request is the one a desktop sends.
+    const std::string manager = display.run("twm -f " TIRN_E2E_TWMRC " >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(manager.empty());
+    pause(1.0);
+    Program program(display, {"--stats"});
+    ASSERT_TRUE(program.waitForWindow()) << program.err();
+    program.locatePicture();
+    program.move({600, 300});  // twm's focus follows the pointer
+    program.key("F12");
+    EXPECT_EQ(program.waitExit(Seconds(10)), 0) << program.err();
+    EXPECT_NE(program.err().find("tirn-video stats:"), std::string::npos) << program.err();
+    display.run("kill " + manager);
+}
+
 TEST(StartupScenarioTest, AMissingVideoIsReportedAndNoWindowOpens) {
     VirtualDisplay display;
     Program program(display, {"/nonexistent/clip.mov"});

@@ -182,8 +182,8 @@ const char* const INT_FORMATS[] = {"%d",     "%5d",  "%-8d|", "%+d",  "%x",
                                    "%1100d", "%08d", "%i",    "%.0d", "value: %d of 100"};
 const char* const REAL_FORMATS[] = {"%.2f",   "%f",       "%e",     "%g",       "%.0f", "%a",
                                     "%10.3e", "%1100.2f", "%.100f", "%+.1f %%", "",     "x"};
-const char* const TRACKBAR_FORMATS[] = {"%.0Lf",  "%.1Lf",    "%Lf",       "%Le", "%Lg",
-                                        "%La",    "%.3Lf",    "%1100.1Lf", "",    "%.2Lf%%",
+const char* const TRACKBAR_FORMATS[] = {"%.0Lf",  "%.1Lf",    "%Lf",       "%Le",      "%Lg",
+                                        "%La",    "%.3Lf",    "%1100.1Lf", "%+08.3LG", "%.2Lf%%",
                                         "%Lg px", "%-10.2Le", "%.40Lf"};
 
 template <typename T, size_t N>

@@ -1,10 +1,10 @@
 // Buttons: the '&' label rule, the look by state, clicks, shortcuts, sizes and forms.
 
-#include "kit_fixture.hpp"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "kit_fixture.hpp"
 
 using namespace tirn;
 
@@ -152,7 +152,7 @@ TEST_F(KitTest, AClickIsAReleaseOverTheButtonWhereverThePressBegan) {
     }
 }
 
-TEST_F(KitTest, TheShortcutFiresOnTheLowByteOfTheLastKeyInEitherCase) {
+TEST_F(KitTest, TheShortcutFiresOnItsCharacterKeyInEitherCase) {
     struct Case {
         const char* label;
         int key;
@@ -163,8 +163,16 @@ TEST_F(KitTest, TheShortcutFiresOnTheLowByteOfTheLastKeyInEitherCase) {
         {"&Quit", 'q', true},
         {"&Quit", 'Q', true},
         {"&quit", 'Q', true},
-        {"&Quit", 0x10000 | 'q', true},  // higher bits take no part
-        {"&Quit", 0x100 | 'Q', true},
+        // Special keys, whose low byte looks like the shortcut, fire nothing: X11's Left,
+        // Up, Right and Insert (as Debian's Qt windows return them), Qt's own Left and
+        // Insert, a key code with a higher bit set.
+        {"&Quit", 0xFF51, false},
+        {"&Redo", 0xFF52, false},
+        {"&Save", 0xFF53, false},
+        {"&copy", 0xFF63, false},
+        {"&\x12", 0x1000012, false},
+        {"&\x06", 0x1000006, false},
+        {"&Quit", 0x10000 | 'q', false},
         {"&Quit", 'u', false},
         {"&Quit", -1, false},
         {"&\xFF", 0xFF, true},
@@ -188,6 +196,21 @@ TEST_F(KitTest, TheShortcutFiresOnTheLowByteOfTheLastKeyInEitherCase) {
         internal::gLastKeyPressed = c.key;
         EXPECT_EQ(button(image, 10, 10, 100, 30, c.label), c.fires);
         EXPECT_TRUE(samePicture(image, untouched));  // a shortcut leaves the look alone
+    }
+}
+
+// A program that waits for keys itself (delay -1, as KitTest's window has) and hands each
+// result over: the shortcut fires in the frames after a 'q', until the next hand-over.
+TEST_F(KitTest, AKeyHandedOverFiresTheShortcutUntilTheNextHandOver) {
+    const std::vector<std::pair<int, bool>> frames = {{-1, false},     {'q', true}, {'q', true},
+                                                      {0xFF51, false}, {'Q', true}, {-1, false}};
+    for (size_t i = 0; i < frames.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "frame " << i << " key " << frames[i].first);
+        setKeyPressed(frames[i].first);
+        EXPECT_EQ(lastKeyPressed(), frames[i].first);
+        EXPECT_EQ(button(image, 10, 10, 100, 30, "&Quit"), frames[i].second);
+        endFrame();  // no wait of its own: the key handed over stays
+        EXPECT_EQ(button(image, 10, 10, 100, 30, "&Quit"), frames[i].second);
     }
 }
 

@@ -104,6 +104,14 @@ TEST_F(KitTest, EachEventSetsItsButtonAndTheCombinedRecord) {
             EXPECT_FALSE(mouse(b, MOUSE_HELD));
         }
         EXPECT_EQ(mouse(), cv::Point(7, 8));
+        // Where each happened, for the button and for all of them, until the next one.
+        move(9, 9);
+        for (const tirn_mouse_btn_t* record :
+             {&mouseState().byButton[c.button], &mouseState().combined}) {
+            EXPECT_EQ(record->pressedAt, cv::Point(3, 4));
+            EXPECT_EQ(record->releasedAt, cv::Point(7, 8));
+        }
+        EXPECT_EQ(mouseState().byButton[(c.button + 1) % 3].pressedAt, cv::Point(0, 0));
     }
 }
 
@@ -184,6 +192,20 @@ TEST_F(KitTest, InteractionAreaJudgesTheCursorAgainstAHalfOpenRectangle) {
              t.release(50, 50);
          },
          10, 10, 20, 20, MOUSE_OUTSIDE},
+        {"released outside, then moved inside",
+         [](KitTest& t) {
+             t.press(50, 50);
+             t.release(50, 50);
+             t.move(15, 15);
+         },
+         10, 10, 20, 20, MOUSE_HOVERING},
+        {"released inside, then moved outside",
+         [](KitTest& t) {
+             t.press(15, 15);
+             t.release(15, 15);
+             t.move(50, 50);
+         },
+         10, 10, 20, 20, MOUSE_CLICKED},
         {"released last frame",
          [](KitTest& t) {
              t.press(15, 15);
@@ -200,7 +222,7 @@ TEST_F(KitTest, InteractionAreaJudgesTheCursorAgainstAHalfOpenRectangle) {
     }
 }
 
-TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlockOnly) {
+TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlock) {
     image.setTo(cv::Scalar(1, 2, 3));
     internal::gScreen.target = image;
     internal::gScreen.kind = BLOCK_ROW;
@@ -226,7 +248,7 @@ TEST_F(KitTest, UpdateClearsTheFrameFlagsAndTheScreenBlockOnly) {
     EXPECT_EQ(internal::gScreen.content, cv::Rect());
     EXPECT_EQ(internal::gScreen.pen, cv::Point());
     EXPECT_EQ(internal::gScreen.spacing, 0);
-    EXPECT_EQ(internal::gScreen.target.data, image.data);
+    EXPECT_EQ(image.u->refcount, 1) << "the screen block still holds the image";
     // No key wait with a delay of 0 or less: the last key is left alone.
     EXPECT_EQ(lastKeyPressed(), 42);
 }

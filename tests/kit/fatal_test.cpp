@@ -40,6 +40,13 @@ const std::string NO_CONTEXT = "Unable to read context. Did you forget to call t
 const std::string BAD_BUTTON =
     "Invalid mouse button. Are you using one of the available: tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?";
 
+std::string badFormat(const std::string& named) {
+    return "Invalid trackbar format " + named +
+           ". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La (or "
+           "their upper-case forms) with optional flags, width and precision of at most 4 "
+           "digits, and any other text, %% for a percent sign.";
+}
+
 void forgetInit(KitTest&) {
     internal::gDefaultContext.clear();
     internal::gCurrentContext.clear();
@@ -94,17 +101,21 @@ const std::vector<FatalCase>& misuses() {
          "Check if every begin*() has an appropriate end*() call."},
         {"init with an empty list", [](KitTest&) { init(static_cast<const cv::String*>(nullptr), 0); }, 8,
          "Calling init() with an empty list of windows. Pass at least one window name."},
+        {"trackbar with an int format",
+         [](KitTest& t) {
+             int value = 5;
+             trackbar(t.image, 0, 0, 100, &value, 0, 10, 1, "%d");
+         },
+         9, badFormat("\"%d\"")},
+        {"trackbar at the pen with no format",
+         [](KitTest& t) {
+             double value = 5;
+             beginRow(t.image, 0, 0);
+             trackbar(100, &value, 0.0, 10.0, 1, nullptr);
+         },
+         9, badFormat("(null)")},
     };
     return cases;
-}
-
-struct KitError {
-    int code;
-    std::string message;
-};
-
-void throwKitError(int code, const std::string& message) {
-    throw KitError{code, message};
 }
 
 void noteAndReturn(int code, const std::string& message) {
@@ -118,7 +129,6 @@ class FatalTest : public KitTest {
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         KitTest::SetUp();
-        tirn::setFatalHandler(nullptr);
     }
     void TearDown() override { tirn::setFatalHandler(nullptr); }
 };

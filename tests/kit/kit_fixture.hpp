@@ -21,6 +21,7 @@ class KitTest : public ::testing::Test {
         gContexts.clear();
         gStackCount = -1;
         resetRenderingBuffer(gScreen);
+        tirn::setFatalHandler(nullptr);
         tirn::internal::init(WINDOW, -1);
         context = getContext(WINDOW);
         image = cv::Mat::zeros(100, 200, CV_8UC3);
@@ -37,6 +38,16 @@ class KitTest : public ::testing::Test {
     tirn::tirn_context_t* context = nullptr;
     cv::Mat image;
 };
+
+// A fatal error of the kit as an exception, for a fatal handler that lets a test go on.
+struct KitError {
+    int code;
+    std::string message;
+};
+
+inline void throwKitError(int code, const std::string& message) {
+    throw KitError{code, message};
+}
 
 // Pixel (x, y) of a three-channel picture.
 inline cv::Vec3b pixel(const cv::Mat& picture, int x, int y) {

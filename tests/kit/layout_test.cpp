@@ -114,3 +114,25 @@ TEST_F(KitTest, AHundredNestedBlocksFit) {
     endColumn();
     EXPECT_TRUE(internal::blockStackEmpty());
 }
+
+// The kit borrows an image for the call: a program that drops its canvas frees it, at the
+// latest after update(). OpenCV counts the headers that share the pixels.
+TEST_F(KitTest, BlocksLetTheirImagesGoWhenTheyCloseAndTheScreenBlockAtUpdate) {
+    cv::Mat canvas = cv::Mat::zeros(120, 200, CV_8UC3);
+    int value = 3;
+    button(canvas, 0, 0, "x");
+    trackbar(canvas, 0, 40, 150, &value, 0, 10);
+    endFrame();
+    EXPECT_EQ(canvas.u->refcount, 1) << "the screen block kept the image past update()";
+
+    beginColumn(canvas, 0, 0);
+    beginRow();
+    beginColumn();
+    endColumn();
+    button("x");
+    endRow();
+    EXPECT_EQ(canvas.u->refcount, 2) << "only the open column may hold it";
+    endColumn();
+    EXPECT_EQ(canvas.u->refcount, 1) << "a closed block kept the image";
+    endFrame();
+}

@@ -5,7 +5,10 @@
 // neighbours (and into the handle face's narrow fill), so those colours are checked with a
 // small tolerance; lines and the bar's fill are exact.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <set>
@@ -251,4 +254,39 @@ TEST(TrackbarPictureTest, MatchesTheGoldenPicture) {
     ASSERT_FALSE(golden.empty()) << "missing " << path;
     ASSERT_EQ(golden.size(), image.size());
     EXPECT_EQ(cv::norm(golden, image, cv::NORM_INF), 0);
+}
+
+TEST(TrackbarPictureTest, WhatANaNLeavesUnplaceableStandsAtTheLeftEndOnThePicture) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double value;
+        long double min, max;
+        std::vector<int> marks;  // columns with a mark on row 35
+    };
+    const Case cases[] = {
+        {"NaN value", std::nan(""), 0, 100, {24, 49, 74, 99, 124}},
+        {"NaN min", 50, nan, 100, {24}},
+        {"NaN max", 50, 0, nan, {24}},
+        {"NaN range", 50, nan, nan, {24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        internal::TrackbarParams params = quarters();
+        params.min = c.min;
+        params.max = c.max;
+        const cv::Mat image = draw(MOUSE_OUTSIDE, c.value, params);
+        for (int x = 0; x < image.cols; x++) {
+            const bool mark = std::find(c.marks.begin(), c.marks.end(), x) != c.marks.end();
+            EXPECT_EQ(grey(image, x, 35) == 0x51, mark) << "mark at column " << x;
+            // The handle's top corners stand on columns 21 and 26, round column 24; nothing
+            // of its colour on that row elsewhere.
+            const bool handle = std::abs(grey(image, x, 38) - 0x21) <= 2;
+            if (x == 21 || x == 26) {
+                EXPECT_TRUE(handle) << "no handle corner at column " << x;
+            } else if (x < 21 || x > 26) {
+                EXPECT_FALSE(handle) << "handle at column " << x;
+            }
+        }
+    }
 }

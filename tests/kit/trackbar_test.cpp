@@ -1,6 +1,8 @@
 // The trackbar's behaviour: the mapping from cursor to value, snapping, the caller's types,
 // the size report, and the limits that must neither hang nor fail.
 
+#include <gmock/gmock.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -52,12 +54,12 @@ TEST_F(TrackbarTest, AHeldButtonOverTheBarSetsTheValueOfTheCursorsColumn) {
         {"row 45 is below it", [](KitTest& t) { t.press(64, 45); }, 30, 30, false},
         {"column 128 is past it", [](KitTest& t) { t.press(128, 10); }, 30, 30, false},
         {"hovering", [](KitTest& t) { t.move(64, 10); }, 30, 30, false},
-        {"a release alone",
+        {"a press and release before the frame",
          [](KitTest& t) {
              t.press(64, 10);
              t.release(64, 10);
          },
-         30, 30, false},
+         30, 50, true},
         {"a press that began elsewhere",
          [](KitTest& t) {
              t.press(150, 80);
@@ -357,5 +359,67 @@ TEST_F(TrackbarTest, LimitsEndAndLeaveTheImageIntact) {
         }
         EXPECT_TRUE(view.untouchedOutside());
         if (c.picture) c.picture(view.target);
+    }
+}
+
+// The format is handed one long double: only a format that takes exactly that is used, and
+// anything else is refused (code 9) before a thing is drawn. A refused one here would read
+// an argument that is not there, or read the value as another type.
+TEST_F(TrackbarTest, AFormatMustTakeExactlyOneLongDouble) {
+    struct Accepted {
+        const char* format;
+        const char* text;  // the value 42.5 as the handle's label shows it
+    };
+    const Accepted accepted[] = {
+        {"%.1Lf", "42.5"},
+        {"%.0Lf", "42"},
+        {"%Lf", "42.500000"},
+        {"%LF", "42.500000"},
+        {"%.2Le", "4.25e+01"},
+        {"%.2LE", "4.25E+01"},
+        {"%Lg", "42.5"},
+        {"%LG", "42.5"},
+        {"%La", "0xa.ap+2"},
+        {"%LA", "0XA.AP+2"},
+        {"%.Lf", "42"},
+        {"%.2Lf %%", "42.50 %"},
+        {"%%%.0Lf%%", "%42%"},
+        {"gain %+.1Lf dB", "gain +42.5 dB"},
+        {"%-7.1Lf|", "42.5   |"},
+        {"% 08.2Lf", " 0042.50"},
+        {"%#.0Lf", "42."},
+        {"%9999.1Lf", nullptr},  // 4 digits of width: cut at the buffer's end
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(c.format);
+        SetUp();
+        setFatalHandler(throwKitError);
+        long double value = 42.5;
+        EXPECT_NO_THROW(trackbar(image, 0, 0, 150, &value, 0.0L, 100.0L, 1, c.format));
+        if (c.text != nullptr) {
+            EXPECT_STREQ(internal::gBuffer, c.text);
+        }
+    }
+
+    const char* const refused[] = {
+        "%d",       "%s",      "%f",       "%lf",       "%Ld",   "%Lx",    "%Lf %Lf", "",
+        "no value", "%*Lf",    "%.*Lf",    "%1$Lf",     "%n%Lf", "%'Lf",   "%hhLf",   "%LLf",
+        "%Lf%",     "50% %Lf", "%10000Lf", "%.10000Lf", "%L",    "%-+ #0", "%Lf%c",
+    };
+    for (const char* format : refused) {
+        SCOPED_TRACE(format);
+        SetUp();
+        setFatalHandler(throwKitError);
+        long double value = 42.5;
+        internal::gBuffer[0] = '\0';
+        try {
+            trackbar(image, 0, 0, 150, &value, 0.0L, 100.0L, 1, format);
+            ADD_FAILURE() << "accepted";
+        } catch (const KitError& e) {
+            EXPECT_EQ(e.code, 9);
+            EXPECT_THAT(e.message, testing::HasSubstr("\"" + std::string(format) + "\""));
+        }
+        EXPECT_EQ(cv::countNonZero(image.reshape(1)), 0) << "drawn before the refusal";
+        EXPECT_STREQ(internal::gBuffer, "");
     }
 }

@@ -16,11 +16,14 @@ TEST(WindowTest, WatchGivesTheWindowAFreshContextFedByItsMouseHandler) {
     handleMouse(cv::EVENT_LBUTTONDOWN, 4, 5, 0, context);
     EXPECT_TRUE(mouse(LEFT_BUTTON, MOUSE_HELD));
 
+    setPressOwnership(true, "watched");
+
     watch("watched", false);
     EXPECT_EQ(internal::getContext("watched"), context);  // overwritten in place
     EXPECT_FALSE(mouse(LEFT_BUTTON, MOUSE_HELD));
     EXPECT_FALSE(mouse(MOUSE_PRESSED));
     EXPECT_EQ(mouse(), cv::Point(0, 0));
+    EXPECT_TRUE(context->pressOwnership);  // the window's option stays
     cv::destroyAllWindows();
 }
 

@@ -56,7 +56,7 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
     bool slid[3] = {};
     for (const uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        app::setUp(state);
+        openOn(writeNumberedVideo("soak", 30, 25));  // the source takes the video over
         soak::ShadowPanel shadow;
         soak::InputGenerator input(seed, shadow, REACHABLE);
         const int startThresholds[3] = {state.cannyLowThreshold, state.cannyHighThreshold,
@@ -103,17 +103,32 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
 TEST_F(SoakInputTest, AReleaseOverQuitIsSeenBeforeItIsSent) {
     soak::ShadowPanel shadow;
     const cv::Point quit(145, 355);  // the middle of Quit, the panel at its start place
-    EXPECT_TRUE(shadow.releaseQuits(quit, 1));
-    EXPECT_TRUE(shadow.releaseQuits(quit, 2));
-    EXPECT_FALSE(shadow.releaseQuits({145, 300}, 1));  // on the pause check box's row
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        shadow.press(quit, button);  // pressed on Quit: let go there, it quits
+        EXPECT_TRUE(shadow.releaseQuits(quit, button));
+        EXPECT_FALSE(shadow.releaseQuits({145, 300}, button));  // on the pause check box's row
+        shadow.release({145, 300}, button);
+    }
+
+    // The program's window gives a press to the control it began on: a selection begun on
+    // the picture and let go over Quit quits nothing.
+    shadow.press({600, 355}, 1);
+    shadow.move(quit);
+    EXPECT_FALSE(shadow.releaseQuits(quit, 1));
+    shadow.release(quit, 1);
 
     // Folded, the same place is only the picture.
     shadow.placeAt({10, 50}, true);
+    shadow.press(quit, 1);
     EXPECT_FALSE(shadow.releaseQuits(quit, 1));
+    shadow.release(quit, 1);
     shadow.placeAt({10, 50}, false);
 
     // Asking changes nothing: the same release is still seen as Quit, and the real program
     // state agrees.
+    shadow.press(quit, 1);
+    EXPECT_TRUE(shadow.releaseQuits(quit, 1));
     EXPECT_TRUE(shadow.releaseQuits(quit, 1));
     press(quit);
     pass();

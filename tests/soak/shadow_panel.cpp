@@ -4,6 +4,7 @@
 #include <tirn/internal.hpp>
 #include <tirn/tirn.hpp>
 
+#include "input_rules.hpp"
 #include "panel.hpp"
 
 namespace soak {
@@ -28,6 +29,7 @@ ShadowPanel::ShadowPanel() {
     state_.fpsMax = 20;
     state_.frameCount = 100;
     tirn::internal::getContext(state_.windowName)->mouseState = tirn::tirn_mouse_t();
+    app::setUpWindowInput(state_.windowName);  // as the program's window has them
 }
 
 bool ShadowPanel::pass(int event, cv::Point at) {

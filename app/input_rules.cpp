@@ -1,0 +1,38 @@
+#include "input_rules.hpp"
+
+#include <tirn/tirn.hpp>
+
+namespace app {
+
+void setUpWindowInput(const cv::String& windowName) {
+    tirn::setPressOwnership(true, windowName);
+}
+
+KeyAction keyAction(int key) {
+    switch (key) {
+        case KEY_ESCAPE:
+        case 'q':
+        case 'Q':
+            return KeyAction::Quit;
+        case ' ':
+            return KeyAction::TogglePause;
+        default:
+            return KeyAction::None;
+    }
+}
+
+bool applyKey(AppState& state, int key) {
+    tirn::setKeyPressed(key);
+    switch (keyAction(key)) {
+        case KeyAction::Quit:
+            return true;
+        case KeyAction::TogglePause:
+            state.pauseVideo = !state.pauseVideo;
+            return false;
+        case KeyAction::None:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace app

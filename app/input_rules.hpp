@@ -1,0 +1,33 @@
+// The program's rules for the keyboard and the mouse of its window.
+
+#ifndef TIRN_VIDEO_INPUT_RULES_HPP
+#define TIRN_VIDEO_INPUT_RULES_HPP
+
+#include "state.hpp"
+
+namespace app {
+
+/// Gives each press in the window to the control under it until its release
+/// (tirn::setPressOwnership), so that a drag begun on the video leaves every control of
+/// every panel alone, wherever it passes or ends. The kit must know the window's name.
+void setUpWindowInput(const cv::String& windowName);
+
+/// What a key does in the program.
+enum class KeyAction {
+    None,
+    Quit,         ///< Esc, q or Q: ends the program as Quit does
+    TogglePause,  ///< space: pauses and resumes, as "Pause Video" does
+};
+
+/// The action of a cv::waitKeyEx code; -1 (no key) and every other key do nothing. Special
+/// keys are codes above 255 and never pass for these characters.
+KeyAction keyAction(int key);
+
+/// Acts on the key of the pass's key wait: hands it to the kit, so that the panels' '&'
+/// shortcuts see it in the next pass, and pauses or resumes on space. Returns whether the
+/// key ends the program.
+bool applyKey(AppState& state, int key);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_INPUT_RULES_HPP
