@@ -64,17 +64,22 @@ TEST(LiveTest, AStreamThatStopsIsOpenedAgainAndPlaysOnWithoutHoldingUpThePasses)
         return "ffmpeg -loglevel error -re -f lavfi -i color=c=" + std::string(grey) +
                ":s=320x240:r=10 -f mpjpeg -listen 1 " + url + " </dev/null >/dev/null 2>&1 & ";
     };
-    // The passes go on while the stream is away: counted on standard error, every 20.
+    // Each step waits for what the program says rather than for a time: the server is
+    // killed once passes are made, the second one served until a reopening after its start.
+    const std::string waitFor = "for i in $(seq 300); do grep -q ";
     const std::string script =
         serve("0x303030") +
         "server=$!; sleep 1; env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY
         " --stats --progress 20 --save-frame " +
-        picture + " " + url + " </dev/null >" + out + " 2>" + err +
-        " & pid=$!; sleep 3; kill -KILL $server; wait $server; sleep 0.5; " + "grep -c passes " +
-        err + " >" + before + "; sleep 3.5; grep -c passes " + err + " >" + after + "; " +
-        serve("0xB4B4B4") + "server=$!; sleep 6; kill -TERM $pid; wait $pid; echo $? >" + status +
-        "; kill -KILL $server 2>/dev/null; wait $server 2>/dev/null; true";
-    ASSERT_EQ(std::system(("timeout 60 sh -c '" + script + "'").c_str()), 0);
+        picture + " " + url + " </dev/null >" + out + " 2>" + err + " & pid=$!; " + waitFor +
+        "passes " + err +
+        " && break; sleep 0.1; done; sleep 1; kill -KILL $server; wait $server; sleep 0.5; " +
+        "grep -c passes " + err + " >" + before + "; sleep 3.5; grep -c passes " + err + " >" +
+        after + "; " + serve("0xB4B4B4") + "server=$!; reopened=$(grep -c again " + err +
+        "); for i in $(seq 300); do [ $(grep -c again " + err +
+        ") -gt $reopened ] && break; sleep 0.1; done; sleep 3; kill -TERM $pid; wait $pid; " +
+        "echo $? >" + status + "; kill -KILL $server 2>/dev/null; wait $server 2>/dev/null; true";
+    ASSERT_EQ(std::system(("timeout 100 sh -c '" + script + "'").c_str()), 0);
 
     const std::string said = slurp(err), printed = slurp(out);
     EXPECT_EQ(slurp(status), "0\n") << said;
