@@ -2,30 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-namespace app {
+#include "frame_source.hpp"
 
-// The video readers deliver 8-bit BGR, but OpenCV's image-sequence reader hands pictures
-// on as they are stored (grey, with transparency, 16-bit, floating point), and it is the
-// reader of .hdr pictures and of files FFmpeg refuses. Every analysis and the tracker
-// expect 8-bit BGR.
-static const cv::Mat& asEightBitBgr(const cv::Mat& frame, cv::Mat& converted) {
-    if (frame.type() == CV_8UC3) return frame;
-    double scale = 1.0;
-    if (frame.depth() == CV_16U) scale = 1.0 / 256.0;
-    if (frame.depth() == CV_32F || frame.depth() == CV_64F) scale = 255.0;
-    cv::Mat eightBit;
-    frame.convertTo(eightBit, CV_8U, scale);
-    if (eightBit.channels() == 3) {
-        converted = eightBit;
-    } else if (eightBit.channels() == 4) {
-        cv::cvtColor(eightBit, converted, cv::COLOR_BGRA2BGR);
-    } else {
-        cv::Mat grey;
-        cv::extractChannel(eightBit, grey, 0);
-        cv::cvtColor(grey, converted, cv::COLOR_GRAY2BGR);
-    }
-    return converted;
-}
+namespace app {
 
 // The working frame from the last frame read (resizedFrame): the frame itself or, with the
 // difference switch on, its difference from the learnt background.
@@ -49,9 +28,7 @@ static void makeWorkFrame(AppState& state) {
 }
 
 void analyseNewFrame(AppState& state) {
-    cv::Mat converted;
-    cv::resize(asEightBitBgr(state.capturedFrame, converted), state.resizedFrame,
-               state.workFrame.size(), 0, 0, cv::INTER_LINEAR);
+    scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
 
     // The model learns from every frame, whatever the switches say.
     state.backgroundSubtractor->apply(state.resizedFrame, state.foregroundMask, -1);

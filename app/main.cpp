@@ -1,6 +1,10 @@
 // tirn-video: plays a video with its background difference, Canny edges or region boxes,
 // and follows the object the user drags a rectangle over.
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -12,6 +16,7 @@
 #include "options.hpp"
 #include "pacing.hpp"
 #include "picture_file.hpp"
+#include "recorder.hpp"
 #include "state.hpp"
 #include "tracking.hpp"
 #include "video_errors.hpp"
@@ -32,6 +37,32 @@ const int EXIT_CANNOT_WRITE = 1;
 double nowMs() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the whole process so far, every thread, user and system, in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Set by Ctrl-C, SIGTERM and SIGHUP: the loop ends after its pass, as by Esc, so the
+// recording is closed and the figures and the last picture are written.
+std::atomic<bool> gStopRequested(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only set this");
+
+void requestStop(int) {
+    gStopRequested = true;
+}
+
+void endOnStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    // A second signal ends the program at once, should the loop not get round to it.
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -65,11 +96,17 @@ int main(int argc, char** argv) {
 
     app::quietVideoLibraries();
     app::AppState state;
-    if (!app::openVideo(state, videoPath)) {
+    const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
+                                            : app::openVideo(state, videoPath);
+    if (!opened) {
         std::cout << "Error opening video stream or file" << std::endl;
-        const std::string why = app::whyVideoCannotOpen(videoPath);
-        std::cerr << program << ": cannot open video: " << videoPath << (why.empty() ? "" : ": ")
-                  << why << std::endl;
+        if (options.camera >= 0) {
+            std::cerr << program << ": cannot open camera: " << options.camera << std::endl;
+        } else {
+            const std::string why = app::whyVideoCannotOpen(videoPath);
+            std::cerr << program << ": cannot open video: " << videoPath
+                      << (why.empty() ? "" : ": ") << why << std::endl;
+        }
         return -1;
     }
     app::setUp(state);
@@ -100,22 +137,40 @@ int main(int argc, char** argv) {
                   << program << " [VIDEO]" << std::endl;
         return EXIT_NO_DISPLAY;
     }
+    // Checked before any window opens: a run that cannot record is not started.
+    app::Recorder recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!recorder.open(options.record, state.fps, state.displayFrame.size(), error)) {
+            std::cerr << program << ": " << error << std::endl;
+            return EXIT_CANNOT_WRITE;
+        }
+    }
+
+    endOnStopSignals();
     tirn::init(state.windowName, -1, true);
     app::setUpWindowInput(state.windowName);
 
     long fullPasses = 0;
     double dueMs = 0.0;
+    long framesRecorded = 0;
     const app::EndFrame endFrame = [&](app::AppState& s) {
         const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
         dueMs = pace.nextDueMs;
-        return app::showAndWait(s, pace.waitMs);
+        const int key = app::showAndWait(s, pace.waitMs);
+        // The picture shown, panel and all, once for each frame read.
+        if (!options.record.empty() && s.framesRead != framesRecorded) {
+            recorder.add(s.displayFrame);
+            framesRecorded = s.framesRead;
+        }
+        return key;
     };
 
     bool trackPending = !options.track.empty();
     const double startMs = nowMs();
     for (;;) {
         const app::PassOutcome outcome = app::runPass(state, endFrame);
-        if (outcome == app::PassOutcome::Quit) break;
+        if (outcome == app::PassOutcome::Quit || gStopRequested) break;
         // The box is learnt from the first frame, once it has been read.
         if (trackPending && state.framesRead > 0) {
             app::trackRegion(state, options.track);
@@ -130,6 +185,8 @@ int main(int argc, char** argv) {
         if (fullPasses == options.passes) break;
     }
     const double seconds = (nowMs() - startMs) / 1000.0;
+    recorder.close();
+    const double cpuSeconds = processorSeconds();
 
     int status = 0;
     // The last picture sent to the window.
@@ -144,9 +201,12 @@ int main(int argc, char** argv) {
     if (options.stats) {
         std::fprintf(stderr,
                      "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
-                     "per second\n",
+                     "per second, %.3f s processor time, %.2f ms processor time per frame "
+                     "read, %ld frames dropped\n",
                      fullPasses, state.framesRead, seconds,
-                     seconds > 0 ? state.framesRead / seconds : 0.0);
+                     seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
+                     state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0,
+                     state.source->dropped());
     }
     return status;
 }

@@ -16,8 +16,9 @@ namespace app {
 namespace {
 
 const char* const ABOUT =
-    "Plays VIDEO (without it, the default video) with its background difference,\n"
-    "Canny edges or region boxes, and tracks the object dragged over with the mouse.\n";
+    "Plays VIDEO (without it, the default video) or a camera with its background\n"
+    "difference, Canny edges or region boxes, and tracks the object dragged over with\n"
+    "the mouse.\n";
 const char* const START_UP =
     "Start-up settings, for demonstrations and measurements (the panel changes them)";
 const char* const FOOTER =
@@ -122,6 +123,10 @@ const CLI::Validator NOT_EMPTY(
 // Every option of the program, each writing into `options`. A new option is one more call
 // here and its field in Options; options that take a value refuse to be given twice.
 void declareOptions(CLI::App& cli, Options& options) {
+    cli.add_option("--camera", options.camera,
+                   "play camera N (0 for the first) instead of a video, live")
+        ->type_name("N")
+        ->transform(wholeNumber(0, INT_MAX));
     cli.add_option("--passes", options.passes, "end after N passes of the frame loop, as Esc does")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
@@ -132,13 +137,20 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
-                 "when the program ends, print passes, frames read, seconds and frames read "
-                 "per second on standard error");
+                 "when the program ends, print passes, frames read, seconds, frames read "
+                 "per second, the processor time used and the frames of a live source "
+                 "dropped unseen on standard error");
     cli.add_option("--progress", options.progress,
                    "every N passes, print the count of passes so far on standard error "
                    "(\"tirn-video: 1000 passes\")")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
+    cli.add_option("--record", options.record,
+                   "record the pictures shown, panel included, one for each frame read, at "
+                   "the playback rate, to FILE: .mp4, .mov or .mkv (MPEG-4) or .avi (Motion "
+                   "JPEG); Esc, Quit, Ctrl-C, SIGTERM and SIGHUP all end it complete")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")
@@ -172,7 +184,10 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 
-    cli.add_option("VIDEO", options.video, "the video to play; without it, the default video")
+    cli.add_option("VIDEO", options.video,
+                   "the video to play: a file, an image sequence pattern (frame_%04d.png) or "
+                   "a network stream (rtsp://, http://, https://); without it, the default "
+                   "video")
         ->type_name("")
         ->check(NOT_EMPTY);
 
@@ -267,6 +282,11 @@ ParseResult parseOptions(int argc, const char* const argv[]) {
         result.status = ParseStatus::Error;
         result.error = option->get_name() + ": given " + std::to_string(option->count()) +
                        " times; give it once";
+        return result;
+    }
+    if (line.options.camera >= 0 && !line.options.video.empty()) {
+        result.status = ParseStatus::Error;
+        result.error = "--camera plays a camera instead of VIDEO: give one or the other";
         return result;
     }
     result.options = line.options;

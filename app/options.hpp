@@ -10,10 +10,12 @@ namespace app {
 
 struct Options {
     std::string video;      ///< video to play; empty for the default video
+    int camera = -1;        ///< camera to play instead of a video; -1 for none
     long passes = 0;        ///< end after this many full passes; 0 runs until Esc or Quit
     std::string saveFrame;  ///< picture file for the last shown picture; empty for none
     bool stats = false;     ///< one line of playback figures on standard error at the end
     long progress = 0;      ///< every this many full passes, their count on standard error; 0 never
+    std::string record;     ///< video file the shown pictures are recorded to; empty for none
 
     // Start-up settings for demonstrations and measurements; the panel changes them as usual.
     bool difference = false;      ///< start with "Use Background Subtration" ticked
@@ -33,10 +35,9 @@ struct ParseResult {
     std::string error;  ///< what was wrong, for ParseStatus::Error
 };
 
-/// Reads `tirn-video [--passes N] [--save-frame FILE] [--stats] [--progress N] [--difference]
-/// [--canny] [--rois] [--rate FPS] [--track X,Y,W,H] [--tracker KIND]
-/// [--track-log FILE]
-/// [VIDEO]`, and -h/--help. Whole numbers
+/// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
+/// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
+/// [--tracker KIND] [--track-log FILE] [VIDEO]`, and -h/--help. Whole numbers
 /// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
 

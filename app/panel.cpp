@@ -22,6 +22,7 @@ const cv::String ROIS_LABEL = "Detect ROIs";
 const cv::String PAUSE_LABEL = "Pause Video";
 const cv::String QUIT_LABEL = "&Quit";
 const cv::String STOP_LABEL = "Stop tracking";
+const cv::String NO_POSITION_LABEL = "Position: none";
 
 }  // namespace
 
@@ -132,9 +133,15 @@ bool drawSettingsPanel(AppState& state) {
         tirn::trackbar<int>(barWidth, &state.cannyLowThreshold, 5, 150, 1, "%.1Lf", 0, 1);
         tirn::trackbar<int>(barWidth, &state.cannyHighThreshold, 80, 300, 1, "%.1Lf", 0, 1);
         tirn::trackbar<int>(barWidth, &state.fps, 2, state.fpsMax, 1, "%.1Lf", 0, 1);
-        if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1, "%.1Lf", 0,
-                                1)) {
-            state.capture.set(cv::CAP_PROP_POS_FRAMES, state.framePosition);
+        // A source that counts no frames (a camera, a stream, a single picture) has no
+        // position to go to: a line says so where the control would be.
+        if (state.frameCount <= 0) {
+            tirn::text(NO_POSITION_LABEL);
+        } else if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1,
+                                       "%.1Lf", 0, 1)) {
+            // A panel drawn with no video behind it (benchmarks, the soak's shadow) only
+            // moves the number.
+            if (state.source) state.source->seek(state.framePosition);
         }
         tirn::checkbox(PAUSE_LABEL, &state.pauseVideo, 0xCECECE);
         tirn::space(20);

@@ -16,8 +16,14 @@
 namespace app {
 
 bool openVideo(AppState& state, const std::string& path) {
-    state.capture.open(path);
-    return state.capture.isOpened();
+    state.sourceMode = SourceMode();
+    if (isNetworkStream(path)) state.sourceMode = {true, path};
+    return openSource(state.capture, path);
+}
+
+bool openCamera(AppState& state, int index) {
+    state.sourceMode = {true, ""};
+    return state.capture.open(index);
 }
 
 int playbackRate(double reportedFps) {
@@ -72,24 +78,45 @@ void setUp(AppState& state) {
     state.bbox = cv::Rect2d(0, 0, 0, 0);
     state.tracking = TrackingState();
     state.elapsedMs = 1000;
+
+    state.source =
+        std::make_unique<FrameSource>(state.capture, state.workFrame.size(), state.sourceMode);
+}
+
+// Back to the first frame; the pacing counter is kept, so the next pass reads at once.
+static void rewind(AppState& state) {
+    std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
+    state.source->seek(0);
+    state.framePosition = 0;
 }
 
 FrameStep frameStep(AppState& state) {
     // A pacing counter, not a clock: a frame every (1000 / fps) / 10 + 1 full passes.
     if (state.elapsedMs <= 1000 / state.fps || state.pauseVideo) return FrameStep::NotRead;
 
-    // The count is the video's own report: only reading more frames than it promised
-    // rewinds. Streams and single pictures report a negative count, "unknown": they play
-    // until a read comes back empty (rewinding at once would never let a pass read).
-    if (state.frameCount >= 0 && state.framePosition > state.frameCount) {
-        std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
-        state.capture.set(cv::CAP_PROP_POS_FRAMES, 0);
-        state.framePosition = 0;
+    // The count is the video's own report: reading more frames than it promised rewinds.
+    // Streams and single pictures report a negative count, damaged headers 0: "unknown".
+    // They play until a read comes back empty (rewinding at once would never let a pass
+    // read, and a reader may ignore a seek in a file it counts no frames in).
+    if (state.frameCount > 0 && state.framePosition > state.frameCount) {
+        rewind(state);
         return FrameStep::EndedEarly;
     }
 
-    state.capture >> state.capturedFrame;
+    // A live source is never waited for: a pass with no new frame goes on without one.
+    if (!state.sourceMode.live) {
+        state.capturedFrame = state.source->next();
+    } else if (!state.source->tryNext(state.capturedFrame)) {
+        return FrameStep::NotRead;
+    }
     if (state.capturedFrame.empty()) {
+        // A file that counts its frames has ended: it starts again, as after reading more
+        // frames than it promised. Right after a rewind an empty read means nothing can be
+        // read at all; it, and the end of a source without a count, is reported instead.
+        if (state.frameCount > 0 && state.framePosition > 0) {
+            rewind(state);
+            return FrameStep::EndedEarly;
+        }
         std::cout << "No frame read." << std::endl;
         state.elapsedMs = 0;
         return FrameStep::EndedEarly;

@@ -4,12 +4,14 @@
 #define TIRN_VIDEO_STATE_HPP
 
 #include <functional>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
+#include "frame_source.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
 
@@ -49,7 +51,9 @@ struct DisplayInputs {
 /// never share pixels.
 struct AppState {
     cv::String windowName = "TIRN Ehnanced UI Canny Edge";
-    cv::VideoCapture capture;
+    cv::VideoCapture capture;             ///< the video as opened; the source takes it over
+    SourceMode sourceMode;                ///< how the source is read: a file, or live
+    std::unique_ptr<FrameSource> source;  ///< the video's frames at working size, read ahead
 
     cv::Mat workFrame;        ///< current frame at working size, or its difference
     cv::Mat diffFrame;        ///< difference between the frame and the learnt background
@@ -60,7 +64,7 @@ struct AppState {
     std::vector<cv::Vec4i> hierarchy;
 
     // Scratch images reused from pass to pass.
-    cv::Mat capturedFrame;   ///< the frame as read
+    cv::Mat capturedFrame;   ///< the frame as read (from the source: at working size)
     cv::Mat resizedFrame;    ///< the frame at working size
     cv::Mat edgeFrame;       ///< grey, edge and region masks
     cv::Mat foregroundMask;  ///< what the background model marks as foreground
@@ -79,7 +83,7 @@ struct AppState {
     int fpsMax = 0;         ///< upper end of the rate control
     double videoFps = 0;    ///< the video's own rate, for times in the video
     int framePosition = 0;  ///< frames read since the start, the last rewind or seek
-    int frameCount = 0;     ///< frame count the video reports; negative when unknown
+    int frameCount = 0;     ///< frame count the video reports; 0 or negative when unknown
     int elapsedMs = 1000;   ///< pacing counter: +10 per full pass, 0 after each read
     long framesRead = 0;    ///< frames read in the whole run, for the figures at the end
 
@@ -101,11 +105,16 @@ struct AppState {
     MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
 };
 
-/// Opens the video at `path`. False when it cannot be opened.
+/// Opens the video at `path`: a file, an image sequence pattern or a network stream (read
+/// live). False when it cannot be opened.
 bool openVideo(AppState& state, const std::string& path);
 
+/// Opens camera `index`, read live. False when it cannot be opened.
+bool openCamera(AppState& state, int index);
+
 /// Makes the images, reads rate and frame count, creates the background model and the
-/// tracker: everything of the start-up but the window. The video must be open.
+/// tracker, and starts reading the video ahead: everything of the start-up but the window.
+/// The video must be open, again before each call: the source takes it over.
 void setUp(AppState& state);
 
 /// The frame rate the program plays at for a rate the video reports: truncated toward

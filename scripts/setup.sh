@@ -6,12 +6,15 @@
 #   scripts/setup.sh              (as root, or as a user who may sudo)
 #   scripts/setup.sh --sanitize   the unit suites only, built with AddressSanitizer and
 #                                 UndefinedBehaviorSanitizer in their own folder
+#   scripts/setup.sh --tsan       the unit suites only, built with ThreadSanitizer in their
+#                                 own folder
 #   scripts/setup.sh --fuzz       the kit's fuzz target only, built with clang, libFuzzer and
 #                                 the same sanitizers in their own folder (scripts/fuzz.sh)
 #
 # TIRN_BUILD_DIR chooses the build folder (default: build/ in the repository);
-# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/), TIRN_FUZZ_BUILD_DIR the
-# fuzzing one (default: build-fuzz/).
+# TIRN_SANITIZE_BUILD_DIR the sanitized one (default: build-asan/), TIRN_TSAN_BUILD_DIR the
+# thread-sanitized one (default: build-tsan/), TIRN_FUZZ_BUILD_DIR the fuzzing one (default:
+# build-fuzz/).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +26,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF
                -DTIRN_BUILD_PYTHON=OFF)
     target=unit-tests
+elif [ "${1:-}" = "--tsan" ]; then
+    build="${TIRN_TSAN_BUILD_DIR:-$root/build-tsan}"
+    configure=(-DTIRN_SANITIZE_THREAD=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF
+               -DTIRN_BUILD_BENCHMARKS=OFF)
+    target=unit-tests
 elif [ "${1:-}" = "--fuzz" ]; then
     build="${TIRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
     configure=(-DCMAKE_CXX_COMPILER=clang++ -DTIRN_BUILD_FUZZ=ON -DTIRN_BUILD_PROGRAM=OFF
@@ -30,7 +38,7 @@ elif [ "${1:-}" = "--fuzz" ]; then
                -DTIRN_BUILD_BENCHMARKS=OFF -DTIRN_BUILD_PYTHON=OFF)
     target=tirn-fuzz
 elif [ $# -gt 0 ]; then
-    echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2
+    echo "usage: scripts/setup.sh [--sanitize | --tsan | --fuzz]" >&2
     exit 2
 fi
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"

@@ -22,13 +22,15 @@ bool transcode(cv::VideoCapture& source, const std::string& output) {
     if (!source.read(frame) || frame.empty()) return false;
     cv::VideoWriter writer(output, MP4V, fps, frame.size(), true);
     if (!writer.isOpened()) return false;
+    // The read that ends the loop empties the frame: its size is taken before.
+    const cv::Size size = frame.size();
     int frames = 0;
     do {
         writer.write(frame);
         frames++;
     } while (source.read(frame) && !frame.empty());
-    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, " << frame.cols
-              << "x" << frame.rows << std::endl;
+    std::cerr << "tirn-make-video: " << frames << " frames at " << fps << " fps, " << size.width
+              << "x" << size.height << std::endl;
     return true;
 }
 

@@ -118,10 +118,12 @@ long readableFrames(const std::string& path) {
     return frames;
 }
 
-// Standard output of a run: `count` lines, every one of them `line`.
+// Standard output of a run: `count` lines, every one of them `line`, after `first` once when
+// it is not empty.
 struct Output {
     const char* line;
     int count;  ///< SOME for one or more
+    const char* first = "";
 };
 
 const int SOME = -1;
@@ -130,6 +132,8 @@ const Output NOTHING = {"", 0};
 const Output NOT_OPENED = {"Error opening video stream or file", 1};
 // Over the passes of a run the end of the video is reached and each further read is empty.
 const Output THEN_EMPTY_READS = {"No frame read.", SOME};
+// A file that counts its frames starts again after its last one.
+const Output THEN_REWINDS = {"!!! cvQueryFrame failed: no frame", SOME};
 
 // How many lines `out` has if every one is `line`, else -1.
 int linesOf(const std::string& out, const std::string& line) {
@@ -149,11 +153,11 @@ struct BadVideo {
     int passes;                         ///< --passes
     int status;
     Output out;       ///< standard output
-    long framesRead;  ///< frames the run reads; ALL_READABLE, or -1 to leave unchecked
+    long framesRead;  ///< frames the run reads; LOOPED, or -1 to leave unchecked
     int grey;         ///< grey level of the last picture, or -1 to leave unchecked
 };
 
-const long ALL_READABLE = -2;  // every frame OpenCV's reader delivers from the file
+const long LOOPED = -2;  // more than OpenCV's reader delivers from the file: it started again
 
 const BadVideo BAD_VIDEOS[] = {
     {"MissingFile", [] { return scratchPath("missing", ".mov"); }, 5, 255, NOT_OPENED, -1, -1},
@@ -186,10 +190,9 @@ const BadVideo BAD_VIDEOS[] = {
     // An AVI keeps its header: the count says 30, fewer frames are there.
     {"TruncatedAvi",
      [] { return truncatedCopy(writeNumberedVideo("whole", 30, 100), 0.55, "truncated", ".avi"); },
-     80, 0, THEN_EMPTY_READS, ALL_READABLE, -1},
-    // OpenCV's damaged sample clip, played to its end (270 frames at 30 per second).
-    {"DamagedSampleClip", [] { return damagedSample(); }, 1200, 0, THEN_EMPTY_READS, ALL_READABLE,
-     -1},
+     80, 0, THEN_REWINDS, LOOPED, -1},
+    // OpenCV's damaged sample clip, played past its end (270 frames at 30 per second).
+    {"DamagedSampleClip", [] { return damagedSample(); }, 1200, 0, THEN_REWINDS, LOOPED, -1},
     // Written at 7 frames per second; with the rate fields 0 the reader offers 25, the
     // program's own fallback too: reads in passes 1, 6, 11 and 16.
     {"RateZero",
@@ -197,26 +200,39 @@ const BadVideo BAD_VIDEOS[] = {
          return patchedAvi(writeNumberedVideo("rate0", 10, 7), {{"avih", 0}, {"strh", 24}}, 0);
      },
      20, 0, NOTHING, 4, frameGrey(3)},
-    // 10 frames, all three count fields 0: every read but the first comes after a rewind
-    // to frame 0. FFmpeg's reader does not seek in a file that counts fewer than 2 frames,
-    // so the rewinds change nothing and all 10 frames are shown.
+    // 10 frames, all three count fields 0: a count of 0 is no count, played to the end.
     {"FrameCountZero",
      [] {
          return patchedAvi(writeNumberedVideo("count0", 10, 100),
                            {{"avih", 16}, {"strh", 32}, {"dmlh", 0}}, 0);
      },
-     20,
-     0,
-     {"!!! cvQueryFrame failed: no frame", 9},
-     10,
-     frameGrey(9)},
+     30, 0, THEN_EMPTY_READS, 10, frameGrey(9)},
     {"NoFrames", [] { return writeNumberedVideo("none", 0, 100); }, 10, 0, THEN_EMPTY_READS, 0, 0},
-    {"OneFrame", [] { return writeNumberedVideo("one", 1, 100); }, 10, 0, THEN_EMPTY_READS, 1,
+    // FFmpeg's reader does not seek in a file that counts fewer than 2 frames: the rewind
+    // after the one frame finds nothing more to read.
+    {"OneFrame",
+     [] { return writeNumberedVideo("one", 1, 100); },
+     10,
+     0,
+     {"No frame read.", SOME, "!!! cvQueryFrame failed: no frame"},
+     1,
      frameGrey(0)},
-    {"Size16x16", [] { return writeNumberedVideo("tiny", 10, 100, cv::Size(16, 16)); }, 30, 0,
-     THEN_EMPTY_READS, 10, frameGrey(9)},
-    {"Size3840x2160", [] { return writeNumberedVideo("uhd", 4, 100, cv::Size(3840, 2160)); }, 12, 0,
-     THEN_EMPTY_READS, 4, frameGrey(3)},
+    // 10 frames, rewound after the last: frames 0 to 9, then 0 to 3 (a frame every other
+    // pass, and the pass of the rewind ends early).
+    {"Size16x16",
+     [] { return writeNumberedVideo("tiny", 10, 100, cv::Size(16, 16)); },
+     30,
+     0,
+     {"!!! cvQueryFrame failed: no frame", 1},
+     15,
+     frameGrey(4)},
+    {"Size3840x2160",
+     [] { return writeNumberedVideo("uhd", 4, 100, cv::Size(3840, 2160)); },
+     12,
+     0,
+     {"!!! cvQueryFrame failed: no frame", 1},
+     6,
+     frameGrey(1)},
     // No rate (the reader says 1 200 000) and no count (a huge negative one): played at
     // 25 frames per second to its end.
     {"RawMjpegStream", [] { return writeRawMjpeg("raw", 6); }, 40, 0, THEN_EMPTY_READS, 6,
@@ -264,7 +280,13 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
 
     ASSERT_NE(run.status, STATUS_TIMED_OUT) << "the program hung\n" << run.err;
     ASSERT_EQ(run.status, c.status) << run.err;
-    const int lines = linesOf(run.out, c.out.line);
+    std::string out = run.out;
+    const std::string first = std::string(c.out.first) + "\n";
+    if (first != "\n") {
+        EXPECT_EQ(out.compare(0, first.size(), first), 0) << run.out;
+        out.erase(0, first.size());
+    }
+    const int lines = linesOf(out, c.out.line);
     if (c.out.count == SOME) {
         EXPECT_GE(lines, 1) << run.out;
     } else {
@@ -279,9 +301,8 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
     const size_t at = run.err.find(figures);
     ASSERT_NE(at, std::string::npos) << run.err;
     const long framesRead = std::strtol(run.err.c_str() + at + figures.size(), nullptr, 10);
-    if (c.framesRead == ALL_READABLE) {
-        EXPECT_GT(framesRead, 0);
-        EXPECT_EQ(framesRead, readableFrames(video));
+    if (c.framesRead == LOOPED) {
+        EXPECT_GT(framesRead, readableFrames(video));
     } else if (c.framesRead >= 0) {
         EXPECT_EQ(framesRead, c.framesRead);
     }

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/videoio.hpp>
+
+#include "video_fixture.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,4 +47,21 @@ TEST(DefaultVideoTest, TheRunningProgramIsThisTestProgram) {
     const std::string self = app::runningProgram();
     ASSERT_FALSE(self.empty());
     EXPECT_TRUE(fs::equivalent(self, "/proc/self/exe"));
+}
+
+TEST(DefaultVideoTest, TheMakerReportsTheClipItTranscoded) {
+    const std::string sample = writeNumberedVideo("maker-sample", 7, 10, cv::Size(96, 54));
+    const std::string output = scratchPath("maker-output", ".mov");
+    const std::string command =
+        std::string(TIRN_MAKE_VIDEO_BINARY) + " " + output + " " + sample + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+    EXPECT_EQ(said, "tirn-make-video: 7 frames at 10 fps, 96x54\n");
+    cv::VideoCapture written(output);
+    EXPECT_EQ(written.get(cv::CAP_PROP_FRAME_WIDTH), 96);
+    std::remove(output.c_str());
 }

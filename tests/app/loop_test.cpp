@@ -65,39 +65,45 @@ TEST_F(AppTest, RewindsOnlyAfterMoreFramesWereReadThanTheVideoReported) {
     EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
 }
 
-TEST_F(AppTest, AnEmptyReadAtTheReportedEndKeepsTheLastPicture) {
-    openOn(writeNumberedVideo("exact", 3, 100));
-    ASSERT_EQ(state.frameCount, 3);
-    CaptureStdout();
-    passesThatRead(6);  // frames 0, 1, 2
-    EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
-    EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // 3 is not greater than 3: read
-    EXPECT_EQ(state.elapsedMs, 0);
-    EXPECT_EQ(state.framePosition, 3);
-    passesThatRead(3);
-    EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
-    EXPECT_EQ(GetCapturedStdout(), "No frame read.\nNo frame read.\n");
+TEST_F(AppTest, AFileThatCountsItsFramesStartsAgainAfterTheLast) {
+    // An exact count, and one the container overstates: either way the read after the last
+    // frame comes back empty.
+    for (int reported : {3, 5}) {
+        SCOPED_TRACE(reported);
+        state = app::AppState();
+        openOn(writeNumberedVideo("exact", 3, 100));
+        state.frameCount = reported;
+        CaptureStdout();
+        passesThatRead(6);  // frames 0, 1, 2
+        EXPECT_EQ(frameIndexOf(state.workFrame), 2);
+        EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the empty read rewinds
+        EXPECT_EQ(state.framePosition, 0);
+        EXPECT_GT(state.elapsedMs, 1000 / state.fps);  // kept: the next pass reads at once
+        EXPECT_EQ(pass(), app::PassOutcome::Full);
+        EXPECT_EQ(frameIndexOf(state.workFrame), 0);
+        EXPECT_EQ(passesThatRead(4), (std::vector<int>{2, 4}));  // frames 1, 2
+        EXPECT_EQ(frameIndexOf(state.workFrame), 2);
+        EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
+    }
 }
 
-TEST_F(AppTest, AReportedCountOfZeroRewindsAfterEveryFrame) {
-    openOn(writeNumberedVideo("zero", 4, 100));
-    state.frameCount = 0;
+TEST_F(AppTest, AFileThatYieldsNothingAfterARewindIsReportedNotRewoundAgain) {
+    openOn(writeNumberedVideo("gone", 3, 100));
+    passesThatRead(2);        // frame 0, and a pass between reads
+    cv::VideoCapture closed;  // every read from now on is empty
+    state.source = std::make_unique<app::FrameSource>(closed, state.workFrame.size());
     CaptureStdout();
-    for (int i = 0; i < 4; i++) {
-        while (state.framesRead == i) pass();
-        EXPECT_EQ(frameIndexOf(state.workFrame), 0);
-    }
-    // Every read but the first comes after a rewind.
-    EXPECT_EQ(GetCapturedStdout(),
-              "!!! cvQueryFrame failed: no frame\n"
-              "!!! cvQueryFrame failed: no frame\n"
-              "!!! cvQueryFrame failed: no frame\n");
+    EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
+    EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
+    EXPECT_EQ(pass(), app::PassOutcome::Full);  // the pacing counter was reset
+    EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\nNo frame read.\n");
 }
 
 TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
     // Streams and single pictures report a negative count. Taken as a count, every pass
-    // would rewind before reading and none would reach the key wait.
-    for (int unknown : {-1, INT_MIN}) {
+    // would rewind before reading and none would reach the key wait; a count of 0 (a
+    // damaged header) would rewind after every frame.
+    for (int unknown : {0, -1, INT_MIN}) {
         SCOPED_TRACE(unknown);
         state = app::AppState();
         openOn(writeNumberedVideo("unknown", 3, 100));

@@ -25,6 +25,8 @@ TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
     EXPECT_EQ(none.options.passes, 0);
     EXPECT_FALSE(none.options.stats);
     EXPECT_EQ(none.options.progress, 0);
+    EXPECT_EQ(none.options.camera, -1);
+    EXPECT_TRUE(none.options.record.empty());
 
     const app::ParseResult all = parse(
         {"--passes", "30", "--save-frame", "out.png", "--stats", "--progress", "10", "clip.mov"});
@@ -34,6 +36,11 @@ TEST(OptionsTest, ReadsTheVideoAndTheOptions) {
     EXPECT_EQ(all.options.saveFrame, "out.png");
     EXPECT_TRUE(all.options.stats);
     EXPECT_EQ(all.options.progress, 10);
+
+    const app::ParseResult live = parse({"--camera", "0", "--record", "run.mkv"});
+    EXPECT_EQ(live.status, app::ParseStatus::Run);
+    EXPECT_EQ(live.options.camera, 0);
+    EXPECT_EQ(live.options.record, "run.mkv");
 
     const app::ParseResult joined = parse({"--passes=7", "--", "-odd name.mov"});
     EXPECT_EQ(joined.status, app::ParseStatus::Run);
@@ -130,6 +137,9 @@ TEST(OptionsTest, MistakesSayWhatWasWrong) {
         {{"--frobnicate"}, "--frobnicate"},
         {{"--track", "10,10,10,10"}, "more than 100 pixels"},
         {{""}, "VIDEO"},
+        {{"--camera", "1", "clip.mov"}, "give one or the other"},
+        {{"--camera", "-1"}, "--camera"},
+        {{"--record", ""}, "--record"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

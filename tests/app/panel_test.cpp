@@ -140,7 +140,6 @@ TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
             EXPECT_EQ(state.*c.value, trackbarValue(x, c.min, c.max));
         }
     }
-    EXPECT_EQ(state.capture.get(cv::CAP_PROP_POS_FRAMES), state.framePosition);
     state.pauseVideo = false;
     while (state.framesRead == 1) pass();
     EXPECT_EQ(frameIndexOf(state.workFrame), trackbarValue(TRACKBAR_LEFT + 200, 0, 40) % 11);
@@ -150,6 +149,22 @@ TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
     pressThenPass({145, 355});
     EXPECT_EQ(releaseThenPass({145, 355}), app::PassOutcome::Quit);
     EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
+}
+
+TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) {
+    state.pauseVideo = true;
+    const int position = state.framePosition;
+    for (int unknown : {-1, 0}) {
+        SCOPED_TRACE(unknown);
+        state.frameCount = unknown;
+        click({TRACKBAR_LEFT + 200, 260 + 22});  // where the control would be
+        EXPECT_EQ(state.framePosition, position);
+        // "Position: none", in the panel's text colour, where the control's label was.
+        cv::Mat text;
+        cv::inRange(state.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
+                    cv::Scalar::all(255), text);
+        EXPECT_GT(cv::countNonZero(text), 20);
+    }
 }
 
 // Selections dragged from the picture along a row of the panel and let go on its control:

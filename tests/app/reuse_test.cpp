@@ -153,7 +153,7 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
     };
     auto seek = [](int position) {
         return [position](app::AppState& s) {
-            s.capture.set(cv::CAP_PROP_POS_FRAMES, position);
+            s.source->seek(position);
             s.framePosition = position;
         };
     };

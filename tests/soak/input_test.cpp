@@ -56,7 +56,7 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
     bool slid[3] = {};
     for (const uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        app::setUp(state);
+        openOn(writeNumberedVideo("soak", 30, 25));  // the source takes the video over
         soak::ShadowPanel shadow;
         soak::InputGenerator input(seed, shadow, REACHABLE);
         const int startThresholds[3] = {state.cannyLowThreshold, state.cannyHighThreshold,
