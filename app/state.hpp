@@ -102,6 +102,7 @@ struct AppState {
     TrackingState tracking;  ///< the selection and the tracker's phase
 
     MovableWindow settingsWindow;
+    MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
 };
 
 /// Opens the video at `path`: a file, an image sequence pattern or a network stream (read
