@@ -62,6 +62,7 @@ void setUp(AppState& state) {
     createTracker(state);
 
     state.settingsWindow = MovableWindow();
+    state.trackingWindow = trackingPanel(FRAME_WIDTH);
 
     state.morphKernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
@@ -107,6 +108,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
 
     buildDisplay(state);
     if (drawSettingsPanel(state)) return PassOutcome::Quit;
+    drawTrackingPanel(state);
     selectAndTrack(state);
 
     if (applyKey(state, endFrame(state))) return PassOutcome::Quit;

@@ -98,6 +98,7 @@ struct AppState {
     TrackingState tracking;  ///< the selection and the tracker's phase
 
     MovableWindow settingsWindow;
+    MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
 };
 
 /// Opens the video at `path`. False when it cannot be opened.

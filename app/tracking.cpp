@@ -93,6 +93,12 @@ cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     return nullptr;
 }
 
+bool trackerAvailable(const std::string& kind) {
+    const std::vector<std::string>& kinds = trackerKinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return false;
+    return kind != "GOTURN" || !goturnFolder().empty();
+}
+
 bool chooseTracker(AppState& state, const std::string& kind) {
     if (std::find(trackerKinds().begin(), trackerKinds().end(), kind) == trackerKinds().end()) {
         std::cerr << "tirn-video: no tracker kind " << kind << "; staying with "
@@ -219,6 +225,21 @@ bool trackRegion(AppState& state, const cv::Rect& box) {
     return state.tracking.phase == TrackPhase::Following;
 }
 
+void changeTrackerKind(AppState& state, const std::string& kind) {
+    if (kind == state.trackerType || !chooseTracker(state, kind)) return;
+    const TrackPhase phase = state.tracking.phase;
+    if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
+    // Restarted on the box as it stands now, from the clean frame of the pass.
+    const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
+                       cvRound(state.bbox.height));
+    const cv::Rect2d clipped = selectionBox(box.tl(), box.br(), state.workFrame.size());
+    if (clipped.area() <= MIN_SELECTION_AREA) {
+        state.tracking.phase = TrackPhase::Failed;
+        return;
+    }
+    startTracking(state, clipped);
+}
+
 void stopTracking(AppState& state) {
     state.tracking.phase = TrackPhase::Idle;
 }
@@ -287,10 +308,6 @@ static void drawTrackingResult(AppState& state) {
                     FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255), FAILURE_NOTICE_THICKNESS,
                     cv::LINE_8, false);
     }
-}
-
-static bool onAPanel(const AppState& state, cv::Point at) {
-    return panelArea(state.settingsWindow).contains(at);
 }
 
 // What each pass sees of one drag (the kit clears pressed and released at each update), and

@@ -70,6 +70,13 @@ cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind);
 /// saying why, and the kind stays as it was.
 bool chooseTracker(AppState& state, const std::string& kind);
 
+/// Whether `kind` is a kind of trackerKinds() that can be made here.
+bool trackerAvailable(const std::string& kind);
+
+/// Chooses `kind` as chooseTracker does; while a tracker runs (following or lost), the new
+/// kind starts at once on the current box, learnt from the working frame of the pass.
+void changeTrackerKind(AppState& state, const std::string& kind);
+
 /// What makes the program's trackers: makeTracker, or a stand-in a test hands over.
 using TrackerMaker = cv::Ptr<cv::legacy::Tracker> (*)(const std::string& kind);
 

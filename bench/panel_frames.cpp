@@ -4,9 +4,15 @@
 //     tirn-panel-frames --make-still STILL.png   writes the default video's first frame,
 //                                                scaled to 960 by 540
 //     tirn-panel-frames STILL.png [FRAMES]       draws FRAMES panel frames (default 200)
+//     tirn-panel-frames STILL.png FRAMES --time [LAST.png]
+//                                                the same, timed: prints the microseconds a
+//                                                frame took on average, and writes the last
+//                                                picture (bench/python_panel.py compares
+//                                                the Python module's frames with these)
 //
 // The still is made beforehand because valgrind cannot run the video decoder.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
@@ -49,10 +55,12 @@ static int makeStill(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--make-still") return makeStill(argv[2]);
-    if (argc < 2) {
+    const bool timed = argc >= 4 && std::string(argv[3]) == "--time";
+    if (argc < 2 || (argc > 3 && !timed) || argc > 5) {
         std::fprintf(stderr,
                      "Usage: tirn-panel-frames --make-still STILL.png\n"
-                     "       tirn-panel-frames STILL.png [FRAMES]\n");
+                     "       tirn-panel-frames STILL.png [FRAMES]\n"
+                     "       tirn-panel-frames STILL.png FRAMES --time [LAST.png]\n");
         return 2;
     }
     app::AppState state;
@@ -67,6 +75,16 @@ int main(int argc, char** argv) {
     state.framePosition = 120;
     tirn::internal::init(state.windowName, -1);
     tirn::internal::getContext(state.windowName);
-    drawPanelFrames(state, argc > 2 ? std::atoi(argv[2]) : 200);
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
+    const auto start = std::chrono::steady_clock::now();
+    drawPanelFrames(state, frames);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (timed) {
+        std::printf("%.3f\n", took.count() / frames);
+        if (argc > 4 && !cv::imwrite(argv[4], state.displayFrame)) {
+            std::fprintf(stderr, "tirn-panel-frames: cannot write picture: %s\n", argv[4]);
+            return 1;
+        }
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #   docs/gallery.png            the gallery example: every component of the kit
 #   docs/trackbar-options.png   the trackbar-options example
 #   docs/live-sparkline.png     the live-sparkline example
+#   docs/python-edges.png       the Python video tool examples/python/edges.py
 #
 # The test suite keeps these pictures in build/pictures/ whenever it runs (the examples'
 # tests and the end-to-end picture scenario); this command runs only those tests, under a
@@ -19,11 +20,12 @@ build="${TIRN_BUILD_DIR:-$root/build}"
 
 rm -rf "$build/pictures"
 (cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
-    ctest --output-on-failure --repeat until-pass:3 -R '^(Examples/ExampleTest|PictureScenarioTest)\.')
+    ctest --output-on-failure --repeat until-pass:3 -R '^(Examples/ExampleTest|PictureScenarioTest)\.|^python\.examples$')
 
 mkdir -p "$root/docs"
 # A video frame is large as a PNG: a smaller picture in 128 colours keeps it near 130 KB.
 convert "$build/pictures/program.png" -resize 720x -colors 128 -strip "$root/docs/program.png"
+convert "$build/pictures/python-edges.png" -colors 128 -strip "$root/docs/python-edges.png"
 for name in gallery trackbar-options live-sparkline; do
     convert "$build/pictures/$name.png" -strip -define png:compression-level=9 \
         "$root/docs/$name.png"

@@ -20,13 +20,14 @@ configure=()
 target=all
 if [ "${1:-}" = "--sanitize" ]; then
     build="${TIRN_SANITIZE_BUILD_DIR:-$root/build-asan}"
-    configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF)
+    configure=(-DTIRN_SANITIZE=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF -DTIRN_BUILD_BENCHMARKS=OFF
+               -DTIRN_BUILD_PYTHON=OFF)
     target=unit-tests
 elif [ "${1:-}" = "--fuzz" ]; then
     build="${TIRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
     configure=(-DCMAKE_CXX_COMPILER=clang++ -DTIRN_BUILD_FUZZ=ON -DTIRN_BUILD_PROGRAM=OFF
                -DTIRN_BUILD_TESTS=OFF -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF
-               -DTIRN_BUILD_BENCHMARKS=OFF)
+               -DTIRN_BUILD_BENCHMARKS=OFF -DTIRN_BUILD_PYTHON=OFF)
     target=tirn-fuzz
 elif [ $# -gt 0 ]; then
     echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2
@@ -39,6 +40,7 @@ packages=(
     libopencv-dev libopencv-contrib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     xvfb xauth xdotool x11-utils imagemagick twm
+    python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
 if [ "$target" = tirn-fuzz ]; then

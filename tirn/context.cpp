@@ -74,6 +74,7 @@ int iarea(int x, int y, int w, int h) {
 }
 
 FatalHandler gFatalHandler = nullptr;
+
 int keyCharacter(int key) {
     return key >= 0 && key <= 0xFF ? key : -1;
 }

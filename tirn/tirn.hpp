@@ -85,9 +85,9 @@ using Same = typename SameType<T>::type;
 
 /// State of one mouse button, or of all three together.
 struct tirn_mouse_btn_t {
-    bool upThisFrame;    ///< a release arrived since the last update()
-    bool downThisFrame;  ///< a press arrived since the last update()
-    bool held;           ///< pressed and not yet released
+    bool upThisFrame;      ///< a release arrived since the last update()
+    bool downThisFrame;    ///< a press arrived since the last update()
+    bool held;             ///< pressed and not yet released
     cv::Point pressedAt;   ///< where the last press happened, in picture pixels
     cv::Point releasedAt;  ///< where the last release happened: a click is judged there,
                            ///< wherever the cursor went after it
@@ -299,7 +299,8 @@ int iarea(int x, int y, int width, int height);
 // follows only a press begun on it, and a button, check box or counter acts only on a
 // release over it of a press begun on it. A press begun on empty space works no control.
 // The control is recognised by its area: the one whose area, drawn in the frame, holds the
-// place of the press. So a control that moves or changes size under a held press loses it.
+// place of the press (with several buttons down, of the last press). So a control that
+// moves or changes size under a held press loses it.
 //
 //   frame  mouse before the frame                  off                     on
 //   1      press on trackbar A                     A follows the cursor    A follows
@@ -315,12 +316,13 @@ int iarea(int x, int y, int width, int height);
 // Choose on when the picture under or beside the controls takes drags of its own
 // (selecting, painting, panning): a drag that began there then never changes a value,
 // ticks a box or clicks a button it passes or ends on. Keep it off for programs written for
-// the old rule, for instance ones that let a sweep of held button set every trackbar it
-// crosses.
+// the old rule, for instance ones that let a sweep with a held button set every trackbar
+// it crosses.
 
-/// @brief Switches press ownership on or off for a window (the current one for an empty
-/// name). Off by default; watch() and init() keep it. Fatal: code 5 with an empty name before
-/// init() or context().
+/// @brief Switches press ownership on or off for a window. Off by default; watch() and
+/// init() keep it. Fatal: code 5 with an empty name before init() or context().
+/// @param enabled     true: each press belongs to the control under it until its release
+/// @param windowName  the window; empty for the current one
 void setPressOwnership(bool enabled, const cv::String& windowName = "");
 
 /// The kit's mouse callback for cv::setMouseCallback (watch() attaches it); `param` is the

@@ -121,7 +121,8 @@ TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
     state.workFrame.setTo(cv::Scalar::all(0));
     cv::rectangle(state.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
     pass();
-    const cv::Mat rightOfPanel = state.displayFrame(cv::Rect(300, 0, 660, 540));
+    // Right of the settings panel, below the tracking panel's title bar.
+    const cv::Mat rightOfPanel = state.displayFrame(cv::Rect(300, 20, 660, 520));
     EXPECT_GT(cv::countNonZero(rightOfPanel.reshape(1)), 0);
     EXPECT_LT(cv::countNonZero(rightOfPanel.reshape(1)), 3 * 1000);
     state.pauseVideo = false;

@@ -2,7 +2,9 @@
 
 #include "panel.hpp"
 
+#include <cstdlib>
 #include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
 
@@ -176,4 +178,138 @@ TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
         EXPECT_EQ(releaseThenPass(end), app::PassOutcome::Full);
         EXPECT_EQ(settings(), before);
     }
+}
+
+// The tracking panel, folded in the top right corner at the start: x 710 to 960, y 0 to 20.
+namespace {
+
+const cv::Point TRACKING_TITLE(800, 10);
+const cv::Point TRACKING_FOLD(949, 10);
+// Unfolded, at its start place.
+const cv::Point PREVIOUS_KIND(732, 38);
+const cv::Point NEXT_KIND(938, 38);
+const cv::Point STOP(835, 169);
+
+}  // namespace
+
+class TrackingPanelTest : public PanelTest {
+  protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        setenv(app::GOTURN_FOLDER_VARIABLE, "/nonexistent", 1);
+    }
+    void TearDown() override { unsetenv(app::GOTURN_FOLDER_VARIABLE); }
+
+    const app::MovableWindow& tracking() const { return state.trackingWindow; }
+
+    // A selection followed, paused so that no update moves its box.
+    void follow() {
+        state.pauseVideo = true;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(app::trackRegion(state, cv::Rect(400, 250, 90, 120)));
+        pass();
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(TrackingPanelTest, ItStartsFoldedInTheTopRightCornerAndUnfoldsToTheTrackersState) {
+    EXPECT_TRUE(tracking().minimized);
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 20));
+    const cv::Vec3b picture = state.displayFrame.at<cv::Vec3b>(60, 800);
+    EXPECT_NE(state.displayFrame.at<cv::Vec3b>(10, 715), picture);  // the title bar
+
+    click(TRACKING_FOLD);
+    pass();
+    EXPECT_FALSE(tracking().minimized);
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 190));
+    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(180, 715), cv::Vec3b(49, 49, 49));  // the body
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);  // the click selected nothing
+
+    // Following, the update costs are drawn as a line in the sparkline's place.
+    follow();
+    state.pauseVideo = false;
+    testing::internal::CaptureStdout();
+    while (state.tracking.updateCosts.size() < 3) pass();
+    testing::internal::GetCapturedStdout();
+    cv::Mat line;
+    cv::inRange(state.displayFrame(cv::Rect(720, 112, 230, 36)), cv::Scalar(255, 192, 64),
+                cv::Scalar(255, 192, 64), line);
+    EXPECT_GT(cv::countNonZero(line), 10);
+}
+
+TEST_F(TrackingPanelTest, ItsArrowsChangeTheKindAndAChangeWhileFollowingRestartsOnTheBox) {
+    click(TRACKING_FOLD);
+    struct Case {
+        cv::Point button;
+        const char* kind;
+    };
+    // GOTURN, without its network files, is passed over.
+    const Case cases[] = {{NEXT_KIND, "TLD"},      {NEXT_KIND, "MEDIANFLOW"},
+                          {NEXT_KIND, "MOSSE"},    {PREVIOUS_KIND, "MEDIANFLOW"},
+                          {NEXT_KIND, "MOSSE"},    {NEXT_KIND, "CSRT"},
+                          {NEXT_KIND, "BOOSTING"}, {PREVIOUS_KIND, "CSRT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        click(c.button);
+        EXPECT_EQ(state.trackerType, c.kind);
+        EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
+    }
+
+    follow();
+    state.bbox = cv::Rect2d(410.4, 255.6, 90, 120);  // as an update might have left it
+    testing::internal::CaptureStdout();
+    click(NEXT_KIND);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Tracking init\n"), std::string::npos);
+    EXPECT_EQ(state.trackerType, "BOOSTING");
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+    EXPECT_EQ(state.bbox, cv::Rect2d(410, 256, 90, 120));
+}
+
+TEST_F(TrackingPanelTest, ItsStopButtonEndsTrackingAndItsPressesSelectNothing) {
+    click(TRACKING_FOLD);
+    follow();
+    testing::internal::CaptureStdout();
+    pressThenPass(STOP);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);  // the press was the panel's
+    releaseThenPass(STOP);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tracking init"), std::string::npos);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
+}
+
+TEST_F(TrackingPanelTest, WhereThePanelsOverlapTheTrackingPanelTakesThePress) {
+    // Unfolded over the settings panel's check boxes: a click there is the tracking panel's.
+    click(TRACKING_FOLD);
+    app::MovableWindow& above = state.trackingWindow;
+    above.x = 10;
+    above.y = 60;
+    pass();
+    click({60, 102});  // "Use Canny Edge" lies below
+    EXPECT_FALSE(state.useCannyEdge);
+
+    // Title bar over title bar: the press drags the tracking panel alone.
+    above.y = 50;
+    pass();
+    pressThenPass({110, 58});
+    EXPECT_TRUE(above.dragging);
+    EXPECT_FALSE(panel().dragging);
+    moveThenPass({400, 200});
+    releaseThenPass({400, 200});
+    EXPECT_EQ(cv::Point(above.x, above.y), cv::Point(300, 192));
+    EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));
+
+    // Away from it, the settings panel has its presses back.
+    click({60, 102});
+    EXPECT_TRUE(state.useCannyEdge);
+}
+
+TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {
+    pressThenPass(TRACKING_TITLE);
+    moveThenPass({2000, 900});
+    releaseThenPass({2000, 900});
+    EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(710, 520));
+    pressThenPass({800, 530});
+    moveThenPass({-500, -300});
+    releaseThenPass({-500, -300});
+    EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(0, 0));
 }

@@ -30,7 +30,8 @@ struct Selection {
 }  // namespace
 
 // Presses on the settings panel (x 10 to 280, y 50 to 390 at the start) belong to the panel,
-// so no selection here starts on it; a release on its Quit button would end the program.
+// so no selection here starts on it, nor on the tracking panel's title bar, moved to x 600
+// to 850, y 300 to 320; a release on its Quit button would end the program.
 class TrackingEdgesTest : public AppTest {
   protected:
     // A still scene: the textured square in the middle of the picture, written once.
@@ -39,6 +40,9 @@ class TrackingEdgesTest : public AppTest {
         static const std::string still = writeSquareVideo("edges", 12, 100, {440, 230}, {0, 0});
         state = app::AppState();
         openOn(still);
+        // The tracking panel's title bar lies in the top right corner: out of the way.
+        state.trackingWindow.x = 600;
+        state.trackingWindow.y = 300;
         pass();
     }
 

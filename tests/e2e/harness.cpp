@@ -122,6 +122,10 @@ std::string defaultVideo() {
     return TIRN_DEFAULT_VIDEO;
 }
 
+bool defaultVideoIsSample() {
+    return TIRN_DEFAULT_VIDEO_IS_SAMPLE;
+}
+
 VirtualDisplay::VirtualDisplay(Reset reset) {
     // Xvfb picks a free display number itself and writes it to the given descriptor.
     int fds[2];
@@ -252,9 +256,14 @@ bool Program::waitForWindow(Seconds timeout) {
 
 cv::Rect Program::locatePicture() {
     cv::VideoCapture capture(video_);
-    cv::Mat first, expected;
+    cv::Mat first, scaled;
     if (!capture.read(first)) throw std::runtime_error("cannot read " + video_);
-    cv::resize(first, expected, PICTURE, 0, 0, cv::INTER_LINEAR);
+    cv::resize(first, scaled, PICTURE, 0, 0, cv::INTER_LINEAR);
+    // Only the part right of the settings panel (columns 10 to 280 at the start) is matched:
+    // over a plain video, such as the synthetic default clip, the panel weighs enough to
+    // spoil the match.
+    const int matchedFrom = 288;  // a multiple of 4, for the quarter-size search
+    const cv::Mat expected = scaled.colRange(matchedFrom, PICTURE.width);
 
     // Under load the window can be mapped before its first picture arrives: try a while.
     double best = 0;
@@ -266,19 +275,19 @@ cv::Rect Program::locatePicture() {
         // enough to find the place, which is then checked at full size around it.
         cv::Mat smallScreen, smallExpected, score;
         cv::resize(screen, smallScreen, screen.size() / 4, 0, 0, cv::INTER_AREA);
-        cv::resize(expected, smallExpected, PICTURE / 4, 0, 0, cv::INTER_AREA);
+        cv::resize(expected, smallExpected, expected.size() / 4, 0, 0, cv::INTER_AREA);
         cv::matchTemplate(smallScreen, smallExpected, score, cv::TM_CCOEFF_NORMED);
         cv::Point coarse;
         cv::minMaxLoc(score, nullptr, nullptr, nullptr, &coarse);
 
         const cv::Rect around =
-            cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, PICTURE.width + 12, PICTURE.height + 12) &
+            cv::Rect(coarse.x * 4 - 6, coarse.y * 4 - 6, expected.cols + 12, expected.rows + 12) &
             cv::Rect(0, 0, screen.cols, screen.rows);
         cv::matchTemplate(screen(around), expected, score, cv::TM_CCOEFF_NORMED);
         cv::Point fine;
         cv::minMaxLoc(score, nullptr, &best, nullptr, &fine);
         if (best >= 0.6) {
-            picture_ = cv::Rect(around.tl() + fine, PICTURE);
+            picture_ = cv::Rect(around.tl() + fine - cv::Point(matchedFrom, 0), PICTURE);
             return picture_;
         }
         pause(0.2);

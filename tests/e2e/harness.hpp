@@ -136,6 +136,11 @@ void pause(double seconds);
 /// The path of the default video.
 std::string defaultVideo();
 
+/// Whether the default video was made from the pedestrian sample clip rather than being the
+/// synthetic clip of a build without it. Scenarios that need walking people, or frames
+/// distinct enough to tell where a seek landed, are skipped without it.
+bool defaultVideoIsSample();
+
 }  // namespace e2e
 
 #endif  // TIRN_TESTS_E2E_HARNESS_HPP

@@ -81,6 +81,11 @@ TEST_F(PanelScenarioTest, PauseStopsThePictureAndThePositionTrackbarSeeks) {
     pause(1.0);
     EXPECT_EQ(meanDifference(paused, outsidePanel(program->picture())), 0.0);
 
+    if (!defaultVideoIsSample()) {
+        GTEST_SKIP() << "the pause was checked; where a seek lands is told by the frames of "
+                        "the pedestrian sample clip, and the synthetic clip's differ too little";
+    }
+
     // Three quarters along the range: the picture jumps to that part of the clip.
     program->click({TRACKBAR_LEFT + (TRACKBAR_RIGHT - TRACKBAR_LEFT) * 3 / 4, POSITION_TRACKBAR_Y});
     program->click(PAUSE);

@@ -52,6 +52,10 @@ cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background) {
 }  // namespace
 
 TEST(PictureScenarioTest, APersonSelectedWhilePausedIsFollowedOnceItPlaysAgain) {
+    if (!defaultVideoIsSample()) {
+        GTEST_SKIP() << "needs the people of the pedestrian sample clip; this build's default "
+                        "video is the synthetic clip";
+    }
     const cv::Mat background = videoBackground(defaultVideo());
     VirtualDisplay display;
     Program program(display);

@@ -43,6 +43,8 @@ bool ShadowPanel::pass(int event, cv::Point at) {
     const bool quits = app::drawSettingsPanel(state_);
     // Quit leaves the panel's row and column open, as the program ends at once.
     if (quits) gStackCount = depth;
+    // The tracking panel above it takes the presses it covers.
+    if (!quits) app::drawTrackingPanel(state_);
     tirn::update(state_.windowName);
     gCurrentContext = current;
     return quits;

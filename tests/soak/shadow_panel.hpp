@@ -10,7 +10,8 @@
 
 namespace soak {
 
-/// The program's own panel step (`app::drawSettingsPanel`) on a black picture, with a kit
+/// The program's own panel steps (`app::drawSettingsPanel`, then the tracking panel's
+/// above it) on a black picture, with a kit
 /// context of its own: one pass per mouse event, as the program makes when the events come
 /// a few passes apart. No window is needed.
 class ShadowPanel {

@@ -1,0 +1,222 @@
+// The Python module tirn: set-up and frames, the mouse, errors. The layout blocks and the
+// components are registered by their own units.
+
+#include <pybind11/eval.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <tirn/internal.hpp>
+#include <vector>
+
+#include "binding.hpp"
+
+namespace binding {
+
+namespace {
+
+/// A misuse of the kit, on its way from the kit's fatal-error hook to Python's tirn.Error.
+struct KitError {
+    int code;
+    std::string message;
+};
+
+// tirn.Error; never released, as the interpreter may be gone when statics are destroyed.
+PyObject* gErrorType = nullptr;
+
+// The kit has closed every open block before it calls this; the throw unwinds to the call
+// that Python made, where it becomes tirn.Error.
+void raiseKitError(int code, const std::string& message) {
+    {
+        py::gil_scoped_acquire gil;  // update() runs without the GIL
+        dropAllBlocks();
+    }
+    throw KitError{code, message};
+}
+
+const char* const ERROR_CLASS = R"(
+class Error(Exception):
+    """A misuse of the kit, such as update() with a row still open.
+
+    ``code`` is the kit's error code (1 to 9, see the module's documentation) and
+    ``message`` its text, which says what to do. Every open row and column has been closed
+    when it is raised, so the kit can go on drawing.
+    """
+
+    def __init__(self, code, message):
+        super().__init__(code, message)
+        self.code = code
+        self.message = message
+
+    def __str__(self):
+        return f"code {self.code}: {self.message}"
+)";
+
+}  // namespace
+
+void bindFrames(py::module_& m) {
+    py::dict scope;
+    scope["__name__"] = "tirn";
+    py::exec(ERROR_CLASS, scope);
+    gErrorType = py::object(scope["Error"]).release().ptr();
+    m.attr("Error") = py::handle(gErrorType);
+    py::register_exception_translator([](std::exception_ptr raised) {
+        try {
+            if (raised) std::rethrow_exception(raised);
+        } catch (const KitError& error) {
+            const py::object instance = py::handle(gErrorType)(error.code, error.message);
+            PyErr_SetObject(gErrorType, instance.ptr());
+        }
+    });
+    tirn::setFatalHandler(raiseKitError);
+    // At exit the kit's own handler again, since nothing is left to raise into; and the kept
+    // arrays go while the interpreter still runs.
+    py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        tirn::setFatalHandler(nullptr);
+        dropAllBlocks();
+    }));
+
+    m.def("init", py::overload_cast<const cv::String&, int, bool>(&tirn::init),
+          py::arg("windowName"), py::arg("delayWaitKey") = -1, py::arg("createNamedWindow") = true,
+          R"(Sets the kit up for one window and watches its mouse.
+
+Makes the window the default and current one (the one that calls without a window name
+refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
+delayWaitKey: milliseconds update() waits for a key; 0 or less: no wait, so lastKeyPressed()
+stays -1 and no button shortcut fires (a program that waits with cv2.waitKey itself keeps
+it so). createNamedWindow: create the window first (else it must exist already).)");
+    m.def(
+        "init",
+        [](const std::vector<cv::String>& windowNames, int delayWaitKey, bool createNamedWindow) {
+            tirn::init(windowNames.data(), windowNames.size(), delayWaitKey, createNamedWindow);
+        },
+        py::arg("windowNames"), py::arg("delayWaitKey") = -1, py::arg("createNamedWindow") = true,
+        "The same for a list of windows: the first becomes the default and current window, all "
+        "are watched. An empty list raises Error (code 8).");
+    m.def("watch", &tirn::watch, py::arg("windowName"), py::arg("createNamedWindow") = true,
+          "Gives the window a fresh mouse context and attaches the kit's mouse handler to it; "
+          "creates the window first when createNamedWindow. The default and current window "
+          "stay.");
+    m.def("context", &tirn::context, py::arg("windowName"),
+          "Makes the window the one that calls without a window name refer to. Needs no "
+          "window: a program that only draws names a context this way instead of init().");
+    m.def("update", &tirn::update, py::arg("windowName") = "",
+          py::call_guard<py::gil_scoped_release>(),
+          R"(Ends the frame of a window (the current one for an empty name).
+
+Forgets the frame's presses and releases (held buttons and the cursor stay) and waits for a
+key when init() was given a positive delay. Raises Error: code 5 before any window is named,
+code 2 when a row or column is still open.)");
+    m.def(
+        "imshow",
+        [](const cv::String& windowName, const py::array& image) {
+            const cv::Mat shown = sourceImage(image, "image");
+            py::gil_scoped_release released;
+            tirn::imshow(windowName, shown);
+        },
+        py::arg("windowName"), py::arg("image"),
+        "update(windowName), then cv2.imshow(windowName, image). Raises as update().");
+    m.def("lastKeyPressed", &tirn::lastKeyPressed,
+          "Key code that the last key wait of update() returned, or the last one handed over "
+          "with setKeyPressed(); -1 when none came, and after init() until a wait returns one.");
+    m.def("setKeyPressed", &tirn::setKeyPressed, py::arg("key"),
+          R"(Hands the kit the key that the program's own key wait returned.
+
+For programs that wait themselves (init() with a key delay of 0 or less): button shortcuts
+then fire on those keys. Hand over every result of cv2.waitKeyEx, -1 included:
+
+    key = cv2.waitKeyEx(20)
+    tirn.setKeyPressed(key)
+
+Only character keys (0 to 255) match a shortcut.)");
+
+    m.def(
+        "mouse",
+        [](const cv::String& windowName) {
+            const cv::Point at = tirn::mouse(windowName);
+            return py::make_tuple(at.x, at.y);
+        },
+        py::arg("windowName") = "",
+        "Cursor position (x, y) in the window (the current one for an empty name), in picture "
+        "pixels; outside the picture during a drag that leaves it.");
+    m.def("mouse", py::overload_cast<const cv::String&, int>(&tirn::mouse), py::arg("windowName"),
+          py::arg("queryType"),
+          "Answers a query (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) for any "
+          "of the window's three buttons.");
+    m.def("mouse", py::overload_cast<int>(&tirn::mouse), py::arg("queryType"),
+          "Answers a query for any button of the current window.");
+    m.def("mouse", py::overload_cast<const cv::String&, int, int>(&tirn::mouse),
+          py::arg("windowName"), py::arg("button"), py::arg("queryType"),
+          "Answers a query for one button (LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON) of the "
+          "window; another button raises Error (code 6).");
+    m.def("mouse", py::overload_cast<int, int>(&tirn::mouse), py::arg("button"),
+          py::arg("queryType"), "Answers a query for one button of the current window.");
+    m.def("iarea", &tirn::iarea, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
+          R"(Interaction of the current window's mouse with the area (left and top edges inside).
+
+MOUSE_CLICKED when a button was released inside this frame, else MOUSE_PRESSED while one is
+held inside, else MOUSE_HOVERING, or MOUSE_OUTSIDE. Draws nothing.)");
+    m.def("setPressOwnership", &tirn::setPressOwnership, py::arg("enabled"),
+          py::arg("windowName") = "",
+          R"(Switches press ownership on or off for a window (the current one for an empty name).
+
+Off (the default): a held button works whatever control the cursor is over, and a release
+clicks whatever control it happens over. On: a press belongs to the control under it until
+its release, so a drag begun on the picture never changes a control it passes or ends on.
+Raises Error (code 5) with an empty name before any window is named.)");
+    m.def(
+        "handleMouse",
+        [](int event, int x, int y, int flags, const cv::String& windowName) {
+            tirn::handleMouse(event, x, y, flags, tirn::internal::getContext(windowName));
+        },
+        py::arg("event"), py::arg("x"), py::arg("y"), py::arg("flags") = 0,
+        py::arg("windowName") = "",
+        R"(Feeds one mouse event (cv2.EVENT_*) at (x, y) to a window's context, as the kit's
+own mouse handler does: for a program with a mouse callback of its own, and for tests
+without a window. An empty name means the current window.)");
+
+    m.attr("LEFT_BUTTON") = tirn::LEFT_BUTTON;
+    m.attr("MIDDLE_BUTTON") = tirn::MIDDLE_BUTTON;
+    m.attr("RIGHT_BUTTON") = tirn::RIGHT_BUTTON;
+    m.attr("MOUSE_PRESSED") = tirn::MOUSE_PRESSED;
+    m.attr("MOUSE_CLICKED") = tirn::MOUSE_CLICKED;
+    m.attr("MOUSE_HOVERING") = tirn::MOUSE_HOVERING;
+    m.attr("MOUSE_OUTSIDE") = tirn::MOUSE_OUTSIDE;
+    m.attr("MOUSE_RELEASED") = tirn::MOUSE_RELEASED;
+    m.attr("MOUSE_HELD") = tirn::MOUSE_HELD;
+}
+
+}  // namespace binding
+
+PYBIND11_MODULE(tirn, m) {
+    m.doc() = R"(tirn: an immediate-mode UI kit that draws its controls into numpy images.
+
+Every component is one call per frame: it draws into a uint8 numpy array (1, 3 or 4
+channels, as cv2 uses them) in place, and answers what the user did. Values a component
+edits are handed in and returned: checkbox() and counter() return the new value, trackbar()
+returns (changed, value).
+
+    frame = numpy.zeros((300, 400, 3), numpy.uint8)
+    clicks = 0
+    tirn.init("demo", 20)
+    while tirn.lastKeyPressed() != 27:
+        frame[:] = (49, 52, 49)
+        with tirn.column(frame, 10, 10, padding=5):
+            if tirn.button("Click me"):
+                clicks += 1
+            tirn.text(f"{clicks} clicks")
+        tirn.imshow("demo", frame)
+
+Misuse raises tirn.Error, whose code is one of: 1 end*() with nothing open, 2 update() with a
+row or column open, 3 a call at the pen with no row or column open, 4 endRow() closing a
+column or endColumn() a row, 5 a call before any window is named (init() or context()),
+6 a bad mouse button, 7 more than 100 nested rows and columns, 8 init() with no windows,
+9 a bad trackbar format. Every open row and column is closed when it is raised.
+An image the kit cannot draw into raises TypeError or ValueError.
+
+One thread: call the kit from one thread only, as its state is shared and not locked.
+update() and imshow() let other Python threads run while they wait for a key.)";
+    m.attr("__version__") = TIRN_VERSION;
+    binding::bindFrames(m);
+    binding::bindLayout(m);
+    binding::bindComponents(m);
+}
