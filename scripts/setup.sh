@@ -47,7 +47,7 @@ packages=(
     build-essential cmake pkg-config
     libopencv-dev libopencv-contrib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-    xvfb xauth xdotool x11-utils imagemagick twm
+    xvfb xauth xdotool x11-utils imagemagick twm ffmpeg
     python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
