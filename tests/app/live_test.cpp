@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int count(const std::string& text, const std::string& line) {
     int found = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {

@@ -8,16 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
 std::string slurp(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 ProgramRun runProgram(const std::string& environment, const std::string& arguments,
                       int timeoutSeconds) {

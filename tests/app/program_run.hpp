@@ -21,4 +21,7 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& environment, const std::string& arguments,
                       int timeoutSeconds = 90);
 
+/// The whole content of the file at `path`; empty when it cannot be read.
+std::string slurp(const std::string& path);
+
 #endif  // TIRN_TESTS_PROGRAM_RUN_HPP

@@ -35,13 +35,6 @@ long framesReadIn(const std::string& err) {
     return std::strtol(err.c_str() + err.find(mark, at) + mark.size(), nullptr, 10);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 TEST(RecordingTest, HoldsEachPictureShownOncePerFrameReadInTheContainerItsNameSays) {
