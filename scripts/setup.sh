@@ -29,7 +29,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
     build="${TIRN_TSAN_BUILD_DIR:-$root/build-tsan}"
     configure=(-DTIRN_SANITIZE_THREAD=ON -DTIRN_BUILD_EXAMPLES=OFF -DTIRN_INSTALL=OFF
-               -DTIRN_BUILD_BENCHMARKS=OFF)
+               -DTIRN_BUILD_BENCHMARKS=OFF -DTIRN_BUILD_PYTHON=OFF)
     target=unit-tests
 elif [ "${1:-}" = "--fuzz" ]; then
     build="${TIRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
