@@ -2,7 +2,7 @@
 // default video, and what an update costs.
 //
 //     build/bench/tirn-tracking-quality [--video=FILE] [--selections=40] [--starts=12]
-//                                       [--frames=0] [--chart=FILE.png]
+//         [--frames=0] [--kinds=KCF,CSRT] [--chart=FILE.png] [--walkers=FILE.png]
 //
 // Walkers are found against the clip's median background in start frames spread over the
 // whole clip. From each start, every walker found is followed with every kind through the
@@ -152,7 +152,7 @@ std::vector<Selection> capSelections(const std::vector<Selection>& all, int cap)
 }
 
 // The start frames, half size, three to a row.
-void writeStartPictures(const std::vector<cv::Mat>& pictures, const std::string& path) {
+bool writeStartPictures(const std::vector<cv::Mat>& pictures, const std::string& path) {
     std::vector<cv::Mat> rows;
     for (size_t i = 0; i < pictures.size(); i += 3) {
         std::vector<cv::Mat> row(
@@ -167,7 +167,9 @@ void writeStartPictures(const std::vector<cv::Mat>& pictures, const std::string&
     cv::vconcat(rows, all);
     if (!cv::imwrite(path, all)) {
         std::fprintf(stderr, "tirn-tracking-quality: cannot write picture: %s\n", path.c_str());
+        return false;
     }
+    return true;
 }
 
 const unsigned int FOUND_COLOR = 0x4FA3FF;
@@ -175,7 +177,7 @@ const unsigned int ON_WALKER_COLOR = 0x7CFC00;
 const unsigned int HELD_COLOR = 0xFFC04F;
 const unsigned int COST_COLOR = 0xFF6F6F;
 
-void drawChart(const std::vector<KindResult>& results, int selections, int frames,
+bool drawChart(const std::vector<KindResult>& results, int selections, int frames,
                const std::string& path) {
     const int rowHeight = 46;
     cv::Mat chart(110 + rowHeight * static_cast<int>(results.size()), 960, CV_8UC3,
@@ -221,7 +223,9 @@ void drawChart(const std::vector<KindResult>& results, int selections, int frame
     }
     if (!cv::imwrite(path, chart)) {
         std::fprintf(stderr, "tirn-tracking-quality: cannot write picture: %s\n", path.c_str());
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -320,7 +324,7 @@ int main(int argc, char** argv) {
         cv::resize(picture, picture, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
         startPictures.push_back(picture);
     }
-    if (!walkersPath.empty()) writeStartPictures(startPictures, walkersPath);
+    if (!walkersPath.empty() && !writeStartPictures(startPictures, walkersPath)) return 1;
     const std::vector<Selection> selections = capSelections(all, cap);
     std::printf(
         "%s: %d frames at %.2f fps; %zu walkers found in %d start frames, %zu "
@@ -395,13 +399,16 @@ int main(int argc, char** argv) {
     for (const KindResult& r : results) {
         std::printf("| %s | %.0f%% | %.0f%% | %.1f | %.2f |\n", r.kind.c_str(),
                     r.share(r.foundAtEnd), r.share(r.onWalkerAtEnd), r.meanHeld(), r.meanMs());
+    }
+    for (const KindResult& r : results) {
         if (r.started < r.selections) {
-            std::printf("|   | (%d of %d selections refused at init) | | | |\n",
-                        r.selections - r.started, r.selections);
+            std::printf("%s refused %d of %d selections at its start (counted as lost)\n",
+                        r.kind.c_str(), r.selections - r.started, r.selections);
         }
     }
-    if (!chartPath.empty()) {
-        drawChart(results, static_cast<int>(selections.size()), frames, chartPath);
+    if (!chartPath.empty() &&
+        !drawChart(results, static_cast<int>(selections.size()), frames, chartPath)) {
+        return 1;
     }
     return 0;
 }
