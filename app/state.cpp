@@ -1,11 +1,14 @@
 #include "state.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 #include <tirn/tirn.hpp>
 
 #include "analysis.hpp"
@@ -130,15 +133,40 @@ FrameStep frameStep(AppState& state) {
     return FrameStep::Read;
 }
 
+// Whether the picture of this pass can differ from the last one built: everything it is
+// drawn from is the frame, the state and the mouse, and between passes only the mouse, a key
+// and a frame read change the state (other changes set redrawNeeded).
+static bool pictureMayChange(const AppState& state, FrameStep step) {
+    return step == FrameStep::Read || state.redrawNeeded || !state.reuseUnchangedWork ||
+           tirn::mouse(tirn::MOUSE_PRESSED) || tirn::mouse(tirn::MOUSE_RELEASED) ||
+           tirn::mouse(tirn::MOUSE_HELD) != state.drawnHeld || tirn::mouse() != state.drawnCursor;
+}
+
 PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
-    if (frameStep(state) == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
+    const FrameStep step = frameStep(state);
+    if (step == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
 
-    buildDisplay(state);
-    if (drawSettingsPanel(state)) return PassOutcome::Quit;
-    drawTrackingPanel(state);
-    selectAndTrack(state);
+    // Drawing can leave a change that shows only in the next pass (a folded panel takes its
+    // new height then): a pass that built on a change is followed by one more that builds.
+    const bool changed = pictureMayChange(state, step);
+    state.pictureKept = !changed && !state.settlePass;
+    state.settlePass = changed;
+    if (!state.pictureKept) {
+        state.drawnCursor = tirn::mouse();
+        state.drawnHeld = tirn::mouse(tirn::MOUSE_HELD);
+        state.redrawNeeded = false;
+        buildDisplay(state);
+        if (drawSettingsPanel(state)) return PassOutcome::Quit;
+        drawTrackingPanel(state);
+        selectAndTrack(state);
+    }
+    // The rate goes to standard output in every pass while following, built or not.
+    if (state.tracking.phase == TrackPhase::Following) std::cout << state.fps << std::endl;
 
-    if (applyKey(state, endFrame(state))) return PassOutcome::Quit;
+    const int key = endFrame(state);
+    // A key may change the state (space pauses) or fire a shortcut in the next drawing.
+    if (key != -1) state.redrawNeeded = true;
+    if (applyKey(state, key)) return PassOutcome::Quit;
     state.elapsedMs += 10;
     return PassOutcome::Full;
 }
@@ -151,7 +179,8 @@ static bool samePixels(const cv::Mat& a, const cv::Mat& b) {
 bool showPicture(AppState& state) {
     // Passes between two frames mostly build the very same picture; sending it to the window
     // costs more than comparing it.
-    if (state.reuseUnchangedWork && samePixels(state.displayFrame, state.shownFrame)) {
+    if (state.reuseUnchangedWork &&
+        (state.pictureKept || samePixels(state.displayFrame, state.shownFrame))) {
         return false;
     }
     cv::imshow(state.windowName, state.displayFrame);
@@ -159,11 +188,23 @@ bool showPicture(AppState& state) {
     return true;
 }
 
+int waitForKey(int waitMs, bool pictureSent) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
+    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
+    // Under Qt a key wait handles the window's events about every millisecond for as long as
+    // it lasts, which costs more than everything else of a paused program. Instead a short
+    // wait paints a picture just sent, the thread sleeps, and a short wait at the end takes
+    // the events that came meanwhile, before the next pass reads the mouse.
+    int key = pictureSent ? cv::waitKeyEx(1) : -1;
+    if (key != -1) return key;
+    std::this_thread::sleep_until(end - std::chrono::milliseconds(1));
+    return cv::waitKeyEx(1);
+}
+
 int showAndWait(AppState& state, int waitMs) {
     tirn::update(state.windowName);
-    showPicture(state);
-    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
-    const int key = cv::waitKeyEx(waitMs);
+    const int key = waitForKey(waitMs, showPicture(state));
     // Closed with the window manager's close button, the window is gone (the window library
     // reports it hidden) and the next picture would open a new one without the kit's mouse
     // handler: the program ends as with Esc. Minimising does not hide it.

@@ -77,6 +77,14 @@ struct AppState {
     DisplayInputs builtFrom;         ///< what builtFrame was made from
     cv::Mat shownFrame;              ///< the picture the window shows now
 
+    // A pass in which nothing changed (no frame read, no key, the mouse where it was) would
+    // build the very picture the window shows: it builds nothing and waits again.
+    bool redrawNeeded = true;  ///< set by a key and by changes made between passes
+    bool settlePass = false;   ///< the last pass built on a change: this one builds too
+    bool pictureKept = false;  ///< this pass built nothing: displayFrame is the last picture
+    cv::Point drawnCursor;     ///< the cursor when the picture was last built
+    bool drawnHeld = false;    ///< whether a button was held then
+
     int cannyLowThreshold = 50;
     int cannyHighThreshold = 150;
     int fps = 0;            ///< playback rate in frames per second; the pacing divisor
@@ -143,12 +151,19 @@ using EndFrame = std::function<int(AppState&)>;
 /// paused; rewinds after the end of the video when its frame count is known.
 FrameStep frameStep(AppState& state);
 
-/// One pass of the frame loop.
+/// One pass of the frame loop. It builds and draws the picture when a frame was read, the
+/// mouse moved, was pressed or released, or `redrawNeeded` is set (a key did that; set it
+/// after changing the state between passes), and in the pass after each of those; otherwise
+/// the picture shown stays as it is.
 PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 
-/// Sends displayFrame to the window, unless the window already shows that very picture.
-/// Returns whether it was sent.
+/// Sends displayFrame to the window, unless the pass built no picture or the window already
+/// shows that very picture. Returns whether it was sent.
 bool showPicture(AppState& state);
+
+/// Waits about `waitMs` milliseconds for a key while the window handles its events, painting
+/// first when `pictureSent`. Returns the cv::waitKeyEx code of the key, -1 for none.
+int waitForKey(int waitMs, bool pictureSent);
 
 /// Shows the picture after the kit's end of frame; `waitMs` is the key wait. Returns the
 /// key, or KEY_ESCAPE once the window was closed.

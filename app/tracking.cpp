@@ -257,6 +257,7 @@ static void endSelection(AppState& state, cv::Point at) {
 }
 
 bool trackRegion(AppState& state, const cv::Rect& box) {
+    state.redrawNeeded = true;  // called between passes
     const cv::Rect2d clipped = selectionBox(box.tl(), box.br(), state.workFrame.size());
     if (clipped.area() <= MIN_SELECTION_AREA) {
         state.tracking.phase = TrackPhase::Idle;
@@ -342,7 +343,6 @@ static void drawTrackingResult(AppState& state) {
         const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
                            cvRound(state.bbox.height));
         cv::rectangle(state.displayFrame, box, cv::Scalar(255, 0, 0), 2, 1, 0);
-        std::cout << state.fps << std::endl;
     } else {
         cv::putText(state.displayFrame, FAILURE_NOTICE_TEXT,
                     cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y), cv::FONT_HERSHEY_SIMPLEX,

@@ -1,7 +1,9 @@
 // The frame loop: pacing by pass count, the end of the video, empty reads, pause.
 
 #include <climits>
+#include <functional>
 #include <opencv2/videoio.hpp>
+#include <tirn/tirn.hpp>
 
 #include "video_fixture.hpp"
 
@@ -126,6 +128,7 @@ TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
     state.useCannyEdge = true;  // the picture changes at once while paused
     state.workFrame.setTo(cv::Scalar::all(0));
     cv::rectangle(state.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
+    state.redrawNeeded = true;  // as the check box's click would
     pass();
     // Right of the settings panel, below the tracking panel's title bar.
     const cv::Mat rightOfPanel = state.displayFrame(cv::Rect(300, 20, 660, 520));
@@ -160,9 +163,58 @@ TEST_F(AppTest, WhilePausedThePictureFollowsTheDifferenceSwitchAtOnce) {
         SCOPED_TRACE(std::to_string(step.difference) + std::to_string(step.canny));
         state.useBackgroundSubtraction = step.difference;
         state.useCannyEdge = step.canny;
+        state.redrawNeeded = true;
         ASSERT_EQ(pass(), app::PassOutcome::Full);
         EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(corner), step.shown);
         EXPECT_EQ(state.workFrame.at<cv::Vec3b>(corner), step.difference ? black : grey);
     }
     EXPECT_EQ(state.framesRead, 1);  // paused throughout
+}
+
+// Paused and untouched, a pass builds nothing; whatever can change the picture builds it in
+// that pass and the next, and then passes keep it again.
+TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
+    openOn(writeNumberedVideo("idle", 10, 25));
+    while (state.framesRead == 0) pass();
+    state.pauseVideo = true;
+    pass();                          // the one after the frame's pass builds too
+    const cv::Point away(600, 400);  // far from both panels
+    const cv::Vec3b mark(1, 2, 3);
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        int key;  // the key wait's result in the pass
+        bool builds;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, -1, false},
+        {"a move", [&] { move(away); }, -1, true},
+        {"a move back to the same place", [&] { move(away); }, -1, false},
+        {"a press", [&] { press(away); }, -1, true},
+        {"a held button, the cursor still", [] {}, -1, false},
+        {"a release", [&] { release(away); }, -1, true},
+        {"a key", [] {}, 'k', false},  // the pass after the key builds
+        {"a change between passes", [&] { state.redrawNeeded = true; }, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.displayFrame.at<cv::Vec3b>(away) = mark;
+        c.input();
+        app::runPass(state, [&](app::AppState& s) {
+            tirn::update(s.windowName);
+            return c.key;
+        });
+        EXPECT_EQ(state.pictureKept, !c.builds);
+        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(away) != mark, c.builds);
+        // The pass after a change builds too (after a key: the two after it), then the
+        // picture is kept.
+        const int buildingAfter = c.builds ? 1 : c.key != -1 ? 2 : 0;
+        for (int i = 0; i < buildingAfter; i++) {
+            pass();
+            EXPECT_FALSE(state.pictureKept) << "pass " << i + 1 << " after";
+        }
+        pass();
+        EXPECT_TRUE(state.pictureKept);
+    }
+    EXPECT_EQ(state.framesRead, 1);
 }

@@ -208,7 +208,11 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
     int passNumber = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        const std::vector<std::string> printedByChange = onBoth(step.change);
+        // Changed between passes, as a click or a key would change it.
+        const std::vector<std::string> printedByChange = onBoth([&](app::AppState& s) {
+            step.change(s);
+            s.redrawNeeded = true;
+        });
         ASSERT_EQ(printedByChange[0], printedByChange[1]);
         for (int i = 0; i < step.passes; i++) {
             SCOPED_TRACE("pass " + std::to_string(++passNumber));
