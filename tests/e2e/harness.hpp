@@ -131,8 +131,8 @@ const cv::Rect OPEN_PICTURE(300, 60, 648, 468);
 /// loses whoever walks into a group), leaving out anyone cut by the area's edge (walking in
 /// or out) and whatever overlaps `covered` (a panel drawn over the video differs from the
 /// background too). An empty box when nobody is there.
-cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background,
-                    cv::Rect area = OPEN_PICTURE, cv::Rect covered = cv::Rect());
+cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background, cv::Rect area = OPEN_PICTURE,
+                    cv::Rect covered = cv::Rect());
 
 /// Pixels of exactly `color` (B, G, R) in `picture`.
 cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color);
