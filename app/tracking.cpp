@@ -352,7 +352,8 @@ static void drawTrackingResult(AppState& state) {
 }
 
 // What each pass sees of one drag (the kit clears pressed and released at each update), and
-// the phase at the end of the pass:
+// the phase at the end of the pass. A drag is judged where its press and release happened,
+// not where the cursor is by the pass: both can arrive between two passes.
 //
 //   events before the pass   PRESSED  HELD  RELEASED  phase after          drawn
 //   press on the picture     yes      yes   no        Selecting            labels, rectangle
@@ -360,20 +361,29 @@ static void drawTrackingResult(AppState& state) {
 //   release                  no       no    yes       Following            box (the selection)
 //                                                     Failed               failure notice
 //                                                     Idle (a click)       rectangle
-//   press and release        yes      no    yes       Idle (a click)       empty rectangle
+//   press, moves, release    yes      no    yes       as a release         as a release
+//   release, press           yes      yes   yes       Selecting (anew)     labels, rectangle
 //   press on a panel         yes      yes   no        unchanged            as before
 //   a frame read, following or lost                   Following or Lost    box or notice
 //
 // The rectangle of a click is empty whatever an earlier drag measured: its size is always
-// taken from the anchor and the cursor of the same drag.
+// taken from the anchor and the end of the same drag.
 void selectAndTrack(AppState& state) {
     TrackingState& tracking = state.tracking;
     const cv::Point cursor = tirn::mouse();
+    const bool pressed = tirn::mouse(tirn::MOUSE_PRESSED);
+    const bool held = tirn::mouse(tirn::MOUSE_HELD);
+    const bool released = tirn::mouse(tirn::MOUSE_RELEASED);
+    // Held again after a release: the release came first and ends the drag before the press.
+    const bool releaseFirst = pressed && held && released;
 
-    if (tirn::mouse(tirn::MOUSE_PRESSED) && !onAPanel(state, cursor)) {
-        beginSelection(tracking, cursor);
+    if (releaseFirst && tracking.phase == TrackPhase::Selecting) {
+        endSelection(state, tirn::mouseReleasedAt());
     }
-    if (tracking.phase == TrackPhase::Selecting && tirn::mouse(tirn::MOUSE_HELD)) {
+    if (pressed && !onAPanel(state, tirn::mousePressedAt())) {
+        beginSelection(tracking, tirn::mousePressedAt());
+    }
+    if (tracking.phase == TrackPhase::Selecting && held) {
         tracking.end = cursor;
         const cv::Point size = tracking.end - tracking.anchor;
         tirn::printf(state.displayFrame, tracking.anchor.x + 5, tracking.anchor.y + 5, 0.3,
@@ -381,8 +391,8 @@ void selectAndTrack(AppState& state) {
         tirn::printf(state.displayFrame, cursor.x + 5, cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d",
                      size.x, size.y);
     }
-    if (tracking.phase == TrackPhase::Selecting && tirn::mouse(tirn::MOUSE_RELEASED)) {
-        endSelection(state, cursor);
+    if (tracking.phase == TrackPhase::Selecting && released && !releaseFirst) {
+        endSelection(state, tirn::mouseReleasedAt());
     }
 
     if (tracking.phase == TrackPhase::Idle || tracking.phase == TrackPhase::Selecting) {

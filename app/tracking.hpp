@@ -129,7 +129,9 @@ const char* phaseName(TrackPhase phase);
 /// The selection and tracking step of a pass: a press on the picture sets the anchor and
 /// ends tracking, a drag shows the live rectangle and its labels, a release over a large
 /// enough rectangle starts a new tracker; then the tracked box or the failure notice is
-/// drawn. Presses that begin on a panel belong to the panel and are left alone.
+/// drawn. Presses that begin on a panel belong to the panel and are left alone. A drag is
+/// judged where its press and release happened, so one that arrives whole between two
+/// passes selects from the one to the other.
 void selectAndTrack(AppState& state);
 
 }  // namespace app

@@ -33,6 +33,11 @@ void raiseKitError(int code, const std::string& message) {
     throw KitError{code, message};
 }
 
+// A point of the kit as Python's (x, y).
+py::tuple xy(cv::Point at) {
+    return py::make_tuple(at.x, at.y);
+}
+
 const char* const ERROR_CLASS = R"(
 class Error(Exception):
     """A misuse of the kit, such as update() with a row still open.
@@ -130,11 +135,7 @@ then fire on those keys. Hand over every result of cv2.waitKeyEx, -1 included:
 Only character keys (0 to 255) match a shortcut.)");
 
     m.def(
-        "mouse",
-        [](const cv::String& windowName) {
-            const cv::Point at = tirn::mouse(windowName);
-            return py::make_tuple(at.x, at.y);
-        },
+        "mouse", [](const cv::String& windowName) { return xy(tirn::mouse(windowName)); },
         py::arg("windowName") = "",
         "Cursor position (x, y) in the window (the current one for an empty name), in picture "
         "pixels; outside the picture during a drag that leaves it.");
@@ -150,6 +151,19 @@ Only character keys (0 to 255) match a shortcut.)");
           "window; another button raises Error (code 6).");
     m.def("mouse", py::overload_cast<int, int>(&tirn::mouse), py::arg("button"),
           py::arg("queryType"), "Answers a query for one button of the current window.");
+    m.def(
+        "mousePressedAt",
+        [](const cv::String& windowName) { return xy(tirn::mousePressedAt(windowName)); },
+        py::arg("windowName") = "",
+        R"(Where the last press of any button of the window happened, (x, y) in picture pixels;
+(0, 0) before the first. When a press and its release arrive within one frame, the drag
+went from here to mouseReleasedAt(), wherever the cursor is by the end of the frame.)");
+    m.def(
+        "mouseReleasedAt",
+        [](const cv::String& windowName) { return xy(tirn::mouseReleasedAt(windowName)); },
+        py::arg("windowName") = "",
+        "Where the last release of any button of the window happened, (x, y) in picture "
+        "pixels; (0, 0) before the first.");
     m.def("iarea", &tirn::iarea, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
           R"(Interaction of the current window's mouse with the area (left and top edges inside).
 

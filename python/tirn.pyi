@@ -96,6 +96,12 @@ def mouse(windowName: str, button: int, queryType: int) -> bool:
 def mouse(button: int, queryType: int) -> bool:
     """A query for one button of the current window."""
 
+def mousePressedAt(windowName: str = "") -> Tuple[int, int]:
+    """Where the last press of any button happened, (x, y) in picture pixels."""
+
+def mouseReleasedAt(windowName: str = "") -> Tuple[int, int]:
+    """Where the last release of any button happened, (x, y) in picture pixels."""
+
 def iarea(x: int, y: int, width: int, height: int) -> int:
     """MOUSE_CLICKED, MOUSE_PRESSED, MOUSE_HOVERING or MOUSE_OUTSIDE for the area."""
 

@@ -211,6 +211,14 @@ bool mouse(int button, int queryType) {
     return mouse("", button, queryType);
 }
 
+cv::Point mousePressedAt(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.combined.pressedAt;
+}
+
+cv::Point mouseReleasedAt(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.combined.releasedAt;
+}
+
 int iarea(int x, int y, int width, int height) {
     return internal::iarea(x, y, width, height);
 }

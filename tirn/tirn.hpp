@@ -259,7 +259,7 @@ void resetBlocks();
 // - Flags last until the next update(); a press and a release in one frame are both seen.
 // - Each record also keeps where its last press and release happened: when passes are slow,
 //   the cursor can be far from a release by the end of the frame, and clicks are judged
-//   where the release happened.
+//   where the release happened. mousePressedAt() and mouseReleasedAt() answer them.
 // - Fatal: code 5 with an empty name before init() or context().
 //-----------------------------------------------------------------------------
 
@@ -280,6 +280,16 @@ bool mouse(const cv::String& windowName, int button, int queryType);
 
 /// Answers a query code for one button of the current window; fatal as above.
 bool mouse(int button, int queryType);
+
+/// Where the last press of any button of the window happened, in picture pixels; (0, 0)
+/// before the first. A press and its release can both arrive within one frame (a quick drag,
+/// a tool driving the mouse): the drag then went from here to mouseReleasedAt(), wherever the
+/// cursor is by the end of the frame.
+cv::Point mousePressedAt(const cv::String& windowName = "");
+
+/// Where the last release of any button of the window happened, in picture pixels; (0, 0)
+/// before the first.
+cv::Point mouseReleasedAt(const cv::String& windowName = "");
 
 /// Interaction of the current window's mouse with the area (x, y, width, height), left and
 /// top edges inside, right and bottom edges outside: MOUSE_CLICKED when any button was

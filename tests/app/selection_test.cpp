@@ -153,6 +153,35 @@ TEST_F(SelectionTest, AClickAfterADragThatStartedNothingStartsNothing) {
     EXPECT_EQ(state.tracking.anchor, state.tracking.end);
 }
 
+TEST_F(SelectionTest, ADragWhoseEventsAllArriveBeforeOnePassSelectsFromPressToRelease) {
+    // Press, moves and release between two passes (a fast hand, a tool driving the mouse);
+    // by the pass the cursor has moved on.
+    CaptureStdout();
+    press({300, 200});
+    move({360, 260});
+    release({420, 300});
+    move({600, 450});
+    pass();
+    EXPECT_EQ(GetCapturedStdout(), "Tracking init\n25\n");
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+    EXPECT_EQ(state.bbox, cv::Rect2d(300, 200, 120, 100));
+    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+
+    // The release of one drag and the press of the next before one pass: the first drag
+    // ends where it was released, the second begins where it was pressed and goes on.
+    press({350, 380});
+    pass();
+    CaptureStdout();
+    release({450, 460});
+    press({600, 150});
+    move({620, 170});
+    pass();
+    EXPECT_EQ(GetCapturedStdout(), "Tracking init\n");
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    EXPECT_EQ(state.tracking.anchor, cv::Point(600, 150));
+    EXPECT_EQ(state.tracking.end, cv::Point(620, 170));
+}
+
 TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePaused) {
     struct Case {
         const char* name;

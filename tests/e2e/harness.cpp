@@ -92,6 +92,34 @@ std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& backg
     return boxes;
 }
 
+static cv::Point centre(const cv::Rect& box) {
+    return (box.tl() + box.br()) / 2;
+}
+
+cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background, cv::Rect area,
+                    cv::Rect covered) {
+    std::vector<cv::Rect> people;
+    for (const cv::Rect& found : movingObjects(picture, background, area)) {
+        if ((found & covered).empty()) people.push_back(found);
+    }
+    const cv::Rect inner(area.x + 1, area.y + 1, area.width - 2, area.height - 2);
+    cv::Rect chosen;
+    double room = -1;
+    for (const cv::Rect& person : people) {
+        if ((person & inner) != person) continue;
+        double nearest = 1e9;
+        for (const cv::Rect& other : people) {
+            if (other != person)
+                nearest = std::min(nearest, cv::norm(centre(person) - centre(other)));
+        }
+        if (nearest > room) {
+            room = nearest;
+            chosen = person;
+        }
+    }
+    return chosen;
+}
+
 bool boxHoldsMovingObject(const cv::Mat& picture, const cv::Mat& background, cv::Vec3b color) {
     const cv::Mat lines = pixelsOf(picture, color);
     if (cv::countNonZero(lines) == 0) return false;

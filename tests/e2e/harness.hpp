@@ -123,6 +123,17 @@ cv::Mat videoBackground(const std::string& path);
 std::vector<cv::Rect> movingObjects(const cv::Mat& picture, const cv::Mat& background,
                                     cv::Rect area, int minArea = 300);
 
+/// Right of the settings panel as it starts, 12 pixels clear of the picture's edges: where
+/// the scenarios look for someone to select.
+const cv::Rect OPEN_PICTURE(300, 60, 648, 468);
+
+/// Of the people inside `area` of `picture`, the one furthest from all the others (a tracker
+/// loses whoever walks into a group), leaving out anyone cut by the area's edge (walking in
+/// or out) and whatever overlaps `covered` (a panel drawn over the video differs from the
+/// background too). An empty box when nobody is there.
+cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background, cv::Rect area = OPEN_PICTURE,
+                    cv::Rect covered = cv::Rect());
+
 /// Pixels of exactly `color` (B, G, R) in `picture`.
 cv::Mat pixelsOf(const cv::Mat& picture, cv::Vec3b color);
 

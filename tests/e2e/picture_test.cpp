@@ -5,49 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "harness.hpp"
+#include "panel_places.hpp"
 
 using namespace e2e;
 
 namespace {
 
 const cv::Vec3b BOX_BLUE(255, 0, 0);
-const cv::Point PAUSE(27, 312);  // the "Pause Video" check box
-// Right of the settings panel, 12 pixels clear of the picture's edges.
-const cv::Rect OPEN_PICTURE(300, 60, 648, 468);
-
-cv::Point centre(const cv::Rect& box) {
-    return (box.tl() + box.br()) / 2;
-}
-
-// Of the people in the picture, the one furthest from all the others (a tracker loses
-// whoever walks into a group), leaving out anyone cut by the open picture's edge (walking
-// in or out). An empty box when nobody is there.
-cv::Rect lonePerson(const cv::Mat& picture, const cv::Mat& background) {
-    const std::vector<cv::Rect> people = movingObjects(picture, background, OPEN_PICTURE);
-    const cv::Rect inner(OPEN_PICTURE.x + 1, OPEN_PICTURE.y + 1, OPEN_PICTURE.width - 2,
-                         OPEN_PICTURE.height - 2);
-    cv::Rect chosen;
-    double room = -1;
-    for (const cv::Rect& person : people) {
-        if ((person & inner) != person) continue;
-        double nearest = 1e9;
-        for (const cv::Rect& other : people) {
-            if (other != person)
-                nearest = std::min(nearest, cv::norm(centre(person) - centre(other)));
-        }
-        if (nearest > room) {
-            room = nearest;
-            chosen = person;
-        }
-    }
-    return chosen;
-}
 
 }  // namespace
 

@@ -115,6 +115,33 @@ TEST_F(KitTest, EachEventSetsItsButtonAndTheCombinedRecord) {
     }
 }
 
+TEST_F(KitTest, AQuickDragKeepsItsPressAndReleasePointsWhereverTheCursorWent) {
+    EXPECT_EQ(mousePressedAt(), cv::Point(0, 0));
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(0, 0));
+    // Press, drag and release all arrive before one frame; the cursor moves on after.
+    press(10, 20);
+    move(60, 50);
+    release(80, 70);
+    move(150, 90);
+    EXPECT_TRUE(mouse(MOUSE_PRESSED));
+    EXPECT_TRUE(mouse(MOUSE_RELEASED));
+    EXPECT_EQ(mouse(), cv::Point(150, 90));
+    EXPECT_EQ(mousePressedAt(), cv::Point(10, 20));
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(80, 70));
+    EXPECT_EQ(mousePressedAt(WINDOW), cv::Point(10, 20));
+    EXPECT_EQ(mouseReleasedAt("another window"), cv::Point(0, 0));
+
+    // Both outlast the frame; each changes with the next press or release of any button.
+    endFrame();
+    EXPECT_EQ(mousePressedAt(), cv::Point(10, 20));
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(80, 70));
+    press(5, 6, cv::EVENT_RBUTTONDOWN);
+    EXPECT_EQ(mousePressedAt(), cv::Point(5, 6));
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(80, 70));
+    release(7, 8, cv::EVENT_MBUTTONUP);
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(7, 8));
+}
+
 TEST_F(KitTest, MovesDoubleClicksAndTheWheelMoveOnlyTheCursor) {
     for (int code : std::vector<int>{cv::EVENT_MOUSEMOVE, cv::EVENT_LBUTTONDBLCLK,
                                      cv::EVENT_RBUTTONDBLCLK, cv::EVENT_MBUTTONDBLCLK,

@@ -117,6 +117,8 @@ const std::vector<FatalCase>& misuses() {
         {"endRow for a column", [](KitTest& t) { beginColumn(t.image, 0, 0); endRow(); }, 4, WRONG_END},
         {"query before init", [](KitTest& t) { forgetInit(t); mouse(MOUSE_HELD); }, 5, NO_CONTEXT},
         {"cursor before init", [](KitTest& t) { forgetInit(t); mouse(); }, 5, NO_CONTEXT},
+        {"press point before init", [](KitTest& t) { forgetInit(t); mousePressedAt(); }, 5,
+         NO_CONTEXT},
         {"iarea before init", [](KitTest& t) { forgetInit(t); iarea(0, 0, 1, 1); }, 5, NO_CONTEXT},
         {"update before init", [](KitTest& t) { forgetInit(t); update(); }, 5, NO_CONTEXT},
         {"button 3", [](KitTest&) { mouse(3, MOUSE_HELD); }, 6, BAD_BUTTON},

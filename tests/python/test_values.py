@@ -151,6 +151,20 @@ def test_mouse_queries_and_iarea_follow_the_events(kit):
     assert not tirn.mouse("never-watched", tirn.MOUSE_HELD)
 
 
+def test_a_quick_drag_keeps_its_press_and_release_points(kit):
+    # All before one frame, and the cursor moved on after the release.
+    kit.press(10, 20)
+    kit.move(60, 50)
+    kit.release(80, 70)
+    kit.move(150, 90)
+    assert tirn.mouse() == (150, 90)
+    assert tirn.mousePressedAt() == (10, 20)
+    assert tirn.mouseReleasedAt(kit.window) == (80, 70)
+    kit.end_frame()
+    assert tirn.mousePressedAt(kit.window) == (10, 20)
+    assert tirn.mousePressedAt("never-watched") == (0, 0)
+
+
 @pytest.mark.parametrize(
     "value, format",
     [(5, "%s"), (5, "%d %d"), (5, ""), (5, "%ld"), (5, "%*d"), (5, "%99999d"), (5, "%f"),
