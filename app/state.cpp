@@ -133,24 +133,24 @@ FrameStep frameStep(AppState& state) {
     return FrameStep::Read;
 }
 
-// Whether the picture of this pass can differ from the last one built: everything it is
-// drawn from is the frame, the state and the mouse, and between passes only the mouse, a key
-// and a frame read change the state (other changes set redrawNeeded).
-static bool pictureMayChange(const AppState& state, FrameStep step) {
-    return step == FrameStep::Read || state.redrawNeeded || !state.reuseUnchangedWork ||
-           tirn::mouse(tirn::MOUSE_PRESSED) || tirn::mouse(tirn::MOUSE_RELEASED) ||
-           tirn::mouse(tirn::MOUSE_HELD) != state.drawnHeld || tirn::mouse() != state.drawnCursor;
+// Whether something besides a frame may have changed the picture since it was last built:
+// it is drawn from the frame, the state and the mouse, and between passes only the mouse, a
+// key and a frame read change the state (other changes set redrawNeeded).
+static bool inputChanged(const AppState& state) {
+    return state.redrawNeeded || !state.reuseUnchangedWork || tirn::mouse(tirn::MOUSE_PRESSED) ||
+           tirn::mouse(tirn::MOUSE_RELEASED) || tirn::mouse(tirn::MOUSE_HELD) != state.drawnHeld ||
+           tirn::mouse() != state.drawnCursor;
 }
 
 PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     const FrameStep step = frameStep(state);
     if (step == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
 
-    // Drawing can leave a change that shows only in the next pass (a folded panel takes its
-    // new height then): a pass that built on a change is followed by one more that builds.
-    const bool changed = pictureMayChange(state, step);
-    state.pictureKept = !changed && !state.settlePass;
-    state.settlePass = changed;
+    // Drawing on input can leave a change that shows only in the next pass (a folded panel
+    // takes its new height then): such a pass is followed by one more that builds.
+    const bool input = inputChanged(state);
+    state.pictureKept = step != FrameStep::Read && !input && !state.settlePass;
+    state.settlePass = input;
     if (!state.pictureKept) {
         state.drawnCursor = tirn::mouse();
         state.drawnHeld = tirn::mouse(tirn::MOUSE_HELD);

@@ -80,7 +80,7 @@ struct AppState {
     // A pass in which nothing changed (no frame read, no key, the mouse where it was) would
     // build the very picture the window shows: it builds nothing and waits again.
     bool redrawNeeded = true;  ///< set by a key and by changes made between passes
-    bool settlePass = false;   ///< the last pass built on a change: this one builds too
+    bool settlePass = false;   ///< the last pass built on input: this one builds too
     bool pictureKept = false;  ///< this pass built nothing: displayFrame is the last picture
     cv::Point drawnCursor;     ///< the cursor when the picture was last built
     bool drawnHeld = false;    ///< whether a button was held then
@@ -153,8 +153,8 @@ FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop. It builds and draws the picture when a frame was read, the
 /// mouse moved, was pressed or released, or `redrawNeeded` is set (a key did that; set it
-/// after changing the state between passes), and in the pass after each of those; otherwise
-/// the picture shown stays as it is.
+/// after changing the state between passes), and in the pass after such input; otherwise the
+/// picture shown stays as it is.
 PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 
 /// Sends displayFrame to the window, unless the pass built no picture or the window already

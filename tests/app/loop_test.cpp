@@ -177,7 +177,7 @@ TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
     openOn(writeNumberedVideo("idle", 10, 25));
     while (state.framesRead == 0) pass();
     state.pauseVideo = true;
-    pass();                          // the one after the frame's pass builds too
+    pass();                          // the first pass asked for one more
     const cv::Point away(600, 400);  // far from both panels
     const cv::Vec3b mark(1, 2, 3);
     struct Case {
@@ -217,4 +217,16 @@ TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
         EXPECT_TRUE(state.pictureKept);
     }
     EXPECT_EQ(state.framesRead, 1);
+
+    // Playing, a frame builds the picture in its own pass only.
+    state.pauseVideo = false;
+    state.redrawNeeded = true;  // as the click on the pause switch would
+    pass();
+    pass();
+    for (int i = 0; i < 12; i++) {
+        const long before = state.framesRead;
+        pass();
+        EXPECT_EQ(state.pictureKept, state.framesRead == before) << "pass " << i;
+    }
+    EXPECT_GE(state.framesRead, 3);  // two frames or more in the twelve passes
 }
