@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
     const app::EndFrame endFrame = [&](app::AppState& s) {
         const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
         dueMs = pace.nextDueMs;
-        const int key = app::showAndWait(s, pace.waitMs);
+        // Catching up, a pass with no new picture to paint goes on without waiting: the
+        // passes of a frame cost no more than their drawing.
+        const int key = app::showAndWait(s, pace.late ? 0 : pace.waitMs);
         // The picture shown, panel and all, once for each frame read.
         if (!options.record.empty() && s.framesRead != framesRecorded) {
             recorder.add(s.displayFrame);

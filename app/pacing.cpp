@@ -17,7 +17,7 @@ PaceStep paceStep(double nowMs, double dueMs, int fps) {
     const double catchUpMs = std::max(framePeriodMs, MAX_CATCH_UP_MS);
     if (dueMs <= 0.0 || nowMs - dueMs > catchUpMs) dueMs = nowMs;
     const int waitMs = std::max(1, static_cast<int>(std::ceil(dueMs - nowMs)));
-    return {waitMs, dueMs + passPeriodMs};
+    return {waitMs, dueMs + passPeriodMs, nowMs > dueMs};
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@ const double MAX_CATCH_UP_MS = 250.0;
 struct PaceStep {
     int waitMs;        ///< how long the pass's key wait lasts, at least 1
     double nextDueMs;  ///< when the next pass's key wait should end
+    bool late;         ///< the wait is overdue: a pass catching up need not wait at all
 };
 
 /// Spreads one frame period evenly over the passes that read one frame, so the video plays

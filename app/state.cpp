@@ -197,7 +197,7 @@ int waitForKey(int waitMs, bool pictureSent) {
     // wait paints a picture just sent, the thread sleeps, and a short wait at the end takes
     // the events that came meanwhile, before the next pass reads the mouse.
     int key = pictureSent ? cv::waitKeyEx(1) : -1;
-    if (key != -1) return key;
+    if (key != -1 || waitMs <= 0) return key;
     std::this_thread::sleep_until(end - std::chrono::milliseconds(1));
     return cv::waitKeyEx(1);
 }

@@ -162,7 +162,8 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame);
 bool showPicture(AppState& state);
 
 /// Waits about `waitMs` milliseconds for a key while the window handles its events, painting
-/// first when `pictureSent`. Returns the cv::waitKeyEx code of the key, -1 for none.
+/// first when `pictureSent`; with `waitMs` 0 or less, only paints. Returns the cv::waitKeyEx
+/// code of the key, -1 for none.
 int waitForKey(int waitMs, bool pictureSent);
 
 /// Shows the picture after the kit's end of frame; `waitMs` is the key wait. Returns the

@@ -16,6 +16,7 @@ TEST(PacingTest, TheKeyWaitKeepsToAScheduleOfOneFramePeriodPerFrame) {
         int fps;
         int wait;
         double nextDue;
+        bool late = false;
     };
     const Case cases[] = {
         // 25 fps: 40 ms a frame over 5 passes, 8 ms a pass.
@@ -23,12 +24,13 @@ TEST(PacingTest, TheKeyWaitKeepsToAScheduleOfOneFramePeriodPerFrame) {
         {"early: waits until due", 1000, 1006, 25, 6, 1014},
         {"a fraction rounds up", 1000, 1005.2, 25, 6, 1013.2},
         {"on time: at least 1 ms", 1000, 1000, 25, 1, 1008},
-        {"late: the next waits are shorter", 1010, 1000, 25, 1, 1008},
-        {"a frame period late is still caught up", 1040, 1000, 25, 1, 1008},
-        {"a quarter second late is still caught up", 1250, 1000, 25, 1, 1008},
+        {"late: the next waits are shorter", 1010, 1000, 25, 1, 1008, true},
+        {"a frame period late is still caught up", 1040, 1000, 25, 1, 1008, true},
+        {"a quarter second late is still caught up", 1250, 1000, 25, 1, 1008, true},
         {"further behind: restart", 1250.5, 1000, 25, 1, 1258.5},
         // 2 fps: a frame period (500 ms, 51 passes) is longer than the catch-up time.
-        {"2 fps: a frame period late is still caught up", 1500, 1000, 2, 1, 1000 + 500.0 / 51},
+        {"2 fps: a frame period late is still caught up", 1500, 1000, 2, 1, 1000 + 500.0 / 51,
+         true},
         {"2 fps: further behind: restart", 1501, 1000, 2, 1, 1501 + 500.0 / 51},
         // 30 fps: 33.3 ms over 4 passes.
         {"30 fps", 0.5, 10, 30, 10, 10 + 1000.0 / 30 / 4},
@@ -41,6 +43,7 @@ TEST(PacingTest, TheKeyWaitKeepsToAScheduleOfOneFramePeriodPerFrame) {
         const app::PaceStep step = app::paceStep(c.now, c.due, c.fps);
         EXPECT_EQ(step.waitMs, c.wait);
         EXPECT_NEAR(step.nextDueMs, c.nextDue, 1e-9);
+        EXPECT_EQ(step.late, c.late);
     }
 }
 
