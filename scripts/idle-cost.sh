@@ -50,10 +50,10 @@ verdict() {  # NAME SHARE TARGET
                (m <= t ? "met" : "NOT MET"); exit (m <= t ? 0 : 1) }'
 }
 verdict "playing, nothing switched on" "$(share)" 12 || status=1
-xdotool key --window "$window" space
+xdotool key --window "$window" space 2>/dev/null
 sleep 1
 verdict "paused, untouched" "$(share)" 2 || status=1
-xdotool key --window "$window" Escape
+xdotool key --window "$window" Escape 2>/dev/null
 wait "$program" || true
 trap - EXIT
 exit "$status"
