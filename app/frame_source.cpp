@@ -103,6 +103,16 @@ void FrameSource::seek(int position) {
     changed_.notify_all();
 }
 
+cv::Mat FrameSource::readScaled(cv::Mat& raw) {
+    // A new image for each frame, since the window thread keeps the one it took; `raw` is
+    // the reader's buffer, kept from frame to frame unless the frame is handed on as read.
+    cv::Mat scaled;
+    capture_ >> raw;
+    if (!raw.empty()) scaleFrame(raw, size_, scaled);
+    if (scaled.data == raw.data) raw = cv::Mat();
+    return scaled;
+}
+
 void FrameSource::work() {
     cv::Mat raw;
     for (;;) {
@@ -118,12 +128,8 @@ void FrameSource::work() {
         }
         if (seekTo >= 0) capture_.set(cv::CAP_PROP_POS_FRAMES, seekTo);
 
-        // Read and scaled outside the lock: the window thread takes frames meanwhile. A new
-        // image for each frame, since the window thread keeps the one it took.
-        cv::Mat scaled;
-        capture_ >> raw;
-        if (!raw.empty()) scaleFrame(raw, size_, scaled);
-        if (scaled.data == raw.data) raw = cv::Mat();
+        // Read and scaled outside the lock: the window thread takes frames meanwhile.
+        const cv::Mat scaled = readScaled(raw);
 
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -147,10 +153,7 @@ void FrameSource::workLive() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;
         }
-        cv::Mat scaled;
-        capture_ >> raw;
-        if (!raw.empty()) scaleFrame(raw, size_, scaled);
-        if (scaled.data == raw.data) raw = cv::Mat();
+        const cv::Mat scaled = readScaled(raw);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             for (const cv::Mat& unseen : queue_) dropped_ += unseen.empty() ? 0 : 1;

@@ -84,6 +84,8 @@ class FrameSource {
   private:
     void work();
     void workLive();
+    // The next frame of the reader at working size; empty at the end or on a failed read.
+    cv::Mat readScaled(cv::Mat& raw);
     // Waits `ms` unless the source is stopped meanwhile; false when it is.
     bool pause(int ms);
 

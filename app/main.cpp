@@ -79,15 +79,16 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const app::Options& options = parsed.options;
+    const auto cannotWritePicture = [&](const std::string& problem) {
+        std::cerr << program << ": cannot write picture: " << options.saveFrame << ": " << problem
+                  << std::endl;
+        return EXIT_CANNOT_WRITE;
+    };
     // Found now, before the run, rather than when the picture to save is gone.
     if (!options.saveFrame.empty()) {
         const std::string problem = app::pictureFileProblem(
             options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
-        if (!problem.empty()) {
-            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
-                      << problem << std::endl;
-            return EXIT_CANNOT_WRITE;
-        }
+        if (!problem.empty()) return cannotWritePicture(problem);
     }
     const std::string videoPath =
         options.video.empty()
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
     if (!options.trackLog.empty() && !app::openTrackLog(state, options.trackLog, why)) {
         std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
                   << std::endl;
-        return 1;
+        return EXIT_CANNOT_WRITE;
     }
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
@@ -194,11 +195,7 @@ int main(int argc, char** argv) {
     // The last picture sent to the window.
     if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
         const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);
-        if (!problem.empty()) {
-            std::cerr << program << ": cannot write picture: " << options.saveFrame << ": "
-                      << problem << std::endl;
-            status = EXIT_CANNOT_WRITE;
-        }
+        if (!problem.empty()) status = cannotWritePicture(problem);
     }
     if (options.stats) {
         std::fprintf(stderr,

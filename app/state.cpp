@@ -137,7 +137,7 @@ FrameStep frameStep(AppState& state) {
 // it is drawn from the frame, the state and the mouse, and between passes only the mouse, a
 // key and a frame read change the state (other changes set redrawNeeded).
 static bool inputChanged(const AppState& state) {
-    return state.redrawNeeded || !state.reuseUnchangedWork || tirn::mouse(tirn::MOUSE_PRESSED) ||
+    return state.redrawNeeded || tirn::mouse(tirn::MOUSE_PRESSED) ||
            tirn::mouse(tirn::MOUSE_RELEASED) || tirn::mouse(tirn::MOUSE_HELD) != state.drawnHeld ||
            tirn::mouse() != state.drawnCursor;
 }
@@ -149,7 +149,8 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     // Drawing on input can leave a change that shows only in the next pass (a folded panel
     // takes its new height then): such a pass is followed by one more that builds.
     const bool input = inputChanged(state);
-    state.pictureKept = step != FrameStep::Read && !input && !state.settlePass;
+    state.pictureKept =
+        state.reuseUnchangedWork && step != FrameStep::Read && !input && !state.settlePass;
     state.settlePass = input;
     if (!state.pictureKept) {
         state.drawnCursor = tirn::mouse();
@@ -179,8 +180,8 @@ static bool samePixels(const cv::Mat& a, const cv::Mat& b) {
 bool showPicture(AppState& state) {
     // Passes between two frames mostly build the very same picture; sending it to the window
     // costs more than comparing it.
-    if (state.reuseUnchangedWork &&
-        (state.pictureKept || samePixels(state.displayFrame, state.shownFrame))) {
+    if (state.pictureKept ||
+        (state.reuseUnchangedWork && samePixels(state.displayFrame, state.shownFrame))) {
         return false;
     }
     cv::imshow(state.windowName, state.displayFrame);

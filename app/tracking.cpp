@@ -133,14 +133,17 @@ cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     return nullptr;
 }
 
-bool trackerAvailable(const std::string& kind) {
+static bool isKind(const std::string& kind) {
     const std::vector<std::string>& kinds = trackerKinds();
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return false;
-    return kind != "GOTURN" || !goturnFolder().empty();
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+bool trackerAvailable(const std::string& kind) {
+    return isKind(kind) && (kind != "GOTURN" || !goturnFolder().empty());
 }
 
 bool chooseTracker(AppState& state, const std::string& kind) {
-    if (std::find(trackerKinds().begin(), trackerKinds().end(), kind) == trackerKinds().end()) {
+    if (!isKind(kind)) {
         std::cerr << "tirn-video: no tracker kind " << kind << "; staying with "
                   << state.trackerType << std::endl;
         return false;

@@ -53,8 +53,9 @@ TEST(FrameSourceTest, AfterASeekTheNextFrameIsTheOneSought) {
         for (int i = 0; i < step.taken; i++) source->next();
         source->seek(step.position);
         EXPECT_EQ(frameIndexOf(source->next()), step.position % 11);
-        if (step.position + 1 < 30)
+        if (step.position + 1 < 30) {
             EXPECT_EQ(frameIndexOf(source->next()), (step.position + 1) % 11);
+        }
     }
     // Seeks in a row, as a drag on the position control makes them: the last one counts.
     for (int position : {2, 14, 8, 26, 11}) source->seek(position);

@@ -18,31 +18,21 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 // A tracker whose every update fails with an error, as OpenCV's do on some boxes.
-class ThrowingTracker : public cv::legacy::Tracker {
-  public:
-    void read(const cv::FileNode&) override {}
-    void write(cv::FileStorage&) const override {}
-
+class ThrowingTracker : public StandInTracker {
   protected:
-    bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return true; }
     bool updateImpl(const cv::Mat&, cv::Rect2d&) override {
         CV_Error(cv::Error::StsBadArg, "box left the picture");
     }
 };
 
 // A tracker that refuses every box it is given.
-class RefusingTracker : public cv::legacy::Tracker {
-  public:
-    void read(const cv::FileNode&) override {}
-    void write(cv::FileStorage&) const override {}
-
+class RefusingTracker : public StandInTracker {
   protected:
     bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return false; }
-    bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return true; }
 };
 
 // A tracker that raises an error as it learns the box.
-class ThrowingInitTracker : public RefusingTracker {
+class ThrowingInitTracker : public StandInTracker {
   protected:
     bool initImpl(const cv::Mat&, const cv::Rect2d&) override {
         CV_Error(cv::Error::StsBadArg, "no model");
@@ -51,7 +41,7 @@ class ThrowingInitTracker : public RefusingTracker {
 
 // A tracker that notes the picture and box it learns, and moves its box 10 pixels right at
 // each update.
-class NotingTracker : public RefusingTracker {
+class NotingTracker : public StandInTracker {
   public:
     static cv::Size seenSize;
     static cv::Rect2d learnt;

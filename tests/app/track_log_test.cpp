@@ -27,13 +27,8 @@ std::vector<std::string> fieldsOf(const std::string& row) {
 }
 
 // A tracker that never finds its object again.
-class LosingTracker : public cv::legacy::Tracker {
-  public:
-    void read(const cv::FileNode&) override {}
-    void write(cv::FileStorage&) const override {}
-
+class LosingTracker : public StandInTracker {
   protected:
-    bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return true; }
     bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return false; }
 };
 

@@ -46,6 +46,18 @@ int frameIndexOf(const cv::Mat& image);
 /// Pixels of the label and failure-notice colour (red) in `area` of the picture.
 int redPixels(const cv::Mat& picture, cv::Rect area);
 
+/// A stand-in for OpenCV's trackers: it takes every box and finds its object in every
+/// frame, with the box unmoved. Tests override initImpl or updateImpl for other behaviour.
+class StandInTracker : public cv::legacy::Tracker {
+  public:
+    void read(const cv::FileNode&) override {}
+    void write(cv::FileStorage&) const override {}
+
+  protected:
+    bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return true; }
+    bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return true; }
+};
+
 /// A program state set up on a video, with a kit context and no window.
 class AppTest : public ::testing::Test {
   protected:
