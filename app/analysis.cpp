@@ -6,16 +6,15 @@
 
 namespace app {
 
-// The working frame from the last frame read (resizedFrame): the frame itself or, with the
-// difference switch on, its difference from the learnt background.
-static void makeWorkFrame(AppState& state) {
-    // The background image is costly and a pure reading of the model: made only for the
-    // difference. Made later over the same frame (the switch ticked while paused), it is
-    // the one the read would have made, since the model has learnt nothing since.
-    if (state.useBackgroundSubtraction || !state.reuseUnchangedWork) {
-        state.backgroundSubtractor->getBackgroundImage(state.backgroundFrame);
-    }
+// Whether the background image is made along with the learning: for the difference, and
+// always when nothing is kept from pass to pass.
+static bool backgroundWanted(const AppState& state) {
+    return state.useBackgroundSubtraction || !state.reuseUnchangedWork;
+}
 
+// The working frame from the last frame read (resizedFrame) and the background image made
+// after it: the frame itself or, with the difference switch on, its difference.
+static void makeWorkFrame(AppState& state) {
     // The working frame is one copy of the scaled frame or of its difference, never both.
     if (state.useBackgroundSubtraction) {
         cv::absdiff(state.resizedFrame, state.backgroundFrame, state.diffFrame);
@@ -30,8 +29,10 @@ static void makeWorkFrame(AppState& state) {
 void analyseNewFrame(AppState& state) {
     scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
 
-    // The model learns from every frame, whatever the switches say.
-    state.backgroundSubtractor->apply(state.resizedFrame, state.foregroundMask, -1);
+    // The model learns from every frame, whatever the switches say. The background image is
+    // costly: made only for the difference, in the same sweep as the learning.
+    state.backgroundModel.apply(state.resizedFrame, state.foregroundMask,
+                                backgroundWanted(state) ? &state.backgroundFrame : nullptr);
     makeWorkFrame(state);
 }
 
@@ -66,7 +67,11 @@ static void drawRegionBoxes(AppState& state, cv::Mat& picture) {
 static void followDifferenceSwitch(AppState& state) {
     // Nothing read yet: the working frame is the blank start picture either way.
     if (state.resizedFrame.empty()) return;
-    if (state.workIsDifference != state.useBackgroundSubtraction) makeWorkFrame(state);
+    if (state.workIsDifference == state.useBackgroundSubtraction) return;
+    // Made later over the same frame (the switch ticked while paused), the background image
+    // is the one the read would have made, since the model has learnt nothing since.
+    if (backgroundWanted(state)) state.backgroundModel.getBackgroundImage(state.backgroundFrame);
+    makeWorkFrame(state);
 }
 
 // The edge or region picture of the working frame, made again only when one of its inputs

@@ -64,7 +64,7 @@ void setUp(AppState& state) {
     state.videoFps = state.fps;
     state.frameCount = reportedFrameCount(state.capture.get(cv::CAP_PROP_FRAME_COUNT));
 
-    state.backgroundSubtractor = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+    state.backgroundModel = BackgroundModel(BACKGROUND_HISTORY, BACKGROUND_THRESHOLD);
 
     state.trackerTypes = trackerKinds();
     state.trackerType = state.trackerTypes[2];

@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
-#include <opencv2/video/background_segm.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
+#include "background_model.hpp"
 #include "frame_source.hpp"
 #include "panel.hpp"
 #include "tracking.hpp"
@@ -30,6 +30,11 @@ const int FALLBACK_FPS = 25;
 /// Highest rate taken from a video. Above it a frame would be due in every pass anyway;
 /// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
 const int MAX_FPS = 1000;
+
+/// The background model's settings: the frames its learning rate settles on, and the squared
+/// distance (in variances) under which a pixel is background.
+const int BACKGROUND_HISTORY = 30;
+const double BACKGROUND_THRESHOLD = 16.0;
 
 /// What a display build is made from: the working frame (by the count of times it was
 /// made) and the switches and thresholds that shape the picture.
@@ -100,7 +105,7 @@ struct AppState {
     bool detectRois = false;
     bool pauseVideo = false;
 
-    cv::Ptr<cv::BackgroundSubtractorMOG2> backgroundSubtractor;
+    BackgroundModel backgroundModel{BACKGROUND_HISTORY, BACKGROUND_THRESHOLD};
 
     std::vector<std::string> trackerTypes;
     std::string trackerType;

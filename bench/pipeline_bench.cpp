@@ -7,10 +7,12 @@
 
 #include <iostream>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/video/background_segm.hpp>
 #include <sstream>
 #include <tirn/internal.hpp>
 
 #include "analysis.hpp"
+#include "background_model.hpp"
 #include "common.hpp"
 #include "draw_trace.hpp"
 #include "panel.hpp"
@@ -79,7 +81,6 @@ class FloorPass {
   public:
     explicit FloorPass(const Case& c) : c_(c) {
         capture_.open(videoPath());
-        model_ = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
         kernel_ = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
         readFrame();
         build();
@@ -108,11 +109,8 @@ class FloorPass {
         capture_ >> captured_;
         cv::resize(captured_, work_, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT), 0, 0,
                    cv::INTER_LINEAR);
-        model_->apply(work_, mask_, -1);
-        if (c_.difference) {
-            model_->getBackgroundImage(background_);
-            cv::absdiff(work_, background_, work_);
-        }
+        model_.apply(work_, mask_, c_.difference ? &background_ : nullptr);
+        if (c_.difference) cv::absdiff(work_, background_, work_);
     }
 
     void updateTracker() {
@@ -176,7 +174,7 @@ class FloorPass {
 
     Case c_;
     cv::VideoCapture capture_;
-    cv::Ptr<cv::BackgroundSubtractorMOG2> model_;
+    app::BackgroundModel model_{app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD};
     cv::Ptr<cv::legacy::Tracker> tracker_;
     cv::Rect2d box_;
     bool ok_ = false;
@@ -233,18 +231,35 @@ void registerSteps() {
         capture >> frame;
         for (auto _ : st) cv::resize(frame, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
     })->UseRealTime();
+    // OpenCV's model, which the program's equals in its results.
     benchmark::RegisterBenchmark("step/model", [](benchmark::State& st) {
         auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
         cv::Mat mask;
         size_t i = 0;
         for (auto _ : st) model->apply(frames()[i++ % frames().size()], mask, -1);
-    })->UseRealTime();
+    })->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("step/background-image", [](benchmark::State& st) {
         auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
         cv::Mat mask, background;
         for (const cv::Mat& frame : frames()) model->apply(frame, mask, -1);
         for (auto _ : st) model->getBackgroundImage(background);
-    })->UseRealTime();
+    })->UseRealTime()->MeasureProcessCPUTime();
+    // The program's own model: learning alone, and with the background image made alongside.
+    for (bool withBackground : {false, true}) {
+        benchmark::RegisterBenchmark(
+            withBackground ? "step/own-model+background-image" : "step/own-model",
+            [withBackground](benchmark::State& st) {
+                app::BackgroundModel model(30, 16.0);
+                cv::Mat mask, background;
+                size_t i = 0;
+                for (auto _ : st) {
+                    model.apply(frames()[i++ % frames().size()], mask,
+                                withBackground ? &background : nullptr);
+                }
+            })
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
+    }
     benchmark::RegisterBenchmark("step/difference", [](benchmark::State& st) {
         cv::Mat difference;
         for (auto _ : st) cv::absdiff(frames()[0], frames()[1], difference);

@@ -1,0 +1,53 @@
+// The per-pixel background model the program learns from every frame.
+
+#ifndef TIRN_VIDEO_BACKGROUND_MODEL_HPP
+#define TIRN_VIDEO_BACKGROUND_MODEL_HPP
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace app {
+
+/// What the background model of the video learns from every frame: for each pixel, a mixture
+/// of up to five Gaussians over its colour (Zivkovic's adaptive mixture, 2004 and 2006).
+/// Its arithmetic is that of OpenCV's BackgroundSubtractorMOG2 without shadow detection, step
+/// for step in single precision, so its pictures equal that class's byte for byte. It differs
+/// in how the work is done: four pixels at a time in SIMD lanes, the background image in the
+/// same sweep as the learning, and both on every core OpenCV's parallel loops use.
+class BackgroundModel {
+public:
+    /// `history`: the frames the learning rate settles on (1 / min(2 n, history) at frame n);
+    /// `varThreshold`: the squared distance, in variances, under which a pixel is background.
+    BackgroundModel(int history, double varThreshold);
+
+    /// Learns 8-bit frame (1 to 4 channels) and marks its foreground in `foreground` (8-bit,
+    /// 255 foreground, 0 background). A frame of another size or type starts the model anew.
+    /// With `background`, also makes the background image after this frame (see below).
+    void apply(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* background = nullptr);
+
+    /// The background image: per pixel, the weighted mean of the heaviest modes whose weights
+    /// add up to more than the background ratio, of the frames' size and type. Empty before
+    /// any frame.
+    void getBackgroundImage(cv::Mat& background) const;
+
+    /// Frames learnt since the model started (or started anew).
+    long frames() const { return frames_; }
+
+private:
+    void start(cv::Size size, int type);
+
+    int history_;
+    float varThreshold_;
+    cv::Size size_;
+    int type_ = -1;
+    long frames_ = 0;
+    // For each mode rank (heaviest first), row and field (weight, variance, mean channel by
+    // channel), a run of stride_ floats; and apart, how many modes each pixel uses.
+    int stride_ = 0;
+    std::vector<float> model_;
+    std::vector<float> modesUsed_;
+};
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_BACKGROUND_MODEL_HPP

@@ -1,0 +1,110 @@
+// The program's background model against OpenCV's MOG2 with the same settings: the same
+// foreground mask and background image, byte for byte, frame after frame.
+
+#include "background_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/background_segm.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+bool same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// Both models learn `frames`; after each, their masks and background images must agree.
+// The model's own background image is taken both ways: made with the learning and alone.
+void expectSameAsOpenCv(const std::vector<cv::Mat>& frames, int history, double varThreshold) {
+    cv::Ptr<cv::BackgroundSubtractorMOG2> reference =
+        cv::createBackgroundSubtractorMOG2(history, varThreshold, false);
+    app::BackgroundModel model(history, varThreshold);
+    cv::Mat referenceMask, referenceBackground, mask, background, alone;
+    for (size_t i = 0; i < frames.size(); i++) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        reference->apply(frames[i], referenceMask, -1);
+        reference->getBackgroundImage(referenceBackground);
+        // Every other frame makes its background image with the learning.
+        model.apply(frames[i], mask, i % 2 == 0 ? &background : nullptr);
+        model.getBackgroundImage(alone);
+        ASSERT_TRUE(same(mask, referenceMask));
+        ASSERT_TRUE(same(alone, referenceBackground));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(same(background, referenceBackground));
+        }
+    }
+}
+
+std::vector<cv::Mat> defaultVideoFrames(int count) {
+    cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
+    std::vector<cv::Mat> frames;
+    cv::Mat frame;
+    while (static_cast<int>(frames.size()) < count && capture.read(frame)) {
+        frames.push_back(frame.clone());
+    }
+    return frames;
+}
+
+TEST(BackgroundModelTest, LearnsTheDefaultVideoAsOpenCvsModelDoes) {
+    // Past the frames where the learning rate still falls, with people walking in and out:
+    // modes are made, replaced, sorted and pruned.
+    const std::vector<cv::Mat> frames = defaultVideoFrames(120);
+    ASSERT_EQ(frames.size(), 120u);
+    expectSameAsOpenCv(frames, 30, 16.0);
+}
+
+TEST(BackgroundModelTest, LearnsNoiseGreyAndOtherSettingsAsOpenCvsModelDoes) {
+    // Noise over a drifting gradient makes every branch common: all five modes taken, the
+    // lightest replaced, weights pruned to nothing.
+    cv::RNG rng(7);
+    std::vector<cv::Mat> colour, grey;
+    for (int i = 0; i < 60; i++) {
+        cv::Mat frame(37, 53, CV_8UC3);
+        for (int y = 0; y < frame.rows; y++) {
+            for (int x = 0; x < frame.cols; x++) {
+                const int base = (x * 4 + y * 2 + i * 3) % 200;
+                const int jump = (i / 7 + x / 9) % 3 == 0 ? 50 : 0;
+                for (int c = 0; c < 3; c++) {
+                    frame.at<cv::Vec3b>(y, x)[c] =
+                        cv::saturate_cast<uchar>(base + jump + c * 10 + rng.gaussian(6));
+                }
+            }
+        }
+        colour.push_back(frame);
+        cv::Mat g;
+        cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
+        grey.push_back(g);
+    }
+    for (int history : {30, 500}) {
+        for (double threshold : {16.0, 4.0}) {
+            SCOPED_TRACE(testing::Message() << "history " << history << ", threshold " << threshold);
+            expectSameAsOpenCv(colour, history, threshold);
+            expectSameAsOpenCv(grey, history, threshold);
+        }
+    }
+}
+
+TEST(BackgroundModelTest, AFrameOfAnotherSizeOrTypeStartsTheModelAnew) {
+    app::BackgroundModel model(30, 16.0);
+    cv::Mat mask, background;
+    model.getBackgroundImage(background);
+    EXPECT_TRUE(background.empty());  // nothing learnt yet
+
+    const cv::Mat dark(20, 30, CV_8UC3, cv::Scalar(10, 20, 30));
+    for (int i = 0; i < 5; i++) model.apply(dark, mask);
+    EXPECT_EQ(model.frames(), 5);
+
+    const cv::Mat light(10, 40, CV_8UC1, cv::Scalar(200));
+    model.apply(light, mask, &background);
+    EXPECT_EQ(model.frames(), 1);
+    EXPECT_TRUE(same(background, light));  // the first frame is the whole background
+    EXPECT_EQ(cv::countNonZero(mask), light.total());  // all of it new
+
+    model.apply(dark, mask, &background);
+    EXPECT_EQ(model.frames(), 1);
+    EXPECT_TRUE(same(background, dark));
+}
+
+}  // namespace
