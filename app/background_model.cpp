@@ -6,14 +6,25 @@
 #include <opencv2/core/hal/intrin.hpp>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#define TIRN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TIRN_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef TIRN_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace app {
 
 namespace {
 
-constexpr int kModes = 5;                      // Gaussians per pixel at most
-constexpr float kBackgroundRatio = 0.9f;       // weight the background modes add up to
+constexpr int kModes = 5;                        // Gaussians per pixel at most
+constexpr float kBackgroundRatio = 0.9f;         // weight the background modes add up to
 constexpr float kVarThresholdGen = 3.0f * 3.0f;  // squared distance that fits a mode
-constexpr float kVarInit = 15.0f;              // variance of a new mode
+constexpr float kVarInit = 15.0f;                // variance of a new mode
 constexpr float kVarMin = 4.0f;
 constexpr float kVarMax = 5 * kVarInit;
 constexpr float kComplexityReduction = 0.05f;  // prior that prunes modes with little weight
@@ -22,7 +33,9 @@ using Lanes = cv::v_float32x4;  // four pixels side by side
 constexpr int kLanes = Lanes::nlanes;
 
 // Fields of a mode: its weight, its variance, then its mean channel by channel.
-constexpr int fieldCount(int channels) { return 2 + channels; }
+constexpr int fieldCount(int channels) {
+    return 2 + channels;
+}
 
 struct Rates {
     float alpha;         // learning rate of this frame
@@ -43,7 +56,9 @@ struct Row {
     float* mean(int m, int c) const { return field[m][2 + c]; }
 };
 
-inline Lanes all(float value) { return cv::v_setall_f32(value); }
+inline Lanes all(float value) {
+    return cv::v_setall_f32(value);
+}
 
 // Where `lanes` is set, `value` goes to the memory at p; elsewhere it keeps what it holds.
 inline void storeWhere(float* p, const Lanes& lanes, const Lanes& value) {
@@ -95,7 +110,8 @@ inline Lanes learnLanes(const Row<CN>& row, int x, const Lanes* data, const Rate
                 fits = fits | fit;
                 weight = cv::v_select(fit, weight + alpha, weight);
                 const Lanes k = alpha / weight;
-                for (int c = 0; c < CN; c++) storeWhere(row.mean(m, c) + x, fit, mean[c] - k * diff[c]);
+                for (int c = 0; c < CN; c++)
+                    storeWhere(row.mean(m, c) + x, fit, mean[c] - k * diff[c]);
                 Lanes varNew = var + k * (dist2 - var);
                 varNew = cv::v_max(varNew, all(kVarMin));
                 varNew = cv::v_min(varNew, all(kVarMax));
@@ -175,8 +191,8 @@ inline void backgroundLanes(const Row<CN>& row, int x, int count, uchar* out) {
         if (!cv::v_check_any(active)) break;
         const Lanes weight = cv::v_load(row.weight(m) + x);
         for (int c = 0; c < CN; c++) {
-            value[c] = cv::v_select(active, value[c] + weight * cv::v_load(row.mean(m, c) + x),
-                                    value[c]);
+            value[c] =
+                cv::v_select(active, value[c] + weight * cv::v_load(row.mean(m, c) + x), value[c]);
         }
         totalWeight = cv::v_select(active, totalWeight + weight, totalWeight);
         done = done | (active & (totalWeight > all(kBackgroundRatio)));
@@ -213,11 +229,13 @@ struct Layout {
 };
 
 // How many pixels of the lanes at x lie inside a row of `cols`.
-inline int inside(int x, int cols) { return std::min(kLanes, cols - x); }
+inline int inside(int x, int cols) {
+    return std::min(kLanes, cols - x);
+}
 
 template <int CN>
-void learnRows(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* background,
-               const Layout& layout, const Rates& rates, const cv::Range& rows) {
+void learnRows(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* background, const Layout& layout,
+               const Rates& rates, const cv::Range& rows) {
     const int stride = layout.stride;
     const int cols = frame.cols;
     // The row's colours as floats, a run per channel; lanes past the row's end learn zeros.
@@ -254,8 +272,29 @@ void backgroundRows(cv::Mat& background, const Layout& layout, const cv::Range& 
     }
 }
 
-// Stripes of about 64 K pixels, as many as the work splits into.
-double stripes(cv::Size size) { return static_cast<double>(size.area()) / (1 << 16); }
+// OpenCV's parallel loop over the rows of `size`, in stripes of about 64 K pixels. Its pool
+// hands the stripes to its threads and waits for them with locking the thread sanitizer
+// cannot see (the library is not built with it). The hand-off and the wait are told to the
+// sanitizer here, so that it checks every access of the stripes against all the others.
+template <typename Body>
+void parallelRows(cv::Size size, const Body& body) {
+    const double stripes = static_cast<double>(size.area()) / (1 << 16);
+#ifdef TIRN_THREAD_SANITIZER
+    char handOff = 0, done = 0;
+    __tsan_release(&handOff);
+    cv::parallel_for_(
+        cv::Range(0, size.height),
+        [&](const cv::Range& rows) {
+            __tsan_acquire(&handOff);
+            body(rows);
+            __tsan_release(&done);
+        },
+        stripes);
+    __tsan_acquire(&done);
+#else
+    cv::parallel_for_(cv::Range(0, size.height), body, stripes);
+#endif
+}
 
 }  // namespace
 
@@ -286,17 +325,21 @@ void BackgroundModel::apply(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* 
                       static_cast<float>(-rate * static_cast<double>(kComplexityReduction)),
                       varThreshold_};
     const Layout layout{model_.data(), modesUsed_.data(), size_.height, stride_};
-    cv::parallel_for_(
-        cv::Range(0, frame.rows),
-        [&](const cv::Range& rows) {
-            switch (frame.channels()) {
-                case 1: learnRows<1>(frame, foreground, background, layout, rates, rows); break;
-                case 2: learnRows<2>(frame, foreground, background, layout, rates, rows); break;
-                case 3: learnRows<3>(frame, foreground, background, layout, rates, rows); break;
-                default: learnRows<4>(frame, foreground, background, layout, rates, rows);
-            }
-        },
-        stripes(frame.size()));
+    parallelRows(frame.size(), [&](const cv::Range& rows) {
+        switch (frame.channels()) {
+            case 1:
+                learnRows<1>(frame, foreground, background, layout, rates, rows);
+                break;
+            case 2:
+                learnRows<2>(frame, foreground, background, layout, rates, rows);
+                break;
+            case 3:
+                learnRows<3>(frame, foreground, background, layout, rates, rows);
+                break;
+            default:
+                learnRows<4>(frame, foreground, background, layout, rates, rows);
+        }
+    });
 }
 
 void BackgroundModel::getBackgroundImage(cv::Mat& background) const {
@@ -308,17 +351,21 @@ void BackgroundModel::getBackgroundImage(cv::Mat& background) const {
     // Only read: the rows are shared with the learning, which writes them.
     const Layout layout{const_cast<float*>(model_.data()), const_cast<float*>(modesUsed_.data()),
                         size_.height, stride_};
-    cv::parallel_for_(
-        cv::Range(0, size_.height),
-        [&](const cv::Range& rows) {
-            switch (CV_MAT_CN(type_)) {
-                case 1: backgroundRows<1>(background, layout, rows); break;
-                case 2: backgroundRows<2>(background, layout, rows); break;
-                case 3: backgroundRows<3>(background, layout, rows); break;
-                default: backgroundRows<4>(background, layout, rows);
-            }
-        },
-        stripes(size_));
+    parallelRows(size_, [&](const cv::Range& rows) {
+        switch (CV_MAT_CN(type_)) {
+            case 1:
+                backgroundRows<1>(background, layout, rows);
+                break;
+            case 2:
+                backgroundRows<2>(background, layout, rows);
+                break;
+            case 3:
+                backgroundRows<3>(background, layout, rows);
+                break;
+            default:
+                backgroundRows<4>(background, layout, rows);
+        }
+    });
 }
 
 }  // namespace app

@@ -15,7 +15,7 @@ namespace app {
 /// in how the work is done: four pixels at a time in SIMD lanes, the background image in the
 /// same sweep as the learning, and both on every core OpenCV's parallel loops use.
 class BackgroundModel {
-public:
+  public:
     /// `history`: the frames the learning rate settles on (1 / min(2 n, history) at frame n);
     /// `varThreshold`: the squared distance, in variances, under which a pixel is background.
     BackgroundModel(int history, double varThreshold);
@@ -33,7 +33,7 @@ public:
     /// Frames learnt since the model started (or started anew).
     long frames() const { return frames_; }
 
-private:
+  private:
     void start(cv::Size size, int type);
 
     int history_;

@@ -232,18 +232,28 @@ void registerSteps() {
         for (auto _ : st) cv::resize(frame, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
     })->UseRealTime();
     // OpenCV's model, which the program's equals in its results.
-    benchmark::RegisterBenchmark("step/model", [](benchmark::State& st) {
-        auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
-        cv::Mat mask;
-        size_t i = 0;
-        for (auto _ : st) model->apply(frames()[i++ % frames().size()], mask, -1);
-    })->UseRealTime()->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("step/background-image", [](benchmark::State& st) {
-        auto model = cv::createBackgroundSubtractorMOG2(30, 16.0, false);
-        cv::Mat mask, background;
-        for (const cv::Mat& frame : frames()) model->apply(frame, mask, -1);
-        for (auto _ : st) model->getBackgroundImage(background);
-    })->UseRealTime()->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("step/model",
+                                 [](benchmark::State& st) {
+                                     auto model =
+                                         cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+                                     cv::Mat mask;
+                                     size_t i = 0;
+                                     for (auto _ : st)
+                                         model->apply(frames()[i++ % frames().size()], mask, -1);
+                                 })
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("step/background-image",
+                                 [](benchmark::State& st) {
+                                     auto model =
+                                         cv::createBackgroundSubtractorMOG2(30, 16.0, false);
+                                     cv::Mat mask, background;
+                                     for (const cv::Mat& frame : frames())
+                                         model->apply(frame, mask, -1);
+                                     for (auto _ : st) model->getBackgroundImage(background);
+                                 })
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
     // The program's own model: learning alone, and with the background image made alongside.
     for (bool withBackground : {false, true}) {
         benchmark::RegisterBenchmark(

@@ -79,7 +79,8 @@ TEST(BackgroundModelTest, LearnsNoiseGreyAndOtherSettingsAsOpenCvsModelDoes) {
     }
     for (int history : {30, 500}) {
         for (double threshold : {16.0, 4.0}) {
-            SCOPED_TRACE(testing::Message() << "history " << history << ", threshold " << threshold);
+            SCOPED_TRACE(testing::Message()
+                         << "history " << history << ", threshold " << threshold);
             expectSameAsOpenCv(colour, history, threshold);
             expectSameAsOpenCv(grey, history, threshold);
         }
@@ -99,7 +100,7 @@ TEST(BackgroundModelTest, AFrameOfAnotherSizeOrTypeStartsTheModelAnew) {
     const cv::Mat light(10, 40, CV_8UC1, cv::Scalar(200));
     model.apply(light, mask, &background);
     EXPECT_EQ(model.frames(), 1);
-    EXPECT_TRUE(same(background, light));  // the first frame is the whole background
+    EXPECT_TRUE(same(background, light));              // the first frame is the whole background
     EXPECT_EQ(cv::countNonZero(mask), light.total());  // all of it new
 
     model.apply(dark, mask, &background);
