@@ -272,28 +272,50 @@ void backgroundRows(cv::Mat& background, const Layout& layout, const cv::Range& 
     }
 }
 
-// OpenCV's parallel loop over the rows of `size`, in stripes of about 64 K pixels. Its pool
-// hands the stripes to its threads and waits for them with locking the thread sanitizer
-// cannot see (the library is not built with it). The hand-off and the wait are told to the
-// sanitizer here, so that it checks every access of the stripes against all the others.
+// Happens-before edges the thread sanitizer cannot see for itself; nothing elsewhere.
+#ifdef TIRN_THREAD_SANITIZER
+inline void releaseTo(void* sync) {
+    __tsan_release(sync);
+}
+inline void acquireFrom(void* sync) {
+    __tsan_acquire(sync);
+}
+#else
+inline void releaseTo(void*) {}
+inline void acquireFrom(void*) {}
+#endif
+
+// The stripes of one parallel loop. OpenCV's pool hands them to its threads and waits for
+// them with locking the thread sanitizer cannot see (the library is not built with it): the
+// hand-off and the wait are told to it, so that it checks every access of the stripes
+// against all the others.
+template <typename Body>
+class Stripes : public cv::ParallelLoopBody {
+  public:
+    explicit Stripes(const Body& body) : body_(body) {}
+
+    void operator()(const cv::Range& rows) const override {
+        acquireFrom(&handOff_);
+        body_(rows);
+        releaseTo(&done_);
+    }
+
+    // OpenCV's parallel loop over the rows of `size`, in stripes of about 64 K pixels.
+    void run(cv::Size size) {
+        releaseTo(&handOff_);
+        cv::parallel_for_(cv::Range(0, size.height), *this,
+                          static_cast<double>(size.area()) / (1 << 16));
+        acquireFrom(&done_);
+    }
+
+  private:
+    const Body& body_;
+    mutable char handOff_ = 0, done_ = 0;
+};
+
 template <typename Body>
 void parallelRows(cv::Size size, const Body& body) {
-    const double stripes = static_cast<double>(size.area()) / (1 << 16);
-#ifdef TIRN_THREAD_SANITIZER
-    char handOff = 0, done = 0;
-    __tsan_release(&handOff);
-    cv::parallel_for_(
-        cv::Range(0, size.height),
-        [&](const cv::Range& rows) {
-            __tsan_acquire(&handOff);
-            body(rows);
-            __tsan_release(&done);
-        },
-        stripes);
-    __tsan_acquire(&done);
-#else
-    cv::parallel_for_(cv::Range(0, size.height), body, stripes);
-#endif
+    Stripes<Body>(body).run(size);
 }
 
 }  // namespace
