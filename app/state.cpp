@@ -129,7 +129,7 @@ FrameStep frameStep(AppState& state) {
 
     analyseNewFrame(state);
     state.elapsedMs = 0;
-    updateTracker(state);
+    startTrackerUpdate(state);
     return FrameStep::Read;
 }
 
@@ -156,8 +156,12 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         state.drawnCursor = tirn::mouse();
         state.drawnHeld = tirn::mouse(tirn::MOUSE_HELD);
         state.redrawNeeded = false;
+        // The tracker's update of a frame just read runs beside the picture and the settings
+        // panel, which neither change the working frame nor use the tracker.
         buildDisplay(state);
-        if (drawSettingsPanel(state)) return PassOutcome::Quit;
+        const bool quit = drawSettingsPanel(state);
+        finishTrackerUpdate(state);
+        if (quit) return PassOutcome::Quit;
         drawTrackingPanel(state);
         selectAndTrack(state);
     }

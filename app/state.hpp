@@ -4,6 +4,7 @@
 #define TIRN_VIDEO_STATE_HPP
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -13,6 +14,7 @@
 #include "background_model.hpp"
 #include "frame_source.hpp"
 #include "panel.hpp"
+#include "task_thread.hpp"
 #include "tracking.hpp"
 
 namespace app {
@@ -112,7 +114,9 @@ struct AppState {
     TrackerMaker trackerMaker = makeTracker;
     cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker of the last start
     cv::Rect2d bbox;
-    TrackingState tracking;  ///< the selection and the tracker's phase
+    TrackingState tracking;                     ///< the selection and the tracker's phase
+    std::unique_ptr<TaskThread> trackerThread;  ///< where the tracker's updates run
+    std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
 
     MovableWindow settingsWindow;
     MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
@@ -153,7 +157,8 @@ enum class FrameStep { NotRead, Read, EndedEarly };
 using EndFrame = std::function<int(AppState&)>;
 
 /// Reads and analyses a frame when the pacing counter allows it and the video is not
-/// paused; rewinds after the end of the video when its frame count is known.
+/// paused; rewinds after the end of the video when its frame count is known. A running
+/// tracker's update of the frame read is left under way (finishTrackerUpdate ends it).
 FrameStep frameStep(AppState& state);
 
 /// One pass of the frame loop. It builds and draws the picture when a frame was read, the

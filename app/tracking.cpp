@@ -306,9 +306,8 @@ bool openTrackLog(AppState& state, const std::string& path, std::string& why) {
 
 // One row for the frame just read; flushed, so that a crash or a kill loses at most the
 // row being written.
-static void logRow(const AppState& state) {
+static void logRow(const AppState& state, int frame) {
     std::ostream& log = *state.tracking.log;
-    const int frame = state.framePosition - 1;  // the frame just read, counted from 0
     char row[256];
     std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f", frame,
                   frame / state.videoFps, state.trackerType.c_str(),
@@ -317,28 +316,52 @@ static void logRow(const AppState& state) {
     log << row << std::endl;
 }
 
-void updateTracker(AppState& state) {
-    TrackingState& tracking = state.tracking;
-    if (tracking.phase != TrackPhase::Following && tracking.phase != TrackPhase::Lost) return;
+void startTrackerUpdate(AppState& state) {
+    const TrackPhase phase = state.tracking.phase;
+    if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
 
     // The tracker reads the clean working frame of the pass, never the shown picture with
     // the panel and its own box drawn into it.
-    bool found = false;
-    const int64 start = cv::getTickCount();
-    try {
-        found = state.tracker->update(state.workFrame, state.bbox);
-    } catch (const cv::Exception& e) {
-        std::cerr << "tirn-video: tracker update failed: " << e.what() << std::endl;
+    const int frame = state.framePosition - 1;  // the frame just read, counted from 0
+    if (!state.trackerThread) state.trackerThread = std::make_unique<TaskThread>();
+    state.pendingUpdate = state.trackerThread->run(
+        [tracker = state.tracker, picture = state.workFrame, box = state.bbox, frame]() mutable {
+            TrackerUpdate update;
+            update.frame = frame;
+            const int64 start = cv::getTickCount();
+            try {
+                update.found = tracker->update(picture, box);
+            } catch (const cv::Exception& e) {
+                update.error = e.what();
+            }
+            update.ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+            update.box = box;
+            return update;
+        });
+}
+
+void finishTrackerUpdate(AppState& state) {
+    if (!state.pendingUpdate.valid()) return;
+    const TrackerUpdate update = state.pendingUpdate.get();
+    if (!update.error.empty()) {
+        std::cerr << "tirn-video: tracker update failed: " << update.error << std::endl;
     }
-    tracking.updateMs = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+    state.bbox = update.box;
+    TrackingState& tracking = state.tracking;
+    tracking.updateMs = update.ms;
     if (static_cast<int>(tracking.updateCosts.size()) == UPDATE_COSTS_KEPT) {
         tracking.updateCosts.erase(tracking.updateCosts.begin());
     }
     tracking.updateCosts.push_back(tracking.updateMs);
 
-    tracking.lostFrames = found ? 0 : tracking.lostFrames + 1;
-    tracking.phase = found ? TrackPhase::Following : TrackPhase::Lost;
-    if (tracking.log) logRow(state);
+    tracking.lostFrames = update.found ? 0 : tracking.lostFrames + 1;
+    tracking.phase = update.found ? TrackPhase::Following : TrackPhase::Lost;
+    if (tracking.log) logRow(state, update.frame);
+}
+
+void updateTracker(AppState& state) {
+    startTrackerUpdate(state);
+    finishTrackerUpdate(state);
 }
 
 static void drawTrackingResult(AppState& state) {

@@ -89,6 +89,24 @@ void createTracker(AppState& state);
 /// update and is reported on standard error.
 void updateTracker(AppState& state);
 
+/// updateTracker in two halves, so that the rest of a pass can run beside the update: the
+/// first hands the working frame and the box to the tracker on a thread of its own, the
+/// second waits for it and keeps its result as updateTracker does. In between, nothing may
+/// change the working frame or use the tracker; the box, the phase and the costs keep their
+/// old values until the second half. The second half does nothing when no update is under
+/// way.
+void startTrackerUpdate(AppState& state);
+void finishTrackerUpdate(AppState& state);
+
+/// What one update of the tracker found, handed from its thread to the pass.
+struct TrackerUpdate {
+    bool found = false;
+    cv::Rect2d box;
+    double ms = 0.0;    ///< the update's cost
+    std::string error;  ///< what the tracker raised, if it raised anything
+    int frame = 0;      ///< the frame it was made on, counted from 0
+};
+
 /// Largest box, in pixels of area, that a tracker follows at the picture's own size: a
 /// larger one is followed on a picture reduced until the box is this large, and its result
 /// scaled back.

@@ -1,7 +1,9 @@
 // The track log: one CSV row per frame read while a tracker runs.
 
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "program_run.hpp"
 #include "tracking.hpp"
@@ -30,6 +32,27 @@ std::vector<std::string> fieldsOf(const std::string& row) {
 class LosingTracker : public StandInTracker {
   protected:
     bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return false; }
+};
+
+// A tracker whose update waits for the test to open its gate, and notes the thread it ran on
+// and the picture it was given.
+class GatedTracker : public StandInTracker {
+  public:
+    explicit GatedTracker(std::shared_future<void> gate) : gate_(std::move(gate)) {}
+    std::thread::id ranOn;
+    const uchar* pictureData = nullptr;
+
+  protected:
+    bool updateImpl(const cv::Mat& picture, cv::Rect2d& box) override {
+        gate_.wait();
+        ranOn = std::this_thread::get_id();
+        pictureData = picture.data;
+        box.x += 1;
+        return true;
+    }
+
+  private:
+    std::shared_future<void> gate_;
 };
 
 }  // namespace
@@ -107,6 +130,36 @@ TEST_F(TrackLogTest, AFrameWhereTheObjectIsLostIsALostRow) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(fieldsOf(lines[2])[3], "lost");
     EXPECT_EQ(state.tracking.lostFrames, 2);
+}
+
+TEST_F(TrackLogTest, AnUpdateRunsBesideThePassAndItsRowNamesTheFrameItWasMadeOn) {
+    drag({300, 200}, {300 + SQUARE_SIDE, 200 + SQUARE_SIDE});
+    std::promise<void> open;
+    auto tracker = cv::makePtr<GatedTracker>(open.get_future().share());
+    state.tracker = tracker;
+    state.tracker->init(state.workFrame, state.bbox);
+    const cv::Rect2d box = state.bbox;
+    const int frame = state.framePosition - 1;
+
+    app::startTrackerUpdate(state);
+    // Under way, the update has changed nothing the pass draws; the pass may even move the
+    // position control.
+    EXPECT_EQ(state.bbox, box);
+    EXPECT_EQ(state.tracking.updateCosts.size(), 0u);
+    state.framePosition += 5;
+    open.set_value();
+    app::finishTrackerUpdate(state);
+
+    EXPECT_NE(tracker->ranOn, std::thread::id());
+    EXPECT_NE(tracker->ranOn, std::this_thread::get_id());
+    EXPECT_EQ(tracker->pictureData, state.workFrame.data);  // the working frame, not a copy
+    EXPECT_EQ(state.bbox.x, box.x + 1);
+    EXPECT_EQ(state.tracking.updateCosts.size(), 1u);
+    const std::vector<std::string> lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(fieldsOf(lines[1])[0], std::to_string(frame));
+    app::finishTrackerUpdate(state);  // none under way: nothing happens
+    EXPECT_EQ(linesOf(path).size(), 2u);
 }
 
 TEST(TrackLogProgramTest, AFileThatCannotBeWrittenEndsTheProgramBeforeAnyWindow) {
