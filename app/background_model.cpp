@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <opencv2/core/hal/intrin.hpp>
-#include <utility>
 
 #if defined(__SANITIZE_THREAD__)
 #define TIRN_THREAD_SANITIZER 1

@@ -1,6 +1,5 @@
 #include "state.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>

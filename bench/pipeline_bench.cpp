@@ -259,7 +259,7 @@ void registerSteps() {
         benchmark::RegisterBenchmark(
             withBackground ? "step/own-model+background-image" : "step/own-model",
             [withBackground](benchmark::State& st) {
-                app::BackgroundModel model(30, 16.0);
+                app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD);
                 cv::Mat mask, background;
                 size_t i = 0;
                 for (auto _ : st) {
