@@ -175,6 +175,61 @@ inline Lanes learnLanes(const Row<CN>& row, int x, const Lanes* data, const Rate
     return background;
 }
 
+// The common case, made short: each of the four pixels fits its heaviest mode. Returns false,
+// having written nothing, in any other case. The steps and their order are those learnLanes
+// makes for this case, so the results are the same to the bit.
+template <int CN>
+inline bool learnFittingLanes(const Row<CN>& row, int x, const Lanes* data, const Rates& r,
+                              Lanes& background) {
+    const Lanes zero = cv::v_setzero_f32(), one = all(1.f);
+    Lanes modes = cv::v_load(row.modes + x);
+    if (cv::v_check_any(modes < one)) return false;
+    const Lanes var = cv::v_load(row.variance(0) + x);
+    Lanes mean[CN], diff[CN];
+    Lanes dist2 = zero;
+    for (int c = 0; c < CN; c++) {
+        mean[c] = cv::v_load(row.mean(0, c) + x);
+        diff[c] = mean[c] - data[c];
+        dist2 = dist2 + diff[c] * diff[c];
+    }
+    if (!cv::v_check_all(dist2 < all(kVarThresholdGen) * var)) return false;
+    const Lanes alpha = all(r.alpha), alpha1 = all(1.f - r.alpha), prune = all(r.prune);
+    const Lanes weight = (alpha1 * cv::v_load(row.weight(0) + x) + prune) + alpha;
+    if (cv::v_check_any(weight < zero - prune)) return false;
+
+    background = dist2 < all(r.varThreshold) * var;
+    const Lanes k = alpha / weight;
+    for (int c = 0; c < CN; c++) cv::v_store(row.mean(0, c) + x, mean[c] - k * diff[c]);
+    Lanes varNew = var + k * (dist2 - var);
+    varNew = cv::v_max(varNew, all(kVarMin));
+    varNew = cv::v_min(varNew, all(kVarMax));
+    cv::v_store(row.variance(0) + x, varNew);
+    Lanes totalWeight = zero + weight;
+
+    // The lighter modes fit nothing: they only lose weight, and may be pruned.
+    for (int m = 1; m < kModes; m++) {
+        const Lanes active = all(static_cast<float>(m)) < modes;
+        if (!cv::v_check_any(active)) break;
+        Lanes lighter = alpha1 * cv::v_load(row.weight(m) + x) + prune;
+        const Lanes pruned = active & (lighter < zero - prune);
+        lighter = cv::v_select(pruned, zero, lighter);
+        modes = modes - (pruned & one);
+        storeWhere(row.weight(m) + x, active, lighter);
+        totalWeight = totalWeight + (active & lighter);
+    }
+
+    const Lanes invWeight =
+        cv::v_select(cv::v_abs(totalWeight) > all(FLT_EPSILON), one / totalWeight, zero);
+    cv::v_store(row.weight(0) + x, weight * invWeight);
+    for (int m = 1; m < kModes; m++) {
+        const Lanes used = all(static_cast<float>(m)) < modes;
+        if (!cv::v_check_any(used)) break;
+        storeWhere(row.weight(m) + x, used, cv::v_load(row.weight(m) + x) * invWeight);
+    }
+    cv::v_store(row.modes + x, modes);
+    return true;
+}
+
 // The background colours of the four pixels at x: per pixel, the weighted mean of its
 // heaviest modes up to the background ratio, rounded.
 template <int CN>
@@ -231,6 +286,39 @@ inline int inside(int x, int cols) {
     return std::min(kLanes, cols - x);
 }
 
+// Converts a row of `cols` pixels to floats, a run of `stride` per channel: sixteen pixels at
+// a time for grey and colour frames.
+template <int CN>
+void spreadChannels(const uchar* in, int cols, float* out, int stride) {
+    int x = 0;
+    if constexpr (CN == 1 || CN == 3) {
+        constexpr int step = cv::v_uint8x16::nlanes;
+        for (; x + step <= cols; x += step) {
+            cv::v_uint8x16 channel[CN];
+            if constexpr (CN == 1) {
+                channel[0] = cv::v_load(in + x);
+            } else {
+                cv::v_load_deinterleave(in + x * CN, channel[0], channel[1], channel[2]);
+            }
+            for (int c = 0; c < CN; c++) {
+                cv::v_uint16x8 half[2];
+                cv::v_expand(channel[c], half[0], half[1]);
+                for (int h = 0; h < 2; h++) {
+                    cv::v_uint32x4 quarter[2];
+                    cv::v_expand(half[h], quarter[0], quarter[1]);
+                    for (int q = 0; q < 2; q++) {
+                        cv::v_store(out + c * stride + x + h * 8 + q * 4,
+                                    cv::v_cvt_f32(cv::v_reinterpret_as_s32(quarter[q])));
+                    }
+                }
+            }
+        }
+    }
+    for (; x < cols; x++) {
+        for (int c = 0; c < CN; c++) out[c * stride + x] = in[x * CN + c];
+    }
+}
+
 template <int CN>
 void learnRows(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* background, const Layout& layout,
                const Rates& rates, const cv::Range& rows) {
@@ -239,17 +327,18 @@ void learnRows(const cv::Mat& frame, cv::Mat& foreground, cv::Mat* background, c
     // The row's colours as floats, a run per channel; lanes past the row's end learn zeros.
     std::vector<float> data(static_cast<size_t>(stride) * CN, 0.f);
     for (int y = rows.start; y < rows.end; y++) {
-        const uchar* in = frame.ptr<uchar>(y);
-        for (int x = 0; x < cols; x++) {
-            for (int c = 0; c < CN; c++) data[c * stride + x] = in[x * CN + c];
-        }
+        spreadChannels<CN>(frame.ptr<uchar>(y), cols, data.data(), stride);
         const Row<CN> row = layout.row<CN>(y);
         uchar* mask = foreground.ptr<uchar>(y);
         uchar* out = background ? background->ptr<uchar>(y) : nullptr;
         for (int x = 0; x < stride; x += kLanes) {
             Lanes colour[CN];
             for (int c = 0; c < CN; c++) colour[c] = cv::v_load(&data[c * stride + x]);
-            const int bits = cv::v_signmask(learnLanes<CN>(row, x, colour, rates));
+            Lanes seen;
+            if (!learnFittingLanes<CN>(row, x, colour, rates, seen)) {
+                seen = learnLanes<CN>(row, x, colour, rates);
+            }
+            const int bits = cv::v_signmask(seen);
             const int count = inside(x, cols);
             for (int i = 0; i < count; i++) mask[x + i] = (bits >> i) & 1 ? 0 : 255;
             if (out) backgroundLanes<CN>(row, x, count, out + x * CN);
