@@ -1,6 +1,7 @@
 #include "analysis.hpp"
 
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "frame_source.hpp"
 
@@ -15,12 +16,13 @@ static bool backgroundWanted(const AppState& state) {
 // The working frame from the last frame read (resizedFrame) and the background image made
 // after it: the frame itself or, with the difference switch on, its difference.
 static void makeWorkFrame(AppState& state) {
-    // The working frame is one copy of the scaled frame or of its difference, never both.
+    // The working frame is the scaled frame or its difference itself, not a copy: nothing
+    // draws into it, and each frame read comes in an image of its own.
     if (state.useBackgroundSubtraction) {
         cv::absdiff(state.resizedFrame, state.backgroundFrame, state.diffFrame);
-        state.diffFrame.copyTo(state.workFrame);
+        state.workFrame = state.diffFrame;
     } else {
-        state.resizedFrame.copyTo(state.workFrame);
+        state.workFrame = state.resizedFrame;
     }
     state.workIsDifference = state.useBackgroundSubtraction;
     state.workFrameVersion++;
@@ -94,6 +96,11 @@ static const cv::Mat& builtPicture(AppState& state) {
 
 void buildDisplay(AppState& state) {
     followDifferenceSwitch(state);
+    // The picture the window shows stays as it was sent: the new one is built in the other
+    // buffer.
+    if (state.displayFrame.data == state.shownFrame.data) {
+        std::swap(state.displayFrame, state.spareFrame);
+    }
     // Every pass draws the panel and the overlay into the shown picture: it starts as a copy.
     if (state.useCannyEdge || state.detectRois) {
         builtPicture(state).copyTo(state.displayFrame);

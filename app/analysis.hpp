@@ -20,6 +20,7 @@ void analyseNewFrame(AppState& state);
 /// region picture is reused while the frame, the switches and the thresholds stay as they
 /// were (unless reuseUnchangedWork is false). When the difference switch changed since
 /// workFrame was made, workFrame is made again first: a paused picture follows it at once.
+/// The picture is never built in shownFrame's buffer, which stays as it was sent.
 void buildDisplay(AppState& state);
 
 }  // namespace app

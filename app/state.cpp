@@ -188,7 +188,9 @@ bool showPicture(AppState& state) {
         return false;
     }
     cv::imshow(state.windowName, state.displayFrame);
-    state.displayFrame.copyTo(state.shownFrame);
+    // No copy: the next picture is built in the buffer shown before this one.
+    state.spareFrame = state.shownFrame;
+    state.shownFrame = state.displayFrame;
     return true;
 }
 

@@ -83,6 +83,7 @@ struct AppState {
     cv::Mat builtFrame;              ///< the last edge or region picture, before any drawing
     DisplayInputs builtFrom;         ///< what builtFrame was made from
     cv::Mat shownFrame;              ///< the picture the window shows now
+    cv::Mat spareFrame;  ///< the other picture buffer: a picture is never built in the shown one
 
     // A pass in which nothing changed (no frame read, no key, the mouse where it was) would
     // build the very picture the window shows: it builds nothing and waits again.

@@ -113,7 +113,7 @@ TEST_F(AnalysisTest, ANewFrameIsScaledAndLearntAndWithTheSwitchReplacedByItsDiff
             cv::absdiff(scaled, state.backgroundFrame, expected);
             EXPECT_TRUE(equal(state.workFrame, expected));
             EXPECT_TRUE(equal(state.diffFrame, expected));
-            EXPECT_NE(state.diffFrame.data, state.workFrame.data);
+            EXPECT_TRUE(equal(state.resizedFrame, scaled));  // the frame under it is intact
         } else {
             EXPECT_TRUE(equal(state.workFrame, scaled));
         }

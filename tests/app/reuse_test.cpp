@@ -119,6 +119,10 @@ TEST_F(ReuseTest, APictureTheWindowAlreadyShowsIsNotSentAgain) {
     app::buildDisplay(state);
     EXPECT_TRUE(app::showPicture(state));  // the first
     EXPECT_FALSE(app::showPicture(state));
+    app::buildDisplay(state);  // built again, in the other buffer: the shown one is kept
+    EXPECT_TRUE(equal(state.shownFrame, state.displayFrame));
+    EXPECT_NE(state.shownFrame.data, state.displayFrame.data);
+    EXPECT_FALSE(app::showPicture(state));
     state.displayFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;  // one pixel differs
     EXPECT_TRUE(app::showPicture(state));
     EXPECT_TRUE(equal(state.shownFrame, state.displayFrame));
