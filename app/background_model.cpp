@@ -1,7 +1,11 @@
 #include "background_model.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
+#include <new>
 #include <opencv2/core/hal/intrin.hpp>
 
 #if defined(__SANITIZE_THREAD__)
@@ -406,6 +410,27 @@ void parallelRows(cv::Size size, const Body& body) {
 }
 
 }  // namespace
+
+namespace detail {
+
+void* allocateWhole(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t alignment = bytes < kHugePage ? 64 : kHugePage;
+    const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    void* memory = std::aligned_alloc(alignment, rounded);
+    if (memory == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // A hint: where the kernel keeps huge pages for those who ask, the model gets them.
+    if (alignment == kHugePage) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void freeWhole(void* memory) noexcept {
+    std::free(memory);
+}
+
+}  // namespace detail
 
 BackgroundModel::BackgroundModel(int history, double varThreshold)
     : history_(history), varThreshold_(static_cast<float>(varThreshold)) {}

@@ -3,10 +3,32 @@
 #ifndef TIRN_VIDEO_BACKGROUND_MODEL_HPP
 #define TIRN_VIDEO_BACKGROUND_MODEL_HPP
 
+#include <cstddef>
 #include <opencv2/core.hpp>
 #include <vector>
 
 namespace app {
+
+namespace detail {
+
+void* allocateWhole(std::size_t bytes);
+void freeWhole(void* memory) noexcept;
+
+/// Memory read and written whole every frame: blocks of 2 MiB and more start on a 2 MiB
+/// boundary, and the kernel is asked to back them with huge pages (fewer TLB misses).
+template <typename T>
+struct WholeAllocator {
+    using value_type = T;
+    WholeAllocator() = default;
+    template <typename U>
+    explicit WholeAllocator(const WholeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateWhole(n * sizeof(T))); }
+    void deallocate(T* memory, std::size_t) noexcept { freeWhole(memory); }
+    friend bool operator==(const WholeAllocator&, const WholeAllocator&) { return true; }
+    friend bool operator!=(const WholeAllocator&, const WholeAllocator&) { return false; }
+};
+
+}  // namespace detail
 
 /// What the background model of the video learns from every frame: for each pixel, a mixture
 /// of up to five Gaussians over its colour (Zivkovic's adaptive mixture, 2004 and 2006).
@@ -44,8 +66,8 @@ class BackgroundModel {
     // For each mode rank (heaviest first), row and field (weight, variance, mean channel by
     // channel), a run of stride_ floats; and apart, how many modes each pixel uses.
     int stride_ = 0;
-    std::vector<float> model_;
-    std::vector<float> modesUsed_;
+    std::vector<float, detail::WholeAllocator<float>> model_;
+    std::vector<float, detail::WholeAllocator<float>> modesUsed_;
 };
 
 }  // namespace app
