@@ -78,6 +78,31 @@ inline void swapWhere(const Row<CN>& row, int x, int i, int j, const Lanes& lane
     }
 }
 
+// The squared distance of the colours `data` from mode m of the four pixels at x, with the
+// mode's means and the differences, channel by channel.
+template <int CN>
+inline Lanes distance2(const Row<CN>& row, int m, int x, const Lanes* data, Lanes* mean,
+                       Lanes* diff) {
+    Lanes dist2 = cv::v_setzero_f32();
+    for (int c = 0; c < CN; c++) {
+        mean[c] = cv::v_load(row.mean(m, c) + x);
+        diff[c] = mean[c] - data[c];
+        dist2 = dist2 + diff[c] * diff[c];
+    }
+    return dist2;
+}
+
+// A fitting mode's variance moved towards `dist2` by k, within its bounds.
+inline Lanes learntVariance(const Lanes& var, const Lanes& dist2, const Lanes& k) {
+    const Lanes varNew = var + k * (dist2 - var);
+    return cv::v_min(cv::v_max(varNew, all(kVarMin)), all(kVarMax));
+}
+
+// 1 / total, or 0 where the total is too small to divide by.
+inline Lanes reciprocal(const Lanes& total) {
+    return cv::v_select(cv::v_abs(total) > all(FLT_EPSILON), all(1.f) / total, cv::v_setzero_f32());
+}
+
 // Learns the colours `data` (one run per channel) of the four pixels at x and returns where
 // they are background. Each lane makes the very steps one pixel would make alone, in the same
 // order and precision: the masks only choose which lanes keep their results.
@@ -99,12 +124,7 @@ inline Lanes learnLanes(const Row<CN>& row, int x, const Lanes* data, const Rate
         if (cv::v_check_any(check)) {
             const Lanes var = cv::v_load(row.variance(m) + x);
             Lanes mean[CN], diff[CN];
-            Lanes dist2 = zero;
-            for (int c = 0; c < CN; c++) {
-                mean[c] = cv::v_load(row.mean(m, c) + x);
-                diff[c] = mean[c] - data[c];
-                dist2 = dist2 + diff[c] * diff[c];
-            }
+            const Lanes dist2 = distance2(row, m, x, data, mean, diff);
             background = background | (check & (totalWeight < all(kBackgroundRatio)) &
                                        (dist2 < all(r.varThreshold) * var));
             const Lanes fit = check & (dist2 < all(kVarThresholdGen) * var);
@@ -114,10 +134,7 @@ inline Lanes learnLanes(const Row<CN>& row, int x, const Lanes* data, const Rate
                 const Lanes k = alpha / weight;
                 for (int c = 0; c < CN; c++)
                     storeWhere(row.mean(m, c) + x, fit, mean[c] - k * diff[c]);
-                Lanes varNew = var + k * (dist2 - var);
-                varNew = cv::v_max(varNew, all(kVarMin));
-                varNew = cv::v_min(varNew, all(kVarMax));
-                storeWhere(row.variance(m) + x, fit, varNew);
+                storeWhere(row.variance(m) + x, fit, learntVariance(var, dist2, k));
                 // Only this mode grew: it moves up past the lighter ones.
                 Lanes moving = fit;
                 for (int i = m; i > 0; i--) {
@@ -139,8 +156,7 @@ inline Lanes learnLanes(const Row<CN>& row, int x, const Lanes* data, const Rate
         totalWeight = totalWeight + (active & weight);
     }
 
-    const Lanes invWeight =
-        cv::v_select(cv::v_abs(totalWeight) > all(FLT_EPSILON), one / totalWeight, zero);
+    const Lanes invWeight = reciprocal(totalWeight);
     for (int m = 0; m < kModes; m++) {
         const Lanes used = all(static_cast<float>(m)) < modes;
         if (!cv::v_check_any(used)) break;
@@ -190,12 +206,7 @@ inline bool learnFittingLanes(const Row<CN>& row, int x, const Lanes* data, cons
     if (cv::v_check_any(modes < one)) return false;
     const Lanes var = cv::v_load(row.variance(0) + x);
     Lanes mean[CN], diff[CN];
-    Lanes dist2 = zero;
-    for (int c = 0; c < CN; c++) {
-        mean[c] = cv::v_load(row.mean(0, c) + x);
-        diff[c] = mean[c] - data[c];
-        dist2 = dist2 + diff[c] * diff[c];
-    }
+    const Lanes dist2 = distance2(row, 0, x, data, mean, diff);
     if (!cv::v_check_all(dist2 < all(kVarThresholdGen) * var)) return false;
     const Lanes alpha = all(r.alpha), alpha1 = all(1.f - r.alpha), prune = all(r.prune);
     const Lanes weight = (alpha1 * cv::v_load(row.weight(0) + x) + prune) + alpha;
@@ -204,10 +215,7 @@ inline bool learnFittingLanes(const Row<CN>& row, int x, const Lanes* data, cons
     background = dist2 < all(r.varThreshold) * var;
     const Lanes k = alpha / weight;
     for (int c = 0; c < CN; c++) cv::v_store(row.mean(0, c) + x, mean[c] - k * diff[c]);
-    Lanes varNew = var + k * (dist2 - var);
-    varNew = cv::v_max(varNew, all(kVarMin));
-    varNew = cv::v_min(varNew, all(kVarMax));
-    cv::v_store(row.variance(0) + x, varNew);
+    cv::v_store(row.variance(0) + x, learntVariance(var, dist2, k));
     Lanes totalWeight = zero + weight;
 
     // The lighter modes fit nothing: they only lose weight, and may be pruned.
@@ -222,8 +230,7 @@ inline bool learnFittingLanes(const Row<CN>& row, int x, const Lanes* data, cons
         totalWeight = totalWeight + (active & lighter);
     }
 
-    const Lanes invWeight =
-        cv::v_select(cv::v_abs(totalWeight) > all(FLT_EPSILON), one / totalWeight, zero);
+    const Lanes invWeight = reciprocal(totalWeight);
     cv::v_store(row.weight(0) + x, weight * invWeight);
     for (int m = 1; m < kModes; m++) {
         const Lanes used = all(static_cast<float>(m)) < modes;
@@ -254,8 +261,7 @@ inline void backgroundLanes(const Row<CN>& row, int x, int count, uchar* out) {
         totalWeight = cv::v_select(active, totalWeight + weight, totalWeight);
         done = done | (active & (totalWeight > all(kBackgroundRatio)));
     }
-    const Lanes invWeight =
-        cv::v_select(cv::v_abs(totalWeight) > all(FLT_EPSILON), all(1.f) / totalWeight, zero);
+    const Lanes invWeight = reciprocal(totalWeight);
     int rounded[CN][kLanes];
     for (int c = 0; c < CN; c++) cv::v_store(rounded[c], cv::v_round(value[c] * invWeight));
     for (int i = 0; i < count; i++) {
