@@ -32,8 +32,9 @@ void analyseNewFrame(AppState& state) {
     scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
 
     // The model learns from every frame, whatever the switches say. The background image is
-    // costly: made only for the difference, in the same sweep as the learning.
-    state.backgroundModel.apply(state.resizedFrame, state.foregroundMask,
+    // costly: made only for the difference, in the same sweep as the learning. Nothing shows
+    // the foreground, so it is not marked.
+    state.backgroundModel.learn(state.resizedFrame,
                                 backgroundWanted(state) ? &state.backgroundFrame : nullptr);
     makeWorkFrame(state);
 }

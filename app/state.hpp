@@ -71,10 +71,9 @@ struct AppState {
     std::vector<cv::Vec4i> hierarchy;
 
     // Scratch images reused from pass to pass.
-    cv::Mat capturedFrame;   ///< the frame as read (from the source: at working size)
-    cv::Mat resizedFrame;    ///< the frame at working size
-    cv::Mat edgeFrame;       ///< grey, edge and region masks
-    cv::Mat foregroundMask;  ///< what the background model marks as foreground
+    cv::Mat capturedFrame;  ///< the frame as read (from the source: at working size)
+    cv::Mat resizedFrame;   ///< the frame at working size
+    cv::Mat edgeFrame;      ///< grey, edge and region masks
 
     // Work kept from pass to pass, so that a pass does only what its inputs ask for.
     bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/background_segm.hpp>
 #include <sstream>
+#include <string>
 #include <tirn/internal.hpp>
 
 #include "analysis.hpp"
@@ -109,7 +110,7 @@ class FloorPass {
         capture_ >> captured_;
         cv::resize(captured_, work_, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT), 0, 0,
                    cv::INTER_LINEAR);
-        model_.apply(work_, mask_, c_.difference ? &background_ : nullptr);
+        model_.learn(work_, c_.difference ? &background_ : nullptr);
         if (c_.difference) cv::absdiff(work_, background_, work_);
     }
 
@@ -178,7 +179,7 @@ class FloorPass {
     cv::Ptr<cv::legacy::Tracker> tracker_;
     cv::Rect2d box_;
     bool ok_ = false;
-    cv::Mat kernel_, captured_, work_, mask_, background_, edges_, shown_, clean_;
+    cv::Mat kernel_, captured_, work_, background_, edges_, shown_, clean_;
     std::vector<std::vector<cv::Point>> contours_;
     std::vector<cv::Vec4i> hierarchy_;
     DrawTrace panel_;
@@ -254,21 +255,29 @@ void registerSteps() {
                                  })
         ->UseRealTime()
         ->MeasureProcessCPUTime();
-    // The program's own model: learning alone, and with the background image made alongside.
-    for (bool withBackground : {false, true}) {
-        benchmark::RegisterBenchmark(
-            withBackground ? "step/own-model+background-image" : "step/own-model",
-            [withBackground](benchmark::State& st) {
-                app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD);
-                cv::Mat mask, background;
-                size_t i = 0;
-                for (auto _ : st) {
-                    model.apply(frames()[i++ % frames().size()], mask,
-                                withBackground ? &background : nullptr);
-                }
-            })
-            ->UseRealTime()
-            ->MeasureProcessCPUTime();
+    // The program's own model as the program calls it (no foreground marked): learning alone,
+    // and with the background image made alongside; with the widest lanes this processor
+    // offers, and with four.
+    for (app::ModelLanes lanes : {app::ModelLanes::Widest, app::ModelLanes::Four}) {
+        for (bool withBackground : {false, true}) {
+            const std::string name =
+                std::string(withBackground ? "step/own-model+background-image" : "step/own-model") +
+                (lanes == app::ModelLanes::Four ? "/four-lanes" : "");
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [withBackground, lanes](benchmark::State& st) {
+                    app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD,
+                                               lanes);
+                    cv::Mat background;
+                    size_t i = 0;
+                    for (auto _ : st) {
+                        model.learn(frames()[i++ % frames().size()],
+                                    withBackground ? &background : nullptr);
+                    }
+                })
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
+        }
     }
     benchmark::RegisterBenchmark("step/difference", [](benchmark::State& st) {
         cv::Mat difference;

@@ -1,5 +1,6 @@
 // The program's background model against OpenCV's MOG2 with the same settings: the same
-// foreground mask and background image, byte for byte, frame after frame.
+// foreground mask and background image, byte for byte, frame after frame, with four pixels
+// side by side and with the widest lanes the processor offers.
 
 #include "background_model.hpp"
 
@@ -17,11 +18,14 @@ bool same(const cv::Mat& a, const cv::Mat& b) {
 
 // Both models learn `frames`; after each, their masks and background images must agree.
 // The model's own background image is taken both ways: made with the learning and alone.
-void expectSameAsOpenCv(const std::vector<cv::Mat>& frames, int history, double varThreshold) {
+// A model learning without marking the foreground learns the same.
+void expectSameAsOpenCv(const std::vector<cv::Mat>& frames, int history, double varThreshold,
+                        app::ModelLanes lanes) {
     cv::Ptr<cv::BackgroundSubtractorMOG2> reference =
         cv::createBackgroundSubtractorMOG2(history, varThreshold, false);
-    app::BackgroundModel model(history, varThreshold);
-    cv::Mat referenceMask, referenceBackground, mask, background, alone;
+    app::BackgroundModel model(history, varThreshold, lanes);
+    app::BackgroundModel unmarked(history, varThreshold, lanes);
+    cv::Mat referenceMask, referenceBackground, mask, background, alone, unmarkedBackground;
     for (size_t i = 0; i < frames.size(); i++) {
         SCOPED_TRACE("frame " + std::to_string(i));
         reference->apply(frames[i], referenceMask, -1);
@@ -34,8 +38,17 @@ void expectSameAsOpenCv(const std::vector<cv::Mat>& frames, int history, double 
         if (i % 2 == 0) {
             ASSERT_TRUE(same(background, referenceBackground));
         }
+        unmarked.learn(frames[i], i % 3 == 0 ? &unmarkedBackground : nullptr);
+        if (i % 3 != 0) unmarked.getBackgroundImage(unmarkedBackground);
+        ASSERT_TRUE(same(unmarkedBackground, referenceBackground));
     }
 }
+
+// Both kernels, named for the traces.
+const std::pair<app::ModelLanes, const char*> kLaneChoices[] = {
+    {app::ModelLanes::Four, "four lanes"},
+    {app::ModelLanes::Widest, "the widest lanes"},
+};
 
 std::vector<cv::Mat> defaultVideoFrames(int count) {
     cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
@@ -52,7 +65,10 @@ TEST(BackgroundModelTest, LearnsTheDefaultVideoAsOpenCvsModelDoes) {
     // modes are made, replaced, sorted and pruned.
     const std::vector<cv::Mat> frames = defaultVideoFrames(120);
     ASSERT_EQ(frames.size(), 120u);
-    expectSameAsOpenCv(frames, 30, 16.0);
+    for (const auto& [lanes, name] : kLaneChoices) {
+        SCOPED_TRACE(name);
+        expectSameAsOpenCv(frames, 30, 16.0, lanes);
+    }
 }
 
 TEST(BackgroundModelTest, LearnsNoiseGreyAndOtherSettingsAsOpenCvsModelDoes) {
@@ -77,14 +93,26 @@ TEST(BackgroundModelTest, LearnsNoiseGreyAndOtherSettingsAsOpenCvsModelDoes) {
         cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
         grey.push_back(g);
     }
-    for (int history : {30, 500}) {
-        for (double threshold : {16.0, 4.0}) {
-            SCOPED_TRACE(testing::Message()
-                         << "history " << history << ", threshold " << threshold);
-            expectSameAsOpenCv(colour, history, threshold);
-            expectSameAsOpenCv(grey, history, threshold);
+    for (const auto& [lanes, name] : kLaneChoices) {
+        for (int history : {30, 500}) {
+            for (double threshold : {16.0, 4.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << ", history " << history << ", threshold " << threshold);
+                expectSameAsOpenCv(colour, history, threshold, lanes);
+                expectSameAsOpenCv(grey, history, threshold, lanes);
+            }
         }
     }
+}
+
+TEST(BackgroundModelTest, TakesTheWidestLanesThisProcessorOffers) {
+    EXPECT_EQ(app::BackgroundModel(30, 16.0, app::ModelLanes::Four).lanes(), 4);
+    const int widest = app::BackgroundModel(30, 16.0).lanes();
+#if defined(TIRN_MODEL_AVX2)
+    EXPECT_EQ(widest, cv::checkHardwareSupport(CV_CPU_AVX2) ? 8 : 4);
+#else
+    EXPECT_EQ(widest, 4);
+#endif
 }
 
 TEST(BackgroundModelTest, AFrameOfAnotherSizeOrTypeStartsTheModelAnew) {
