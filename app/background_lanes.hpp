@@ -3,14 +3,13 @@
 // (cv::v_float32), and offers them as its own model_kernel functions. Everything here has
 // internal linkage, so that no code built for one processor is shared with the other unit.
 //
-// Included only by background_model.cpp and background_model_avx2.cpp, after OpenCV's
-// universal intrinsics.
+// Included only by background_model.cpp and by background_model_avx2.cpp, which tells
+// OpenCV's headers about AVX2 before it includes them.
 
 #ifndef TIRN_VIDEO_BACKGROUND_LANES_HPP
 #define TIRN_VIDEO_BACKGROUND_LANES_HPP
 
 #include <cfloat>
-#include <cstdlib>
 #include <opencv2/core/hal/intrin.hpp>
 
 #include "background_kernel.hpp"
