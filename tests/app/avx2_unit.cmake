@@ -1,7 +1,8 @@
 # The background model's AVX2 unit must define no code that another unit could also define:
 # the linker keeps one copy of an inline function that several units emit (a weak symbol),
 # maybe this unit's AVX2 build of it, which a processor without AVX2 cannot run. Only the
-# kernel's two entry points may be visible.
+# kernel's two entry points may be visible (and, in the sanitizers' builds, the unwinder's
+# data).
 #
 #   cmake -DNM=nm -DOBJECTS=file.o -P avx2_unit.cmake
 
@@ -13,7 +14,8 @@ endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(entries 0)
 foreach(line IN LISTS lines)
-    if(line STREQUAL "" OR line MATCHES ":$")
+    # The unwinder's pointer to its personality routine, data that is the same everywhere.
+    if(line STREQUAL "" OR line MATCHES ":$" OR line MATCHES " V DW\\.ref\\.__gxx_personality_v0$")
         continue()
     endif()
     if(line MATCHES " T app::model_kernel::eight::(learnRows|backgroundRows)\\(")
