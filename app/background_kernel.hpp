@@ -57,7 +57,8 @@ void learnRows(const Sweep& sweep, int begin, int end);
 void backgroundRows(const Sweep& sweep, int begin, int end);
 }  // namespace four
 
-// Built only for x86-64, where the build defines TIRN_MODEL_AVX2 for the model's unit.
+// Built only for x86-64 by a compiler that takes -mavx2; the build then defines
+// TIRN_MODEL_AVX2.
 namespace eight {
 void learnRows(const Sweep& sweep, int begin, int end);
 void backgroundRows(const Sweep& sweep, int begin, int end);
