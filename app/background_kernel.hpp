@@ -44,13 +44,20 @@ struct Sweep {
     std::size_t backgroundStep;
     Layout layout;
     Rates rates;
-    float* colours;  // room for a row's colours, `stride` floats per channel
+    float* colours;  // room for a row's colours, `stride` floats per channel, any content
 };
 
 // Learns rows [begin, end) of the frame.
 using LearnRows = void (*)(const Sweep& sweep, int begin, int end);
 // Makes rows [begin, end) of the background image from the model as it stands.
 using BackgroundRows = void (*)(const Sweep& sweep, int begin, int end);
+
+// One build of the inner loops.
+struct Kernel {
+    LearnRows learnRows;
+    BackgroundRows backgroundRows;
+    int lanes;  // pixels side by side
+};
 
 namespace four {
 void learnRows(const Sweep& sweep, int begin, int end);

@@ -316,7 +316,9 @@ void learnRowsOf(const Sweep& sweep, int begin, int end) {
     const int cols = sweep.cols;
     // The row's colours as floats, a run per channel; lanes past the row's end learn zeros.
     float* data = sweep.colours;
-    for (int i = 0; i < stride * CN; i++) data[i] = 0.f;
+    for (int c = 0; c < CN; c++) {
+        for (int x = cols; x < stride; x++) data[c * stride + x] = 0.f;
+    }
     for (int y = begin; y < end; y++) {
         spreadChannels<CN>(sweep.frame + y * sweep.frameStep, cols, data, stride);
         const Row<CN> row = rowOf<CN>(sweep.layout, y);

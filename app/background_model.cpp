@@ -27,6 +27,21 @@ namespace {
 
 constexpr float kComplexityReduction = 0.05f;  // prior that prunes modes with little weight
 
+constexpr model_kernel::Kernel kFourLanes{model_kernel::four::learnRows,
+                                          model_kernel::four::backgroundRows, 4};
+#ifdef TIRN_MODEL_AVX2
+constexpr model_kernel::Kernel kEightLanes{model_kernel::eight::learnRows,
+                                           model_kernel::eight::backgroundRows, 8};
+#endif
+
+// The eight-lane kernel where it was built and the processor has AVX2; four lanes otherwise.
+const model_kernel::Kernel* kernelFor([[maybe_unused]] ModelLanes lanes) {
+#ifdef TIRN_MODEL_AVX2
+    if (lanes == ModelLanes::Widest && cv::checkHardwareSupport(CV_CPU_AVX2)) return &kEightLanes;
+#endif
+    return &kFourLanes;
+}
+
 // Happens-before edges the thread sanitizer cannot see for itself; nothing elsewhere.
 #ifdef TIRN_THREAD_SANITIZER
 inline void releaseTo(void* sync) {
@@ -96,17 +111,10 @@ void freeWhole(void* memory) noexcept {
 
 }  // namespace detail
 
-BackgroundModel::BackgroundModel(int history, double varThreshold,
-                                 [[maybe_unused]] ModelLanes lanes)
-    : history_(history), varThreshold_(static_cast<float>(varThreshold)) {
-#ifdef TIRN_MODEL_AVX2
-    if (lanes == ModelLanes::Widest && cv::checkHardwareSupport(CV_CPU_AVX2)) {
-        learnRows_ = model_kernel::eight::learnRows;
-        backgroundRows_ = model_kernel::eight::backgroundRows;
-        lanes_ = 8;
-    }
-#endif
-}
+BackgroundModel::BackgroundModel(int history, double varThreshold, ModelLanes lanes)
+    : history_(history),
+      varThreshold_(static_cast<float>(varThreshold)),
+      kernel_(kernelFor(lanes)) {}
 
 void BackgroundModel::start(cv::Size size, int type) {
     size_ = size;
@@ -155,7 +163,7 @@ void BackgroundModel::sweep(const cv::Mat& frame, cv::Mat* foreground, cv::Mat* 
     job.rates = {static_cast<float>(rate),
                  static_cast<float>(-rate * static_cast<double>(kComplexityReduction)),
                  varThreshold_};
-    const model_kernel::LearnRows learnRows = learnRows_;
+    const model_kernel::LearnRows learnRows = kernel_->learnRows;
     parallelRows(frame.size(), [&](const cv::Range& rows) {
         std::vector<float> colours(static_cast<size_t>(stride_) * job.channels);
         model_kernel::Sweep stripe = job;
@@ -178,7 +186,7 @@ void BackgroundModel::getBackgroundImage(cv::Mat& background) const {
     // Only read: the rows are shared with the learning, which writes them.
     job.layout = {const_cast<float*>(model_.data()), const_cast<float*>(modesUsed_.data()),
                   size_.height, stride_};
-    const model_kernel::BackgroundRows backgroundRows = backgroundRows_;
+    const model_kernel::BackgroundRows backgroundRows = kernel_->backgroundRows;
     parallelRows(size_, [&](const cv::Range& rows) { backgroundRows(job, rows.start, rows.end); });
 }
 

@@ -69,7 +69,7 @@ class BackgroundModel {
     long frames() const { return frames_; }
 
     /// Pixels learnt side by side: 4 or 8.
-    int lanes() const { return lanes_; }
+    int lanes() const { return kernel_->lanes; }
 
   private:
     void start(cv::Size size, int type);
@@ -86,9 +86,7 @@ class BackgroundModel {
     int stride_ = 0;
     std::vector<float, detail::WholeAllocator<float>> model_;
     std::vector<float, detail::WholeAllocator<float>> modesUsed_;
-    model_kernel::LearnRows learnRows_ = model_kernel::four::learnRows;
-    model_kernel::BackgroundRows backgroundRows_ = model_kernel::four::backgroundRows;
-    int lanes_ = 4;
+    const model_kernel::Kernel* kernel_;
 };
 
 }  // namespace app
