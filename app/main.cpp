@@ -11,15 +11,15 @@
 #include <opencv2/highgui.hpp>
 #include <tirn/tirn.hpp>
 
-#include "default_video.hpp"
-#include "input_rules.hpp"
+#include "sources/default_video.hpp"
+#include "panels/input_rules.hpp"
 #include "options.hpp"
 #include "pacing.hpp"
-#include "picture_file.hpp"
-#include "recorder.hpp"
+#include "sources/picture_file.hpp"
+#include "sources/recorder.hpp"
 #include "state.hpp"
-#include "tracking.hpp"
-#include "video_errors.hpp"
+#include "tracking/tracking.hpp"
+#include "sources/video_errors.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"

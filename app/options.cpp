@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "state.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 namespace app {
 

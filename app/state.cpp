@@ -10,10 +10,10 @@
 #include <thread>
 #include <tirn/tirn.hpp>
 
-#include "analysis.hpp"
-#include "input_rules.hpp"
-#include "panel.hpp"
-#include "tracking.hpp"
+#include "analysis/analysis.hpp"
+#include "panels/input_rules.hpp"
+#include "panels/panel.hpp"
+#include "tracking/tracking.hpp"
 
 namespace app {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "background_model.hpp"
-#include "frame_source.hpp"
-#include "panel.hpp"
-#include "task_thread.hpp"
-#include "tracking.hpp"
+#include "analysis/background_model.hpp"
+#include "sources/frame_source.hpp"
+#include "panels/panel.hpp"
+#include "threads/task_thread.hpp"
+#include "tracking/tracking.hpp"
 
 namespace app {
 

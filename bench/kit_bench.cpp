@@ -12,7 +12,7 @@
 
 #include "common.hpp"
 #include "draw_trace.hpp"
-#include "panel.hpp"
+#include "panels/panel.hpp"
 #include "state.hpp"
 
 namespace bench {

@@ -21,7 +21,7 @@
 #include <string>
 #include <tirn/internal.hpp>
 
-#include "panel.hpp"
+#include "panels/panel.hpp"
 #include "state.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO

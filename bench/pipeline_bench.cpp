@@ -12,13 +12,13 @@
 #include <string>
 #include <tirn/internal.hpp>
 
-#include "analysis.hpp"
-#include "background_model.hpp"
+#include "analysis/analysis.hpp"
+#include "analysis/background_model.hpp"
 #include "common.hpp"
 #include "draw_trace.hpp"
-#include "panel.hpp"
+#include "panels/panel.hpp"
 #include "state.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 namespace bench {
 

@@ -23,9 +23,9 @@
 #include <tirn/tirn.hpp>
 #include <vector>
 
-#include "frame_source.hpp"
+#include "sources/frame_source.hpp"
 #include "state.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 namespace {
 

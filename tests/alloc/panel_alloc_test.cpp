@@ -12,7 +12,7 @@
 #include <tirn/internal.hpp>
 
 #include "counting_allocator.hpp"
-#include "panel.hpp"
+#include "panels/panel.hpp"
 #include "state.hpp"
 
 namespace {

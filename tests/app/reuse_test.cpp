@@ -9,8 +9,8 @@
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
 
-#include "analysis.hpp"
-#include "tracking.hpp"
+#include "analysis/analysis.hpp"
+#include "tracking/tracking.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStdout;

@@ -9,7 +9,7 @@
 #include <opencv2/videoio.hpp>
 #include <tirn/internal.hpp>
 
-#include "input_rules.hpp"
+#include "panels/input_rules.hpp"
 
 std::string scratchPath(const std::string& name, const std::string& extension) {
     // Tests run in parallel processes: each writes its own files.

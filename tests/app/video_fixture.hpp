@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "state.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 namespace app {
 /// Phases by name in the tests' messages.

@@ -1,4 +1,4 @@
-#include "picture_file.hpp"
+#include "sources/picture_file.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

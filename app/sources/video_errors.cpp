@@ -1,4 +1,4 @@
-#include "video_errors.hpp"
+#include "sources/video_errors.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

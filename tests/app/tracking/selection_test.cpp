@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tirn/internal.hpp>
 
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStderr;

@@ -1,4 +1,4 @@
-#include "task_thread.hpp"
+#include "threads/task_thread.hpp"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // Frames read ahead on a thread of their own: the same frames in the same order as the
 // capture gives them, and nothing from before a seek after it, whatever the timing.
 
-#include "frame_source.hpp"
+#include "sources/frame_source.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "analysis.hpp"
+#include "analysis/analysis.hpp"
 
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
-#include "frame_source.hpp"
+#include "sources/frame_source.hpp"
 
 namespace app {
 

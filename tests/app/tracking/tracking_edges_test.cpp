@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 #include "video_fixture.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "panel.hpp"
+#include "panels/panel.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "state.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 namespace app {
 

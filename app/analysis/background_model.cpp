@@ -1,4 +1,4 @@
-#include "background_model.hpp"
+#include "analysis/background_model.hpp"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <opencv2/core/utility.hpp>
 
 // The four-lane kernel, built for every processor with OpenCV's baseline intrinsics.
-#include "background_lanes.hpp"
+#include "analysis/background_lanes.hpp"
 
 #if defined(__SANITIZE_THREAD__)
 #define TIRN_THREAD_SANITIZER 1

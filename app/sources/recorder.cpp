@@ -1,4 +1,4 @@
-#include "recorder.hpp"
+#include "sources/recorder.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "frame_source.hpp"
+#include "sources/frame_source.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // foreground mask and background image, byte for byte, frame after frame, with four pixels
 // side by side and with the widest lanes the processor offers.
 
-#include "background_model.hpp"
+#include "analysis/background_model.hpp"
 
 #include <gtest/gtest.h>
 

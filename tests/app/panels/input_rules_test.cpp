@@ -1,6 +1,6 @@
 // The program's keys: Esc, q and Q end it, space pauses and resumes, special keys do nothing.
 
-#include "input_rules.hpp"
+#include "panels/input_rules.hpp"
 
 #include <tirn/internal.hpp>
 

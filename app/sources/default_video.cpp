@@ -1,4 +1,4 @@
-#include "default_video.hpp"
+#include "sources/default_video.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The thread the program hands work to: order, results, errors and shutdown.
 
-#include "task_thread.hpp"
+#include "threads/task_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "background_kernel.hpp"
+#include "analysis/background_kernel.hpp"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <tirn/tirn.hpp>
 #include <utility>
 
-#include "default_video.hpp"
+#include "sources/default_video.hpp"
 #include "state.hpp"
 
 namespace app {

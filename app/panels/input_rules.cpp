@@ -1,4 +1,4 @@
-#include "input_rules.hpp"
+#include "panels/input_rules.hpp"
 
 #include <tirn/tirn.hpp>
 

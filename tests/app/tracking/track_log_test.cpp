@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "program_run.hpp"
-#include "tracking.hpp"
+#include "tracking/tracking.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStdout;

@@ -1,6 +1,6 @@
 // What each frame becomes and what each pass shows, switch by switch, on fixed frames.
 
-#include "analysis.hpp"
+#include "analysis/analysis.hpp"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,6 @@
 // The settings panel, driven by mouse events fed to the kit between passes.
 
-#include "panel.hpp"
+#include "panels/panel.hpp"
 
 #include <cstdlib>
 #include <opencv2/highgui.hpp>

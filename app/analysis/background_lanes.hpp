@@ -12,7 +12,7 @@
 #include <cfloat>
 #include <opencv2/core/hal/intrin.hpp>
 
-#include "background_kernel.hpp"
+#include "analysis/background_kernel.hpp"
 
 namespace app::model_kernel {
 namespace {

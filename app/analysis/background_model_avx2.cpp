@@ -24,7 +24,7 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
-#include "background_lanes.hpp"
+#include "analysis/background_lanes.hpp"
 
 static_assert(app::model_kernel::kLanes == 8, "AVX2 lanes hold eight floats");
 

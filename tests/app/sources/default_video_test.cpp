@@ -1,7 +1,7 @@
 // Where the program finds its default video: beside an installed program, else in the
 // build tree.
 
-#include "default_video.hpp"
+#include "sources/default_video.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
