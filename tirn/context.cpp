@@ -1,8 +1,6 @@
-// Contexts, windows and input: the mouse state of each watched window, the end of a frame,
-// and the kit's fatal-error routine.
+// Contexts and frames: the context of each window, setting the kit up and watching windows,
+// the end of a frame, and the keys.
 
-#include <cstdlib>
-#include <iostream>
 #include <opencv2/highgui.hpp>
 #include <tirn/internal.hpp>
 
@@ -34,84 +32,13 @@ tirn_context_t* getContext(const cv::String& windowName) {
     error(5, "Unable to read context. Did you forget to call tirn::init()?");
 }
 
-bool isMouseButton(tirn_mouse_btn_t& button, int query) {
-    switch (query) {
-        case MOUSE_PRESSED:
-            return button.downThisFrame;
-        case MOUSE_CLICKED:
-        case MOUSE_RELEASED:
-            return button.upThisFrame;
-        case MOUSE_HELD:
-            return button.held;
-        default:
-            return false;
-    }
-}
-
-void resetMouseButton(tirn_mouse_btn_t& button) {
-    button.upThisFrame = false;
-    button.downThisFrame = false;
-    button.held = false;
-}
-
-bool ownsPress(const tirn_context_t& context, const cv::Rect& area) {
-    return !context.pressOwnership || inArea(area, context.mouseState.combined.pressedAt);
-}
-
-int iarea(int x, int y, int w, int h) {
-    const tirn_context_t& context = *getContext();
-    const tirn_mouse_t& mouse = context.mouseState;
-    const cv::Rect area(x, y, w, h);
-    const bool owned = ownsPress(context, area);
-    // A release wins over a held button, whichever button it was. It is judged where it
-    // happened: the cursor may have moved on before the frame.
-    if (mouse.combined.upThisFrame && owned && inArea(area, mouse.combined.releasedAt)) {
-        return MOUSE_CLICKED;
-    }
-    if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
-    if (mouse.combined.held && owned) return MOUSE_PRESSED;
-    return MOUSE_HOVERING;
-}
-
-FatalHandler gFatalHandler = nullptr;
-
 int keyCharacter(int key) {
     return key >= 0 && key <= 0xFF ? key : -1;
-}
-
-void error(int code, std::string message) {
-    if (gFatalHandler != nullptr) {
-        resetBlocks();  // before the handler, which may throw past every open block
-        gFatalHandler(code, message);
-    }
-    std::cout << "[TIRN] Fatal error (code " << code << "): " << message << "\n" << std::flush;
-    cv::waitKey(100000);  // keeps an open window on screen for a while
-    std::exit(-1);
 }
 
 }  // namespace internal
 
 using namespace internal;
-
-FatalHandler setFatalHandler(FatalHandler handler) {
-    const FatalHandler previous = gFatalHandler;
-    gFatalHandler = handler;
-    return previous;
-}
-
-// Fatal (code 10) when no window can be opened: the window library would end the process at
-// its first call. A display found once stays (the check keeps its connection open).
-static void requireDisplay() {
-    static bool found = false;
-    if (found) return;
-    std::string why;
-    if (!displayAvailable(why)) {
-        error(10, "No window can be opened: " + why +
-                      ". Run the program on a display, or on a virtual one (xvfb-run -a "
-                      "PROGRAM), or ask tirn::displayAvailable() before init() or watch().");
-    }
-    found = true;
-}
 
 void init(const cv::String& windowName, int delayWaitKey, bool createNamedWindow) {
     requireDisplay();  // before anything changes
@@ -140,10 +67,6 @@ void watch(const cv::String& windowName, bool createNamedWindow) {
     stored.window = windowName;
     stored.pressOwnership = pressOwnership;
     cv::setMouseCallback(windowName, handleMouse, &stored);
-}
-
-void setPressOwnership(bool enabled, const cv::String& windowName) {
-    getContext(windowName)->pressOwnership = enabled;
 }
 
 void context(const cv::String& windowName) {
@@ -184,87 +107,6 @@ int lastKeyPressed() {
 
 void setKeyPressed(int key) {
     gLastKeyPressed = key;
-}
-
-cv::Point mouse(const cv::String& windowName) {
-    return getContext(windowName)->mouseState.cursor;
-}
-
-bool mouse(const cv::String& windowName, int queryType) {
-    return isMouseButton(getContext(windowName)->mouseState.combined, queryType);
-}
-
-bool mouse(int queryType) {
-    return mouse("", queryType);
-}
-
-bool mouse(const cv::String& windowName, int button, int queryType) {
-    if (static_cast<unsigned int>(button) > RIGHT_BUTTON) {
-        error(6,
-              "Invalid mouse button. Are you using one of the available: "
-              "tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?");
-    }
-    return isMouseButton(getContext(windowName)->mouseState.byButton[button], queryType);
-}
-
-bool mouse(int button, int queryType) {
-    return mouse("", button, queryType);
-}
-
-cv::Point mousePressedAt(const cv::String& windowName) {
-    return getContext(windowName)->mouseState.combined.pressedAt;
-}
-
-cv::Point mouseReleasedAt(const cv::String& windowName) {
-    return getContext(windowName)->mouseState.combined.releasedAt;
-}
-
-int iarea(int x, int y, int width, int height) {
-    return internal::iarea(x, y, width, height);
-}
-
-static void press(tirn_mouse_t& mouse, int button, cv::Point at) {
-    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
-        record->downThisFrame = true;
-        record->held = true;
-        record->pressedAt = at;
-    }
-}
-
-static void release(tirn_mouse_t& mouse, int button, cv::Point at) {
-    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
-        record->upThisFrame = true;
-        record->held = false;
-        record->releasedAt = at;
-    }
-}
-
-void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
-    tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
-    const cv::Point at(x, y);
-    switch (event) {
-        case cv::EVENT_LBUTTONDOWN:
-            press(mouse, LEFT_BUTTON, at);
-            break;
-        case cv::EVENT_RBUTTONDOWN:
-            press(mouse, RIGHT_BUTTON, at);
-            break;
-        case cv::EVENT_MBUTTONDOWN:
-            press(mouse, MIDDLE_BUTTON, at);
-            break;
-        case cv::EVENT_LBUTTONUP:
-            release(mouse, LEFT_BUTTON, at);
-            break;
-        case cv::EVENT_RBUTTONUP:
-            release(mouse, RIGHT_BUTTON, at);
-            break;
-        case cv::EVENT_MBUTTONUP:
-            release(mouse, MIDDLE_BUTTON, at);
-            break;
-        default:
-            break;  // moves, double clicks and the wheel change no flag
-    }
-    mouse.cursor = at;
 }
 
 }  // namespace tirn

@@ -5,11 +5,10 @@
 #ifndef TIRN_INTERNAL_HPP
 #define TIRN_INTERNAL_HPP
 
-#include <tirn/tirn.hpp>
-
 #include <cstdarg>
 #include <map>
 #include <string>
+#include <tirn/tirn.hpp>
 #include <vector>
 
 namespace tirn {
@@ -61,6 +60,10 @@ extern FatalHandler gFatalHandler;
 /// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format,
 /// 10 no display for a window.
 [[noreturn]] void error(int code, std::string message);
+
+/// Fatal (code 10) when no window can be opened: the window library would end the process at
+/// its first call. A display found once stays (the check keeps its connection open).
+void requireDisplay();
 
 //-----------------------------------------------------------------------------
 // Geometry in int without overflow: positions and sizes can be anything a caller or the

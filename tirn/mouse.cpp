@@ -1,0 +1,138 @@
+// The mouse: the kit's handler that fills a window's mouse state, the queries that read it,
+// and the hit test every component makes.
+
+#include <opencv2/highgui.hpp>
+#include <tirn/internal.hpp>
+
+namespace tirn {
+namespace internal {
+
+bool isMouseButton(tirn_mouse_btn_t& button, int query) {
+    switch (query) {
+        case MOUSE_PRESSED:
+            return button.downThisFrame;
+        case MOUSE_CLICKED:
+        case MOUSE_RELEASED:
+            return button.upThisFrame;
+        case MOUSE_HELD:
+            return button.held;
+        default:
+            return false;
+    }
+}
+
+void resetMouseButton(tirn_mouse_btn_t& button) {
+    button.upThisFrame = false;
+    button.downThisFrame = false;
+    button.held = false;
+}
+
+bool ownsPress(const tirn_context_t& context, const cv::Rect& area) {
+    return !context.pressOwnership || inArea(area, context.mouseState.combined.pressedAt);
+}
+
+int iarea(int x, int y, int w, int h) {
+    const tirn_context_t& context = *getContext();
+    const tirn_mouse_t& mouse = context.mouseState;
+    const cv::Rect area(x, y, w, h);
+    const bool owned = ownsPress(context, area);
+    // A release wins over a held button, whichever button it was. It is judged where it
+    // happened: the cursor may have moved on before the frame.
+    if (mouse.combined.upThisFrame && owned && inArea(area, mouse.combined.releasedAt)) {
+        return MOUSE_CLICKED;
+    }
+    if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
+    if (mouse.combined.held && owned) return MOUSE_PRESSED;
+    return MOUSE_HOVERING;
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+void setPressOwnership(bool enabled, const cv::String& windowName) {
+    getContext(windowName)->pressOwnership = enabled;
+}
+
+cv::Point mouse(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.cursor;
+}
+
+bool mouse(const cv::String& windowName, int queryType) {
+    return isMouseButton(getContext(windowName)->mouseState.combined, queryType);
+}
+
+bool mouse(int queryType) {
+    return mouse("", queryType);
+}
+
+bool mouse(const cv::String& windowName, int button, int queryType) {
+    if (static_cast<unsigned int>(button) > RIGHT_BUTTON) {
+        error(6,
+              "Invalid mouse button. Are you using one of the available: "
+              "tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?");
+    }
+    return isMouseButton(getContext(windowName)->mouseState.byButton[button], queryType);
+}
+
+bool mouse(int button, int queryType) {
+    return mouse("", button, queryType);
+}
+
+cv::Point mousePressedAt(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.combined.pressedAt;
+}
+
+cv::Point mouseReleasedAt(const cv::String& windowName) {
+    return getContext(windowName)->mouseState.combined.releasedAt;
+}
+
+int iarea(int x, int y, int width, int height) {
+    return internal::iarea(x, y, width, height);
+}
+
+static void press(tirn_mouse_t& mouse, int button, cv::Point at) {
+    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
+        record->downThisFrame = true;
+        record->held = true;
+        record->pressedAt = at;
+    }
+}
+
+static void release(tirn_mouse_t& mouse, int button, cv::Point at) {
+    for (tirn_mouse_btn_t* record : {&mouse.byButton[button], &mouse.combined}) {
+        record->upThisFrame = true;
+        record->held = false;
+        record->releasedAt = at;
+    }
+}
+
+void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
+    tirn_mouse_t& mouse = static_cast<tirn_context_t*>(param)->mouseState;
+    const cv::Point at(x, y);
+    switch (event) {
+        case cv::EVENT_LBUTTONDOWN:
+            press(mouse, LEFT_BUTTON, at);
+            break;
+        case cv::EVENT_RBUTTONDOWN:
+            press(mouse, RIGHT_BUTTON, at);
+            break;
+        case cv::EVENT_MBUTTONDOWN:
+            press(mouse, MIDDLE_BUTTON, at);
+            break;
+        case cv::EVENT_LBUTTONUP:
+            release(mouse, LEFT_BUTTON, at);
+            break;
+        case cv::EVENT_RBUTTONUP:
+            release(mouse, RIGHT_BUTTON, at);
+            break;
+        case cv::EVENT_MBUTTONUP:
+            release(mouse, MIDDLE_BUTTON, at);
+            break;
+        default:
+            break;  // moves, double clicks and the wheel change no flag
+    }
+    mouse.cursor = at;
+}
+
+}  // namespace tirn
