@@ -56,25 +56,40 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey,
     for (size_t i = 0; i < numWindows; i++) watch(windowNames[i], createNamedWindow);
 }
 
-void watch(const cv::String& windowName, bool createNamedWindow) {
-    requireDisplay();
-    if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
-    // Overwritten in place: the window system keeps the context's address as user data.
-    // The window's options stay.
+// The window's context made fresh. Overwritten in place: the window system keeps the
+// context's address as user data. The window's options stay.
+static tirn_context_t& freshContext(const cv::String& windowName) {
     tirn_context_t& stored = gContexts[windowName];
     const bool pressOwnership = stored.pressOwnership;
     stored = tirn_context_t();
     stored.window = windowName;
     stored.pressOwnership = pressOwnership;
-    cv::setMouseCallback(windowName, handleMouse, &stored);
+    return stored;
+}
+
+void initHeadless(const cv::String& windowName, int delayWaitKey) {
+    internal::init(windowName, delayWaitKey);
+    freshContext(windowName);
+}
+
+void watch(const cv::String& windowName, bool createNamedWindow) {
+    requireDisplay();
+    if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
+    cv::setMouseCallback(windowName, handleMouse, &freshContext(windowName));
 }
 
 void context(const cv::String& windowName) {
     gCurrentContext = windowName;
 }
 
+cv::String currentContext() {
+    return gCurrentContext;
+}
+
 void update(const cv::String& windowName) {
-    tirn_mouse_t& mouse = getContext(windowName)->mouseState;
+    tirn_context_t& ended = *getContext(windowName);
+    ended.cover = cv::Rect();
+    tirn_mouse_t& mouse = ended.mouseState;
     for (tirn_mouse_btn_t& button : mouse.byButton) {
         button.upThisFrame = false;
         button.downThisFrame = false;

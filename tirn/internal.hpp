@@ -32,7 +32,15 @@ void init(const cv::String& windowName, int delayWaitKey);
 tirn_context_t* getContext(const cv::String& windowName = "");
 
 /// The query table applied to one button record.
-bool isMouseButton(tirn_mouse_btn_t& button, int query);
+bool isMouseButton(const tirn_mouse_btn_t& button, int query);
+
+/// `record` as the components and queries see it under the context's cover (see
+/// tirn::cover()): a press begun on the cover is neither pressed nor held, a release on it
+/// not released. Positions stay true.
+tirn_mouse_btn_t seenButton(const tirn_context_t& context, const tirn_mouse_btn_t& record);
+
+/// Whether the context's cursor lies on its cover: then no component is hovered or pressed.
+bool cursorCovered(const tirn_context_t& context);
 
 /// Clears all three flags of the record.
 void resetMouseButton(tirn_mouse_btn_t& button);

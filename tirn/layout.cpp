@@ -158,6 +158,14 @@ void resetBlocks() {
     gScreen.target.release();
 }
 
+int openBlocks() {
+    return gStackCount + 1;
+}
+
+int innermostBlock() {
+    return blockStackEmpty() ? -1 : gStack[gStackCount].kind;
+}
+
 void endRow() {
     end(BLOCK_ROW);
 }

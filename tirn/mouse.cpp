@@ -1,5 +1,6 @@
 // The mouse: the kit's handler that fills a window's mouse state, the queries that read it,
-// and the hit test every component makes.
+// the hit test every component makes, and the cover that hands part of the window to what
+// is drawn above it.
 
 #include <opencv2/highgui.hpp>
 #include <tirn/internal.hpp>
@@ -7,7 +8,7 @@
 namespace tirn {
 namespace internal {
 
-bool isMouseButton(tirn_mouse_btn_t& button, int query) {
+bool isMouseButton(const tirn_mouse_btn_t& button, int query) {
     switch (query) {
         case MOUSE_PRESSED:
             return button.downThisFrame;
@@ -27,22 +28,35 @@ void resetMouseButton(tirn_mouse_btn_t& button) {
     button.held = false;
 }
 
+tirn_mouse_btn_t seenButton(const tirn_context_t& context, const tirn_mouse_btn_t& record) {
+    // A press and a release each belong to where they happened: on the cover, to what covers
+    // it. A press begun elsewhere stays held wherever the cursor goes.
+    tirn_mouse_btn_t seen = record;
+    if (inArea(context.cover, record.pressedAt)) seen.downThisFrame = seen.held = false;
+    if (inArea(context.cover, record.releasedAt)) seen.upThisFrame = false;
+    return seen;
+}
+
+bool cursorCovered(const tirn_context_t& context) {
+    return inArea(context.cover, context.mouseState.cursor);
+}
+
 bool ownsPress(const tirn_context_t& context, const cv::Rect& area) {
     return !context.pressOwnership || inArea(area, context.mouseState.combined.pressedAt);
 }
 
 int iarea(int x, int y, int w, int h) {
     const tirn_context_t& context = *getContext();
-    const tirn_mouse_t& mouse = context.mouseState;
+    // The cursor on the cover is the upper panel's: nothing below it is hovered or pressed.
+    if (cursorCovered(context)) return MOUSE_OUTSIDE;
+    const tirn_mouse_btn_t any = seenButton(context, context.mouseState.combined);
     const cv::Rect area(x, y, w, h);
     const bool owned = ownsPress(context, area);
     // A release wins over a held button, whichever button it was. It is judged where it
     // happened: the cursor may have moved on before the frame.
-    if (mouse.combined.upThisFrame && owned && inArea(area, mouse.combined.releasedAt)) {
-        return MOUSE_CLICKED;
-    }
-    if (!inArea(area, mouse.cursor)) return MOUSE_OUTSIDE;
-    if (mouse.combined.held && owned) return MOUSE_PRESSED;
+    if (any.upThisFrame && owned && inArea(area, any.releasedAt)) return MOUSE_CLICKED;
+    if (!inArea(area, context.mouseState.cursor)) return MOUSE_OUTSIDE;
+    if (any.held && owned) return MOUSE_PRESSED;
     return MOUSE_HOVERING;
 }
 
@@ -59,7 +73,8 @@ cv::Point mouse(const cv::String& windowName) {
 }
 
 bool mouse(const cv::String& windowName, int queryType) {
-    return isMouseButton(getContext(windowName)->mouseState.combined, queryType);
+    const tirn_context_t& context = *getContext(windowName);
+    return isMouseButton(seenButton(context, context.mouseState.combined), queryType);
 }
 
 bool mouse(int queryType) {
@@ -72,7 +87,8 @@ bool mouse(const cv::String& windowName, int button, int queryType) {
               "Invalid mouse button. Are you using one of the available: "
               "tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?");
     }
-    return isMouseButton(getContext(windowName)->mouseState.byButton[button], queryType);
+    const tirn_context_t& context = *getContext(windowName);
+    return isMouseButton(seenButton(context, context.mouseState.byButton[button]), queryType);
 }
 
 bool mouse(int button, int queryType) {
@@ -89,6 +105,14 @@ cv::Point mouseReleasedAt(const cv::String& windowName) {
 
 int iarea(int x, int y, int width, int height) {
     return internal::iarea(x, y, width, height);
+}
+
+void cover(const cv::Rect& area, const cv::String& windowName) {
+    getContext(windowName)->cover = area;
+}
+
+void uncover(const cv::String& windowName) {
+    getContext(windowName)->cover = cv::Rect();
 }
 
 static void press(tirn_mouse_t& mouse, int button, cv::Point at) {
@@ -133,6 +157,18 @@ void handleMouse(int event, int x, int y, int /*flags*/, void* param) {
             break;  // moves, double clicks and the wheel change no flag
     }
     mouse.cursor = at;
+}
+
+void feedMouse(int event, int x, int y, int flags, const cv::String& windowName) {
+    handleMouse(event, x, y, flags, getContext(windowName));
+}
+
+tirn_mouse_t mouseState(const cv::String& windowName) {
+    return getContext(windowName)->mouseState;
+}
+
+void setMouseState(const tirn_mouse_t& state, const cv::String& windowName) {
+    getContext(windowName)->mouseState = state;
 }
 
 }  // namespace tirn

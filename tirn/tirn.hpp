@@ -106,6 +106,7 @@ struct tirn_context_t {
     cv::String window;  ///< set by watch(); empty for a context a lookup created
     tirn_mouse_t mouseState;
     bool pressOwnership = false;  ///< see setPressOwnership(); watch() keeps it
+    cv::Rect cover;               ///< see cover(); empty when nothing covers the window
 };
 
 /// A row or column of the layout, or the screen block of explicitly placed components.
@@ -205,9 +206,20 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey = 
 /// (code 10) where no window can be opened.
 void watch(const cv::String& windowName, bool createNamedWindow = true);
 
+/// Sets the kit up for `windowName` as init() does, without a window or a display: makes it
+/// the default and current window, sets the key delay and resets lastKeyPressed() to -1; the
+/// window gets a fresh context (no button down, cursor (0, 0)) that only feedMouse() feeds.
+/// Its press ownership stays, as with watch(). For tests, benchmarks and bindings.
+void initHeadless(const cv::String& windowName, int delayWaitKey = -1);
+
 /// Makes `windowName` the window that calls without a window name refer to. Needs no window:
 /// a program that only draws can name a context this way instead of calling init().
 void context(const cv::String& windowName);
+
+/// The window context(), init() or initHeadless() last made current; empty before any (calls
+/// without a name then go to the default window). A caller that lends the kit to another
+/// window for a while hands it back with context(currentContext()) saved before.
+cv::String currentContext();
 
 /// @brief Ends the frame of a window (the current one for an empty name).
 /// Forgets the presses and releases of the frame (held buttons and the cursor stay), clears
@@ -339,6 +351,52 @@ void setPressOwnership(bool enabled, const cv::String& windowName = "");
 /// tirn_context_t to update. Presses and releases set the flags, every event the cursor.
 void handleMouse(int event, int x, int y, int flags, void* param);
 
+/// Feeds one mouse event (cv::EVENT_*) at (x, y) to the window's context (the current one
+/// for an empty name), as the kit's mouse handler does for a watched window. Fatal: code 5
+/// with an empty name before any window is named.
+void feedMouse(int event, int x, int y, int flags = 0, const cv::String& windowName = "");
+
+/// A copy of the window's whole mouse state (the current window's for an empty name).
+tirn_mouse_t mouseState(const cv::String& windowName = "");
+
+/// Replaces the window's mouse state: with a state saved by mouseState(), undoes the events
+/// fed since, for a program that tries a pass and takes it back (a test's "what if").
+void setMouseState(const tirn_mouse_t& state, const cv::String& windowName = "");
+
+// Covers: a panel drawn above another one owns the mouse over its area.
+//
+// The lower panel is drawn between cover(area) and uncover(), the upper one after. The events
+// that happen on the area are the upper panel's. The table shows what components and mouse
+// queries see, drawn under the cover and after uncover():
+//
+//   frame  mouse before the frame             under the cover               after uncover()
+//   1      press on the cover                 not pressed, not held; idle   pressed, held
+//   2      released on the cover              not released; no click        released, clicks
+//   1      press on trackbar T below          T follows                     held
+//   2      held, moved onto the cover         held; T stands, none hovered  held
+//   3      held, moved off it onto T          T follows again               held
+//   1      press on a button B below          B pressed                     pressed, held
+//   2      released on the cover              not released; B idle          released, clicks
+//   1      cursor resting on the cover        every component idle          hovers as usual
+//
+// A press begun on the cover stays the upper panel's while held, wherever the cursor goes;
+// its release off the cover is seen below (as a release after a press elsewhere always is,
+// unless press ownership is on). mouse(), mousePressedAt() and mouseReleasedAt() answer the
+// true positions under a cover too.
+
+/// @brief Covers `area` (picture pixels) of the window for the components and mouse queries
+/// of this frame until uncover() or update(), for a panel drawn above it later in the frame.
+/// While covered: mouse(MOUSE_PRESSED) and mouse(MOUSE_HELD) are false (per button and for
+/// all) for a press that began in the area, MOUSE_RELEASED and MOUSE_CLICKED for a release in
+/// it; with the cursor in the area, iarea() answers MOUSE_OUTSIDE for every area, so no
+/// component is hovered, pressed or dragged. One area per window: a second cover() replaces
+/// the first; an empty area covers nothing. Fatal: code 5 with an empty name before any
+/// window is named.
+void cover(const cv::Rect& area, const cv::String& windowName = "");
+
+/// Ends cover() for the window: the components drawn from now on see the whole mouse.
+void uncover(const cv::String& windowName = "");
+
 //-----------------------------------------------------------------------------
 // Layout
 // - Rows flow left to right, columns top to bottom; they nest, at most 100 open at once
@@ -375,6 +433,12 @@ void endColumn();
 /// Leaves `value` pixels of empty space in the current block: reports (value, value), as a
 /// square component would. Fatal without an open block (code 3).
 void space(int value);
+
+/// How many rows and columns are open now (0 when none).
+int openBlocks();
+
+/// The kind of the innermost open block (BLOCK_ROW or BLOCK_COLUMN); -1 when none is open.
+int innermostBlock();
 
 //-----------------------------------------------------------------------------
 // Windows, rectangles, images and colours

@@ -67,21 +67,24 @@ std::string checkedTrackbarFormat(const char* format) {
 bool trackbar(tirn_block_t& block, int x, int y, int width, long double* value,
               const TrackbarParams& params) {
     const tirn_context_t& context = *getContext();
-    const tirn_mouse_t& mouse = context.mouseState;
+    const cv::Point cursor = context.mouseState.cursor;
+    const tirn_mouse_btn_t any = seenButton(context, context.mouseState.combined);
     const cv::Rect rect(x, y, width, TRACKBAR_HEIGHT);
     const long double entry = *value;
-    const bool inside = inArea(rect, mouse.cursor);
+    // The cursor on the cover is the upper panel's.
+    const bool covered = cursorCovered(context);
+    const bool inside = !covered && inArea(rect, cursor);
 
     // The column the value is taken from: the cursor's while held over the bar, else that of
     // a release over it in this frame (the button was held there last).
     bool acts = false;
     int fromX = 0;
-    if (mouse.combined.held) {
+    if (any.held) {
         acts = inside;
-        fromX = mouse.cursor.x;
-    } else if (mouse.combined.upThisFrame) {
-        acts = inArea(rect, mouse.combined.releasedAt);
-        fromX = mouse.combined.releasedAt.x;
+        fromX = cursor.x;
+    } else if (any.upThisFrame) {
+        acts = !covered && inArea(rect, any.releasedAt);
+        fromX = any.releasedAt.x;
     }
 
     // A trackbar 28 pixels wide or less has no range to drag over.

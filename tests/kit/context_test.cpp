@@ -319,3 +319,51 @@ TEST_F(KitTest, ContextsKeepTheirAddressWhileOthersAreAdded) {
     for (int i = 0; i < 1000; i++) internal::getContext("window " + std::to_string(i));
     EXPECT_EQ(internal::getContext("a"), first);
 }
+
+TEST_F(KitTest, InitHeadlessSetsTheKitUpAsInitDoesAndGivesTheWindowAFreshContext) {
+    tirn_context_t* other = internal::getContext("other");
+    setPressOwnership(true, "other");
+    feedMouse(cv::EVENT_LBUTTONDOWN, 3, 4, 0, "other");
+    cover(cv::Rect(0, 0, 10, 10), "other");
+    setKeyPressed(65);
+    tirn::context("elsewhere");
+
+    initHeadless("other", 7);
+    EXPECT_EQ(internal::gDefaultContext, "other");
+    EXPECT_EQ(currentContext(), "other");
+    EXPECT_EQ(internal::gDelayWaitKey, 7);
+    EXPECT_EQ(lastKeyPressed(), -1);
+    EXPECT_EQ(internal::getContext("other"), other) << "made fresh in place";
+    EXPECT_FALSE(mouse(MOUSE_HELD));
+    EXPECT_EQ(mouse(), cv::Point(0, 0));
+    EXPECT_TRUE(other->cover.empty());
+    EXPECT_TRUE(other->pressOwnership) << "the window's option stays";
+
+    // Fed by name, or the current window's without one; no other window sees it.
+    feedMouse(cv::EVENT_RBUTTONDOWN, 5, 6);
+    EXPECT_TRUE(mouse("other", RIGHT_BUTTON, MOUSE_PRESSED));
+    EXPECT_FALSE(mouse(WINDOW, MOUSE_PRESSED));
+    feedMouse(cv::EVENT_MOUSEMOVE, 8, 9, 0, WINDOW);
+    EXPECT_EQ(mouse(WINDOW), cv::Point(8, 9));
+    EXPECT_EQ(mouse(), cv::Point(5, 6));
+    tirn::context("");
+    EXPECT_EQ(currentContext(), "");
+}
+
+TEST_F(KitTest, AMouseStateSetBackUndoesTheEventsFedSince) {
+    press(10, 20, cv::EVENT_MBUTTONDOWN);
+    endFrame();
+    const tirn_mouse_t saved = tirn::mouseState();
+    release(50, 60, cv::EVENT_MBUTTONUP);
+    move(70, 80);
+    endFrame();
+    EXPECT_FALSE(mouse(MIDDLE_BUTTON, MOUSE_HELD));
+
+    setMouseState(saved);
+    EXPECT_TRUE(mouse(MIDDLE_BUTTON, MOUSE_HELD));
+    EXPECT_TRUE(mouse(MOUSE_HELD));
+    EXPECT_FALSE(mouse(MOUSE_PRESSED)) << "the press belongs to the frame it was saved after";
+    EXPECT_EQ(mouse(), cv::Point(10, 20));
+    EXPECT_EQ(mouseReleasedAt(), cv::Point(0, 0));
+    EXPECT_EQ(tirn::mouseState(WINDOW).byButton[MIDDLE_BUTTON].pressedAt, cv::Point(10, 20));
+}

@@ -136,3 +136,24 @@ TEST_F(KitTest, BlocksLetTheirImagesGoWhenTheyCloseAndTheScreenBlockAtUpdate) {
     EXPECT_EQ(canvas.u->refcount, 1) << "a closed block kept the image";
     endFrame();
 }
+
+TEST_F(KitTest, OpenBlocksAndTheInnermostKindFollowTheStack) {
+    const auto stack = [] { return std::make_pair(openBlocks(), innermostBlock()); };
+    using Stack = std::pair<int, int>;
+    EXPECT_EQ(stack(), Stack(0, -1));
+    beginColumn(image, 0, 0);
+    EXPECT_EQ(stack(), Stack(1, BLOCK_COLUMN));
+    beginRow();
+    EXPECT_EQ(stack(), Stack(2, BLOCK_ROW));
+    endRow();
+    EXPECT_EQ(stack(), Stack(1, BLOCK_COLUMN));
+    endColumn();
+    EXPECT_EQ(stack(), Stack(0, -1));
+
+    // A misuse closes every block before the handler runs.
+    setFatalHandler(throwKitError);
+    beginColumn(image, 0, 0);
+    beginRow();
+    EXPECT_THROW(endColumn(), KitError);
+    EXPECT_EQ(stack(), Stack(0, -1));
+}
