@@ -1,4 +1,5 @@
-// numpy arrays as cv::Mat headers over the same memory, and the arrays that open blocks hold.
+// numpy arrays as cv::Mat headers over the same memory, and the arrays the kit's open blocks
+// hold.
 
 #include <string>
 #include <vector>
@@ -9,11 +10,8 @@ namespace binding {
 
 namespace {
 
-struct KeptBlock {
-    int kind;
-    py::object array;
-};
-std::vector<KeptBlock> gBlocks;  // one per open block, innermost last
+// The arrays of the kit's open blocks, outermost first: the kit's stack says how many.
+std::vector<py::object> gBlockImages;
 
 std::string shapeText(const py::array& array) {
     std::string text = "(";
@@ -77,24 +75,16 @@ cv::Mat sourceImage(const py::array& array, const char* name) {
     return header(array, name, false);
 }
 
-void keepBlock(int kind, py::object array) {
-    gBlocks.push_back({kind, std::move(array)});
+void keepBlockImage(py::object array) {
+    const int open = tirn::openBlocks();
+    if (open == 0) return;
+    gBlockImages.resize(static_cast<size_t>(open));
+    gBlockImages.back() = std::move(array);
 }
 
-int innermostKind() {
-    return gBlocks.empty() ? -1 : gBlocks.back().kind;
-}
-
-void dropBlock() {
-    if (!gBlocks.empty()) gBlocks.pop_back();
-}
-
-void dropAllBlocks() {
-    gBlocks.clear();
-}
-
-size_t keptBlocks() {
-    return gBlocks.size();
+void dropClosedBlocks() {
+    const size_t open = static_cast<size_t>(tirn::openBlocks());
+    if (gBlockImages.size() > open) gBlockImages.resize(open);
 }
 
 }  // namespace binding

@@ -1,5 +1,6 @@
 // What the units of the Python module share: numpy images as cv::Mat headers over the same
-// memory, the arrays kept alive for open blocks, and the registration of each group of calls.
+// memory, the arrays kept alive for the kit's open blocks, and the registration of each group
+// of calls.
 
 #ifndef TIRN_PYTHON_BINDING_HPP
 #define TIRN_PYTHON_BINDING_HPP
@@ -25,22 +26,12 @@ cv::Mat drawTarget(const py::array& array, const char* name);
 /// The same for an image the kit only reads: a read-only array will do.
 cv::Mat sourceImage(const py::array& array, const char* name);
 
-/// Records that a row or column (`kind`, BLOCK_ROW or BLOCK_COLUMN) was opened, holding a
-/// header over `array` (None for a block opened at the pen): the array lives at least until
-/// the block is closed.
-void keepBlock(int kind, py::object array);
+/// Keeps `array` (None for a block opened at the pen) alive as the image of the innermost
+/// block, which the kit has just opened with a header over it: until the block closes.
+void keepBlockImage(py::object array);
 
-/// Kind of the innermost open block; -1 when none is open.
-int innermostKind();
-
-/// Forgets the array of the innermost block, once the kit closed it.
-void dropBlock();
-
-/// Forgets every block's array, once the kit closed them all.
-void dropAllBlocks();
-
-/// Open blocks as the binding saw them open.
-size_t keptBlocks();
+/// Lets go of the arrays of the blocks the kit has closed: as many stay as tirn::openBlocks().
+void dropClosedBlocks();
 
 void bindFrames(py::module_& module);
 void bindLayout(py::module_& module);

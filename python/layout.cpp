@@ -1,6 +1,6 @@
 // Rows and columns: the begin and end calls, and the `with` form that closes its block even
 // when the body raises. An open block's image header points into a numpy array, which is
-// kept alive until the block is closed.
+// kept alive until the kit closes the block. The kit's stack is the only count of blocks.
 
 #include <functional>
 
@@ -17,7 +17,7 @@ void begin(int kind, const py::array& where, int x, int y, int width, int height
     } else {
         tirn::beginColumn(target, x, y, width, height, padding);
     }
-    keepBlock(kind, where);
+    keepBlockImage(where);
 }
 
 void beginAtPen(int kind, int width, int height, int padding) {
@@ -26,7 +26,7 @@ void beginAtPen(int kind, int width, int height, int padding) {
     } else {
         tirn::beginColumn(width, height, padding);
     }
-    keepBlock(kind, py::none());
+    keepBlockImage(py::none());
 }
 
 void end(int kind) {
@@ -35,7 +35,7 @@ void end(int kind) {
     } else {
         tirn::endColumn();
     }
-    dropBlock();
+    dropClosedBlocks();
 }
 
 /// A row or column for a `with` statement: opened on entry, closed on exit.
@@ -57,7 +57,7 @@ class Block {
             begin(kind_, py::reinterpret_borrow<py::array>(where_), x_, y_, width_, height_,
                   padding_);
         }
-        depth_ = keptBlocks();
+        depth_ = tirn::openBlocks();
         return *this;
     }
 
@@ -69,14 +69,14 @@ class Block {
             end(kind_);
             return;
         }
-        while (depth_ > 0 && keptBlocks() >= depth_) end(innermostKind());
+        while (depth_ > 0 && tirn::openBlocks() >= depth_) end(tirn::innermostBlock());
     }
 
   private:
     int kind_;
     py::object where_;  // the image, or None at the pen
     int x_, y_, width_, height_, padding_;
-    size_t depth_ = 0;  // open blocks once this one is open
+    int depth_ = 0;  // the kit's open blocks once this one is open
 };
 
 void bindBlock(py::module_& m, int kind, const char* beginName, const char* endName,
@@ -155,10 +155,14 @@ void bindLayout(py::module_& m) {
         "resetBlocks",
         [] {
             tirn::resetBlocks();
-            dropAllBlocks();
+            dropClosedBlocks();
         },
         "Closes every open row and column without drawing: after an exception inside a block "
         "(the `with` form does it by itself).");
+    m.def("openBlocks", &tirn::openBlocks, "How many rows and columns are open now (0 when none).");
+    m.def("innermostBlock", &tirn::innermostBlock,
+          "The kind of the innermost open block (BLOCK_ROW or BLOCK_COLUMN); -1 when none is "
+          "open.");
     m.attr("BLOCK_ROW") = tirn::BLOCK_ROW;
     m.attr("BLOCK_COLUMN") = tirn::BLOCK_COLUMN;
 }

@@ -5,7 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <string>
-#include <tirn/internal.hpp>
+#include <tuple>
 #include <vector>
 
 #include "binding.hpp"
@@ -28,7 +28,7 @@ PyObject* gErrorType = nullptr;
 void raiseKitError(int code, const std::string& message) {
     {
         py::gil_scoped_acquire gil;  // update() runs without the GIL
-        dropAllBlocks();
+        dropClosedBlocks();
     }
     throw KitError{code, message};
 }
@@ -73,11 +73,12 @@ void bindFrames(py::module_& m) {
         }
     });
     tirn::setFatalHandler(raiseKitError);
-    // At exit the kit's own handler again, since nothing is left to raise into; and the kept
-    // arrays go while the interpreter still runs.
+    // At exit the kit's own handler again, since nothing is left to raise into; and the kit
+    // lets go of its blocks, so that their arrays go while the interpreter still runs.
     py::module_::import("atexit").attr("register")(py::cpp_function([] {
         tirn::setFatalHandler(nullptr);
-        dropAllBlocks();
+        tirn::resetBlocks();
+        dropClosedBlocks();
     }));
 
     m.def("init", py::overload_cast<const cv::String&, int, bool>(&tirn::init),
@@ -101,9 +102,18 @@ it so). createNamedWindow: create the window first (else it must exist already).
           "Gives the window a fresh mouse context and attaches the kit's mouse handler to it; "
           "creates the window first when createNamedWindow. The default and current window "
           "stay.");
+    m.def("initHeadless", &tirn::initHeadless, py::arg("windowName"), py::arg("delayWaitKey") = -1,
+          R"(Sets the kit up for the window as init() does, without a window or a display.
+
+Makes it the default and current window, sets the key delay and resets lastKeyPressed() to
+-1; the window gets a fresh context (no button down, cursor (0, 0)) that only feedMouse()
+feeds. Its press ownership stays. For tests and programs that only draw.)");
     m.def("context", &tirn::context, py::arg("windowName"),
           "Makes the window the one that calls without a window name refer to. Needs no "
           "window: a program that only draws names a context this way instead of init().");
+    m.def("currentContext", &tirn::currentContext,
+          "The window context(), init() or initHeadless() last made current; empty before "
+          "any (calls without a name then go to the default window).");
     m.def("update", &tirn::update, py::arg("windowName") = "",
           py::call_guard<py::gil_scoped_release>(),
           R"(Ends the frame of a window (the current one for an empty name).
@@ -177,16 +187,31 @@ Off (the default): a held button works whatever control the cursor is over, and 
 clicks whatever control it happens over. On: a press belongs to the control under it until
 its release, so a drag begun on the picture never changes a control it passes or ends on.
 Raises Error (code 5) with an empty name before any window is named.)");
-    m.def(
-        "handleMouse",
-        [](int event, int x, int y, int flags, const cv::String& windowName) {
-            tirn::handleMouse(event, x, y, flags, tirn::internal::getContext(windowName));
-        },
-        py::arg("event"), py::arg("x"), py::arg("y"), py::arg("flags") = 0,
-        py::arg("windowName") = "",
-        R"(Feeds one mouse event (cv2.EVENT_*) at (x, y) to a window's context, as the kit's
+    m.def("feedMouse", &tirn::feedMouse, py::arg("event"), py::arg("x"), py::arg("y"),
+          py::arg("flags") = 0, py::arg("windowName") = "",
+          R"(Feeds one mouse event (cv2.EVENT_*) at (x, y) to a window's context, as the kit's
 own mouse handler does: for a program with a mouse callback of its own, and for tests
 without a window. An empty name means the current window.)");
+    m.def("handleMouse", &tirn::feedMouse, py::arg("event"), py::arg("x"), py::arg("y"),
+          py::arg("flags") = 0, py::arg("windowName") = "",
+          "The same as feedMouse(), under the name of the kit's mouse callback.");
+    m.def(
+        "cover",
+        [](const std::tuple<int, int, int, int>& area, const cv::String& windowName) {
+            const auto [x, y, width, height] = area;
+            tirn::cover(cv::Rect(x, y, width, height), windowName);
+        },
+        py::arg("area"), py::arg("windowName") = "",
+        R"(Covers the area (x, y, width, height), in picture pixels, of a window (the current
+one for an empty name) until uncover() or update(): for a panel drawn above it later in the
+frame, which owns the mouse there.
+
+While covered, a press that began in the area is neither pressed nor held for the mouse
+queries, a release in it not released; with the cursor in the area, iarea() answers
+MOUSE_OUTSIDE for every area, so no component is hovered, pressed or dragged. A drag begun
+outside stays held. mouse() keeps the true cursor. A second cover() replaces the first.)");
+    m.def("uncover", &tirn::uncover, py::arg("windowName") = "",
+          "Ends cover() for the window: the components drawn from now on see the whole mouse.");
 
     m.attr("LEFT_BUTTON") = tirn::LEFT_BUTTON;
     m.attr("MIDDLE_BUTTON") = tirn::MIDDLE_BUTTON;

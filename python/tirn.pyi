@@ -56,8 +56,14 @@ def init(
 def watch(windowName: str, createNamedWindow: bool = True) -> None:
     """Gives the window a fresh mouse context and attaches the kit's mouse handler."""
 
+def initHeadless(windowName: str, delayWaitKey: int = -1) -> None:
+    """As init(), without a window: a fresh context that only feedMouse() feeds."""
+
 def context(windowName: str) -> None:
     """Makes the window the one that calls without a window name refer to."""
+
+def currentContext() -> str:
+    """The window context() or an init last made current; empty before any."""
 
 def update(windowName: str = "") -> None:
     """Ends the frame of a window; raises Error (2) with a row or column open, (5) unnamed."""
@@ -105,8 +111,19 @@ def mouseReleasedAt(windowName: str = "") -> Tuple[int, int]:
 def iarea(x: int, y: int, width: int, height: int) -> int:
     """MOUSE_CLICKED, MOUSE_PRESSED, MOUSE_HOVERING or MOUSE_OUTSIDE for the area."""
 
-def handleMouse(event: int, x: int, y: int, flags: int = 0, windowName: str = "") -> None:
+def feedMouse(event: int, x: int, y: int, flags: int = 0, windowName: str = "") -> None:
     """Feeds one mouse event (cv2.EVENT_*) to a window's context, as the kit's handler does."""
+
+def handleMouse(event: int, x: int, y: int, flags: int = 0, windowName: str = "") -> None:
+    """The same as feedMouse()."""
+
+def cover(area: Tuple[int, int, int, int], windowName: str = "") -> None:
+    """Covers area = (x, y, width, height) of the window until uncover() or update(): the
+    mouse there belongs to a panel drawn above it later in the frame, and the components
+    drawn meanwhile neither see its presses and releases nor react with the cursor on it."""
+
+def uncover(windowName: str = "") -> None:
+    """Ends cover(): the components drawn from now on see the whole mouse."""
 
 # Layout
 
@@ -169,6 +186,12 @@ def column(
 
 def space(value: int) -> None:
     """Leaves `value` pixels of empty space in the current block."""
+
+def openBlocks() -> int:
+    """How many rows and columns are open now (0 when none)."""
+
+def innermostBlock() -> int:
+    """BLOCK_ROW or BLOCK_COLUMN for the innermost open block; -1 when none is open."""
 
 def resetBlocks() -> None:
     """Closes every open row and column without drawing."""

@@ -1,4 +1,4 @@
-"""A window-less kit for the Python tests: a context fed through tirn.handleMouse, a black
+"""A window-less kit for the Python tests: a context fed through tirn.feedMouse, a black
 image, and the user's actions as calls."""
 
 import itertools

@@ -11,18 +11,15 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 #include <vector>
 
 namespace {
 
 // The user's actions on one window-less context.
 struct Mouse {
-    explicit Mouse(const std::string& window) : window(window) {
-        tirn::context(window);
-        context = tirn::internal::getContext(window);
-    }
-    void event(int code, int x, int y) { tirn::handleMouse(code, x, y, 0, context); }
+    explicit Mouse(const std::string& window) : window(window) { tirn::context(window); }
+    void event(int code, int x, int y) { tirn::feedMouse(code, x, y, 0, window); }
     void press(int x, int y) { event(cv::EVENT_LBUTTONDOWN, x, y); }
     void release(int x, int y) { event(cv::EVENT_LBUTTONUP, x, y); }
     void move(int x, int y) { event(cv::EVENT_MOUSEMOVE, x, y); }
@@ -33,7 +30,6 @@ struct Mouse {
     void endFrame() { tirn::update(window); }
 
     std::string window;
-    tirn::tirn_context_t* context;
 };
 
 using Values = std::vector<double>;

@@ -15,7 +15,7 @@ class Mouse:
         tirn.context(window)
 
     def event(self, code, x, y):
-        tirn.handleMouse(code, x, y, 0, self.window)
+        tirn.feedMouse(code, x, y, 0, self.window)
 
     def press(self, x, y):
         self.event(cv2.EVENT_LBUTTONDOWN, x, y)

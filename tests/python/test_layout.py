@@ -103,3 +103,28 @@ def test_reset_blocks_closes_everything(kit):
     gc.collect()
     assert kept() is None
     assert no_block_open()
+
+
+def test_the_kit_answers_how_many_blocks_are_open_and_the_innermost_kind(kit):
+    def stack():
+        return tirn.openBlocks(), tirn.innermostBlock()
+
+    assert stack() == (0, -1)
+    with tirn.column(kit.image, 0, 0):
+        with tirn.row():
+            assert stack() == (2, tirn.BLOCK_ROW)
+        assert stack() == (1, tirn.BLOCK_COLUMN)
+    assert stack() == (0, -1)
+
+
+def test_a_misuse_lets_the_arrays_of_every_block_go(kit):
+    frame = np.zeros((50, 100, 3), np.uint8)
+    kept = weakref.ref(frame)
+    tirn.beginColumn(frame, 0, 0)
+    tirn.beginRow()
+    del frame
+    with pytest.raises(tirn.Error):
+        tirn.endColumn()  # closing a row: code 4, and the kit closes everything
+    gc.collect()
+    assert kept() is None
+    assert tirn.openBlocks() == 0

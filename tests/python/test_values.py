@@ -204,3 +204,34 @@ def test_press_ownership_keeps_a_drag_from_the_picture_off_the_button(kit, owned
     kit.release(20, 20)  # over the button
     assert tirn.button(kit.image, 10, 10, 60, 30, "OK") is clicks
     tirn.setPressOwnership(False, kit.window)
+
+
+def test_a_cover_hides_its_mouse_from_the_components_drawn_under_it(kit):
+    kit.press(30, 40)
+    tirn.cover((20, 30, 50, 50))
+    assert not tirn.mouse(tirn.MOUSE_PRESSED)
+    assert not tirn.mouse(kit.window, tirn.LEFT_BUTTON, tirn.MOUSE_HELD)
+    assert tirn.iarea(20, 30, 20, 20) == tirn.MOUSE_OUTSIDE
+    assert tirn.mouse() == (30, 40)  # the true cursor
+    tirn.uncover()
+    assert tirn.mouse(tirn.MOUSE_PRESSED)
+    assert tirn.iarea(20, 30, 20, 20) == tirn.MOUSE_PRESSED
+    tirn.cover([20, 30, 50, 50], kit.window)  # any sequence of four ints
+    assert not tirn.mouse(tirn.MOUSE_HELD)
+    kit.end_frame()
+    assert tirn.mouse(tirn.MOUSE_HELD)  # update() ended the cover
+    with pytest.raises(TypeError):
+        tirn.cover((20, 30, 50))
+
+
+def test_init_headless_sets_up_a_window_that_only_feed_mouse_feeds(kit):
+    tirn.setKeyPressed(65)
+    tirn.initHeadless("python-headless")
+    assert tirn.currentContext() == "python-headless"
+    assert tirn.lastKeyPressed() == -1
+    tirn.feedMouse(1, 4, 5)  # cv2.EVENT_LBUTTONDOWN, to the current window
+    assert tirn.mouse("python-headless", tirn.MOUSE_PRESSED)
+    assert not tirn.mouse(kit.window, tirn.MOUSE_PRESSED)
+    tirn.initHeadless("python-headless")
+    assert not tirn.mouse(tirn.MOUSE_HELD)
+    assert tirn.mouse() == (0, 0)
