@@ -34,9 +34,8 @@ tirn_context_t* getContext(const cv::String& windowName = "");
 /// The query table applied to one button record.
 bool isMouseButton(const tirn_mouse_btn_t& button, int query);
 
-/// `record` as the components and queries see it under the context's cover (see
-/// tirn::cover()): a press begun on the cover is neither pressed nor held, a release on it
-/// not released. Positions stay true.
+/// `record` as seen under the context's cover (see tirn::cover()): a press begun on it is
+/// neither pressed nor held, a release on it not released.
 tirn_mouse_btn_t seenButton(const tirn_context_t& context, const tirn_mouse_btn_t& record);
 
 /// Whether the context's cursor lies on its cover: then no component is hovered or pressed.
@@ -48,35 +47,29 @@ void resetMouseButton(tirn_mouse_btn_t& button);
 /// Interaction of the current window's mouse with an area; see tirn::iarea().
 int iarea(int x, int y, int w, int h);
 
-/// Whether the control in `area` may take the current press of the window: always, unless
-/// the window has press ownership on; then only when the press began in the area.
+/// Whether the control in `area` may take the window's press: with press ownership on, only
+/// one begun in the area.
 bool ownsPress(const tirn_context_t& context, const cv::Rect& area);
 
-/// The character of a key code from cv::waitKeyEx, or -1 when it is no character key.
-/// Character keys come as their character's code, 0 to 255; every other key (arrows,
-/// function keys, Insert, modifiers) comes as a larger code, whose low byte may look like a
-/// letter (Left is 0xFF51 on X11, 0x1000012 in Qt's own codes): it is no character.
+/// The character of a cv::waitKeyEx code (0 to 255), or -1 for any other key: special keys
+/// come as larger codes whose low byte may look like a letter (Left is 0xFF51 on X11).
 int keyCharacter(int key);
 
 /// The handler setFatalHandler() set; nullptr for the default.
 extern FatalHandler gFatalHandler;
 
-/// Reports a misuse of the kit: with a handler set, closes every block and calls it (it may
-/// throw); then, or without one, writes the line on standard output, waits for a key at most
-/// 100 s, and ends the process with exit status 255. Codes: 1 end without begin, 2 update
-/// with a block open, 3 no open block, 4 wrong end kind, 5 no window named, 6 bad mouse
-/// button, 7 more than 100 nested blocks, 8 init with an empty list, 9 bad trackbar format,
-/// 10 no display for a window.
+/// Reports a misuse (the codes are listed atop tirn.hpp): with a handler set, closes every
+/// block and calls it (it may throw); then, or without one, writes the line, waits for a key
+/// at most 100 s and exits with status 255.
 [[noreturn]] void error(int code, std::string message);
 
-/// Fatal (code 10) when no window can be opened: the window library would end the process at
-/// its first call. A display found once stays (the check keeps its connection open).
+/// Fatal (code 10) when no window can be opened, where the window library would end the
+/// process. A display found once stays.
 void requireDisplay();
 
 //-----------------------------------------------------------------------------
-// Geometry in int without overflow: positions and sizes can be anything a caller or the
-// window system passes, and whatever passes an end of the int range stops there, far
-// outside every image.
+// Geometry in int without overflow: whatever passes an end of the int range stops there,
+// far outside every image.
 //-----------------------------------------------------------------------------
 
 /// a + b, stopped at INT_MIN and INT_MAX.
@@ -110,12 +103,11 @@ void end(int type);
 /// The innermost open block; fatal (code 3) when none is open.
 tirn_block_t& topBlock();
 
-/// Removes the innermost block and returns it (its slot stays intact until reused, but for
-/// its image, which end() lets go); fatal (code 1) when none is open.
+/// Removes the innermost block and returns its slot, intact until reused; fatal (code 1)
+/// when none is open.
 tirn_block_t& popBlock();
 
-/// Raises the stack by one and returns the new, unfilled slot; fatal (code 7) when 100
-/// blocks are already open.
+/// Raises the stack by one and returns the new slot, unfilled; fatal (code 7) past 100.
 tirn_block_t& pushBlock();
 
 bool blockStackEmpty();
@@ -126,8 +118,8 @@ void updateLayoutFlow(tirn_block_t& block, cv::Size size);
 /// Sets bounds, content, pen and spacing of the block to 0; target and kind stay.
 void resetRenderingBuffer(tirn_block_t& block);
 
-/// Points the screen block at `where` (unless it already is that very image) and returns it:
-/// the block that components given an explicit image and position draw through.
+/// Points the screen block, through which components given an image draw, at `where`, and
+/// returns it.
 tirn_block_t& screenOn(cv::Mat& where);
 
 //-----------------------------------------------------------------------------
@@ -156,8 +148,7 @@ extern char gBuffer[BUFFER_SIZE];
 /// Formats into gBuffer, cut at BUFFER_SIZE - 1 characters.
 void vformat(const char* fmt, va_list args);
 
-/// Size of `text` in the kit's font at `fontScale`: its width and its height above the
-/// baseline.
+/// Width of `text` in the kit's font at `fontScale`, and its height above the baseline.
 cv::Size textSize(const cv::String& text, double fontScale);
 
 /// Draws `text` with its box's top-left corner at (x, y); reports (width, height + 1) when
@@ -173,16 +164,15 @@ void text(tirn_block_t& block, int x, int y, const cv::String& text, double font
 /// before and after it the prefix and suffix. A later marker takes over the key.
 tirn_label_t createLabel(const std::string& label);
 
-/// A text button of the given size; reports its size when `updateLayout`. Returns whether it
-/// was clicked or its shortcut key was read.
+/// A text button; reports its size when `updateLayout`. Returns whether it was clicked or its
+/// shortcut key was read.
 bool button(tirn_block_t& block, int x, int y, int width, int height, const cv::String& label,
             bool updateLayout);
 
 /// A text button of the label's automatic size (width + 30, height + 18); reports its size.
 bool button(tirn_block_t& block, int x, int y, const cv::String& label);
 
-/// An image button of the idle image's size; reports that size when `updateLayout`.
-/// Returns whether it was clicked.
+/// An image button of the idle image's size, reported when `updateLayout`; whether clicked.
 bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
             const cv::Mat& pressed, bool updateLayout);
 
