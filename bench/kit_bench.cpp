@@ -8,7 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
 #include "common.hpp"
 #include "draw_trace.hpp"
@@ -64,8 +64,7 @@ app::AppState& panelState() {
 }  // namespace
 
 void registerKitBenchmarks() {
-    tirn::internal::init(WINDOW, -1);
-    tirn::internal::getContext(WINDOW);
+    tirn::initHeadless(WINDOW);
 
     app::AppState& state = panelState();
     registerKitCase("panel", [&state](cv::Mat& picture) {

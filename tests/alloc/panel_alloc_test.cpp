@@ -9,7 +9,7 @@
 
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
 #include "counting_allocator.hpp"
 #include "panels/panel.hpp"
@@ -27,10 +27,8 @@ const int TEXTS_UNFOLDED = 2 + 4 + 4 * 5 + 2;
 class PanelAllocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        tirn::internal::gContexts.clear();
-        tirn::internal::gStackCount = -1;
-        tirn::internal::init(state.windowName, -1);
-        tirn::internal::getContext(state.windowName);  // as watching the window makes it
+        tirn::resetBlocks();
+        tirn::initHeadless(state.windowName);
         state.displayFrame =
             cv::Mat(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3, cv::Scalar(90, 120, 60));
         state.fps = 10;
@@ -39,7 +37,7 @@ class PanelAllocationTest : public ::testing::Test {
     }
 
     void event(int code, cv::Point at) {
-        tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
+        tirn::feedMouse(code, at.x, at.y, 0, state.windowName);
     }
 
     // Allocations of one panel frame, its end of frame included.
