@@ -4,7 +4,7 @@
 #include "input.hpp"
 
 #include <opencv2/highgui.hpp>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
 #include "video_fixture.hpp"
 
@@ -134,7 +134,7 @@ TEST_F(SoakInputTest, AReleaseOverQuitIsSeenBeforeItIsSent) {
     pass();
     release(quit);
     EXPECT_EQ(pass(), app::PassOutcome::Quit);
-    tirn::internal::gStackCount = -1;  // Quit leaves the panel's blocks open
+    tirn::resetBlocks();  // Quit leaves the panel's blocks open
 }
 
 TEST(SoakInputStreamTest, ThousandsOfActionsNeverLetGoOverQuit) {

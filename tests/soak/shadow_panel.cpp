@@ -1,7 +1,6 @@
 #include "shadow_panel.hpp"
 
 #include <opencv2/highgui.hpp>
-#include <tirn/internal.hpp>
 #include <tirn/tirn.hpp>
 
 #include "input_rules.hpp"
@@ -28,25 +27,30 @@ ShadowPanel::ShadowPanel() {
     state_.fps = 10;
     state_.fpsMax = 20;
     state_.frameCount = 100;
-    tirn::internal::getContext(state_.windowName)->mouseState = tirn::tirn_mouse_t();
+    // The name is every shadow's: no button of an earlier one stays down.
+    tirn::setMouseState(tirn::tirn_mouse_t(), state_.windowName);
     app::setUpWindowInput(state_.windowName);  // as the program's window has them
 }
 
 bool ShadowPanel::pass(int event, cv::Point at) {
-    using namespace tirn::internal;
-    tirn::tirn_context_t* context = getContext(state_.windowName);
-    tirn::handleMouse(event, at.x, at.y, 0, context);
+    tirn::feedMouse(event, at.x, at.y, 0, state_.windowName);
 
-    const cv::String current = gCurrentContext;
-    const int depth = gStackCount;
-    gCurrentContext = state_.windowName;
+    const cv::String current = tirn::currentContext();
+    const int depth = tirn::openBlocks();
+    tirn::context(state_.windowName);
     const bool quits = app::drawSettingsPanel(state_);
     // Quit leaves the panel's row and column open, as the program ends at once.
-    if (quits) gStackCount = depth;
+    while (tirn::openBlocks() > depth) {
+        if (tirn::innermostBlock() == tirn::BLOCK_ROW) {
+            tirn::endRow();
+        } else {
+            tirn::endColumn();
+        }
+    }
     // The tracking panel above it takes the presses it covers.
     if (!quits) app::drawTrackingPanel(state_);
     tirn::update(state_.windowName);
-    gCurrentContext = current;
+    tirn::context(current);
     return quits;
 }
 
@@ -64,11 +68,10 @@ void ShadowPanel::release(cv::Point at, int button) {
 
 bool ShadowPanel::releaseQuits(cv::Point at, int button) {
     const app::MovableWindow panel = state_.settingsWindow;
-    tirn::tirn_context_t* context = tirn::internal::getContext(state_.windowName);
-    const tirn::tirn_mouse_t mouse = context->mouseState;
+    const tirn::tirn_mouse_t mouse = tirn::mouseState(state_.windowName);
     const bool quits = pass(UP_EVENT[index(button)], at);
     state_.settingsWindow = panel;
-    context->mouseState = mouse;
+    tirn::setMouseState(mouse, state_.windowName);
     return quits;
 }
 
