@@ -287,7 +287,7 @@ void setMouseState(const tirn_mouse_t& state, const cv::String& windowName = "")
 //   1      press on a button B below      B pressed                      pressed, held
 //   2      released on the cover          not released; B idle           released, clicks
 //   1      cursor resting on the cover    every component idle           hovers as usual
-//
+
 /// @brief Covers `area` (picture pixels) of the window for the components and mouse queries
 /// of this frame until uncover() or update(): a press begun in it is neither pressed nor
 /// held, a release in it neither released nor clicked (for one button and all); with the
