@@ -36,9 +36,7 @@ class PanelAllocationTest : public ::testing::Test {
         state.frameCount = 795;
     }
 
-    void event(int code, cv::Point at) {
-        tirn::feedMouse(code, at.x, at.y, 0, state.windowName);
-    }
+    void event(int code, cv::Point at) { tirn::feedMouse(code, at.x, at.y, 0, state.windowName); }
 
     // Allocations of one panel frame, its end of frame included.
     long panelFrame() {
