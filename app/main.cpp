@@ -5,21 +5,20 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
-#include <opencv2/highgui.hpp>
 #include <tirn/tirn.hpp>
 
-#include "sources/default_video.hpp"
-#include "panels/input_rules.hpp"
+#include "loop.hpp"
 #include "options.hpp"
-#include "pacing.hpp"
+#include "panels/input_rules.hpp"
+#include "sources/default_video.hpp"
 #include "sources/picture_file.hpp"
-#include "sources/recorder.hpp"
-#include "state.hpp"
-#include "tracking/tracking.hpp"
 #include "sources/video_errors.hpp"
+#include "threads/worker.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -33,11 +32,7 @@ namespace {
 const int EXIT_USAGE = 2;
 const int EXIT_NO_DISPLAY = 1;
 const int EXIT_CANNOT_WRITE = 1;
-
-double nowMs() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
+const int EXIT_FAILED = 1;
 
 // Processor time of the whole process so far, every thread, user and system, in seconds.
 double processorSeconds() {
@@ -115,9 +110,9 @@ int main(int argc, char** argv) {
     state.useCannyEdge = options.canny;
     state.detectRois = options.rois;
     // A kind that cannot be had here is said on standard error; KCF follows instead.
-    app::chooseTracker(state, options.tracker);
+    app::chooseTracker(state.tracking, options.tracker);
     std::string why;
-    if (!options.trackLog.empty() && !app::openTrackLog(state, options.trackLog, why)) {
+    if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
         std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
                   << std::endl;
         return EXIT_CANNOT_WRITE;
@@ -139,10 +134,11 @@ int main(int argc, char** argv) {
         return EXIT_NO_DISPLAY;
     }
     // Checked before any window opens: a run that cannot record is not started.
-    app::Recorder recorder;
     if (!options.record.empty()) {
         std::string error;
-        if (!recorder.open(options.record, state.fps, state.displayFrame.size(), error)) {
+        state.recorder = std::make_unique<app::Recorder>();
+        if (!state.recorder->open(options.record, app::playbackFps(state),
+                                  state.displayFrame.size(), error)) {
             std::cerr << program << ": " << error << std::endl;
             return EXIT_CANNOT_WRITE;
         }
@@ -152,46 +148,26 @@ int main(int argc, char** argv) {
     tirn::init(state.windowName, -1, true);
     app::setUpWindowInput(state.windowName);
 
-    long fullPasses = 0;
-    double dueMs = 0.0;
-    long framesRecorded = 0;
-    const app::EndFrame endFrame = [&](app::AppState& s) {
-        const app::PaceStep pace = app::paceStep(nowMs(), dueMs, s.fps);
-        dueMs = pace.nextDueMs;
-        // Catching up, a pass with no new picture to paint goes on without waiting: the
-        // passes of a frame cost no more than their drawing.
-        const int key = app::showAndWait(s, pace.late ? 0 : pace.waitMs);
-        // The picture shown, panel and all, once for each frame read.
-        if (!options.record.empty() && s.framesRead != framesRecorded) {
-            recorder.add(s.displayFrame);
-            framesRecorded = s.framesRead;
-        }
-        return key;
-    };
-
-    bool trackPending = !options.track.empty();
-    const double startMs = nowMs();
-    for (;;) {
-        const app::PassOutcome outcome = app::runPass(state, endFrame);
-        if (outcome == app::PassOutcome::Quit || gStopRequested) break;
-        // The box is learnt from the first frame, once it has been read.
-        if (trackPending && state.framesRead > 0) {
-            app::trackRegion(state, options.track);
-            trackPending = false;
-        }
-        if (outcome != app::PassOutcome::Full) continue;
-        ++fullPasses;
-        // For a watcher of a long run: how far it is, and that it still makes passes.
-        if (options.progress > 0 && fullPasses % options.progress == 0) {
-            std::fprintf(stderr, "tirn-video: %ld passes\n", fullPasses);
-        }
-        if (fullPasses == options.passes) break;
+    app::LoopLimits limits;
+    limits.passes = options.passes;
+    limits.progress = options.progress;
+    limits.track = options.track;
+    limits.stop = &gStopRequested;
+    limits.passMs = options.passMs;
+    int status = 0;
+    const double startMs = app::steadyNowMs();
+    // A worker's error ends the run as Esc would, with status 1: the recording is closed
+    // complete, the figures and the last picture written.
+    try {
+        app::runLoop(state, limits);
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << std::endl;
+        status = EXIT_FAILED;
     }
-    const double seconds = (nowMs() - startMs) / 1000.0;
-    recorder.close();
+    const double seconds = (app::steadyNowMs() - startMs) / 1000.0;
+    if (state.recorder) state.recorder->close();
     const double cpuSeconds = processorSeconds();
 
-    int status = 0;
     // The last picture sent to the window.
     if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
         const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);
@@ -202,10 +178,18 @@ int main(int argc, char** argv) {
                      "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
                      "per second, %.3f s processor time, %.2f ms processor time per frame "
                      "read, %ld frames dropped\n",
-                     fullPasses, state.framesRead, seconds,
+                     state.fullPasses, state.framesRead, seconds,
                      seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
                      state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0,
                      state.source->dropped());
+    }
+    // A worker still blocked in a read (a stalled stream) would hold the process in its
+    // exit: what had to be written is written, so it ends at once.
+    state.source.reset();
+    state.tracking.trackerThread.reset();
+    if (app::Worker::abandoned() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     return status;
 }

@@ -8,8 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "state.hpp"
-#include "tracking/tracking.hpp"
+#include "analysis/analysis.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/trackers.hpp"
 
 namespace app {
 
@@ -26,9 +27,10 @@ const char* const FOOTER =
     "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
     "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
     "special keys do nothing.\n"
-    "Exit status: 0 at the end, 1 when there is no display or the picture cannot be\n"
-    "written, 2 for a mistake on the command line, 255 when the video cannot be\n"
-    "opened.";
+    "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
+    "written or a thread of the program fails (reading, recording, tracking: the\n"
+    "recording is closed and the figures printed all the same), 2 for a mistake on\n"
+    "the command line, 255 when the video cannot be opened.";
 
 // Reads plain decimal digits, so that every option reads a number alike: no sign, no
 // spaces, no other base. False for anything else; `tooLarge` when the digits overflow.
@@ -183,6 +185,15 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "following or lost); each row is flushed as it is written")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
+
+    cli.add_option("--pass-ms", options.passMs,
+                   "play on a clock that moves MS milliseconds in each pass of the frame loop "
+                   "instead of the wall clock, and never wait: the same command reads the same "
+                   "frames in the same passes, as fast as the machine goes (for tests and "
+                   "measurements)")
+        ->type_name("MS")
+        ->transform(wholeNumber(1, 1000))
+        ->group(START_UP);
 
     cli.add_option("VIDEO", options.video,
                    "the video to play: a file, an image sequence pattern (frame_%04d.png) or "

@@ -25,6 +25,7 @@ struct Options {
     cv::Rect track;               ///< box to track from the first frame on; empty for none
     std::string trackLog;         ///< CSV file for the track; empty for none
     std::string tracker = "KCF";  ///< kind of tracker, a name of trackerKinds()
+    long passMs = 0;  ///< time moves this many ms per pass, with no waiting; 0: the wall clock
 };
 
 enum class ParseStatus { Run, Help, Error };
@@ -37,7 +38,7 @@ struct ParseResult {
 
 /// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
 /// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
-/// [--tracker KIND] [--track-log FILE] [VIDEO]`, and -h/--help. Whole numbers
+/// [--tracker KIND] [--track-log FILE] [--pass-ms MS] [VIDEO]`, and -h/--help. Whole numbers
 /// are plain decimal digits; an option given twice is a mistake; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
 

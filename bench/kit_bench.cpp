@@ -12,8 +12,8 @@
 
 #include "common.hpp"
 #include "draw_trace.hpp"
-#include "panels/panel.hpp"
-#include "state.hpp"
+#include "panels/panels.hpp"
+#include "loop.hpp"
 
 namespace bench {
 

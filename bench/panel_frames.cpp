@@ -19,10 +19,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
-#include "panels/panel.hpp"
-#include "state.hpp"
+#include "loop.hpp"
+#include "panels/panels.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"
@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
     state.fpsMax = 20;
     state.frameCount = 795;
     state.framePosition = 120;
-    tirn::internal::init(state.windowName, -1);
-    tirn::internal::getContext(state.windowName);
+    tirn::initHeadless(state.windowName, -1);
     const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
     const auto start = std::chrono::steady_clock::now();
     drawPanelFrames(state, frames);

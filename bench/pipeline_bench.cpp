@@ -10,15 +10,18 @@
 #include <opencv2/video/background_segm.hpp>
 #include <sstream>
 #include <string>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
 #include "analysis/analysis.hpp"
 #include "analysis/background_model.hpp"
 #include "common.hpp"
 #include "draw_trace.hpp"
-#include "panels/panel.hpp"
-#include "state.hpp"
-#include "tracking/tracking.hpp"
+#include "loop.hpp"
+#include "panels/panels.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 
 namespace bench {
 
@@ -63,8 +66,7 @@ void setSwitches(app::AppState& state, const Case& c) {
 // The program on the default video with the case's switches, after its first pass (which
 // reads the first frame) and with the tracker started on it.
 void startProgram(app::AppState& state, const Case& c) {
-    tirn::internal::init(state.windowName, -1);
-    tirn::internal::getContext(state.windowName);
+    tirn::initHeadless(state.windowName, -1);
     if (!app::openVideo(state, videoPath())) {
         std::cerr << "tirn-bench: cannot open video: " << videoPath() << std::endl;
         std::exit(1);
@@ -72,7 +74,7 @@ void startProgram(app::AppState& state, const Case& c) {
     app::setUp(state);
     setSwitches(state, c);
     app::runPass(state, endFrame);
-    if (c.tracker) app::trackRegion(state, TRACK_BOX);
+    if (c.tracker) app::trackRegion(state.tracking, state.workFrame, TRACK_BOX);
 }
 
 // The calls a pass of the case cannot avoid: read, scale, learn, the difference (with its
@@ -194,7 +196,12 @@ void timePass(benchmark::State& st, const Case& c) {
     FloorPass floor(c);
     std::vector<Part> parts = {{"ms",
                                 [&] {
-                                    state.elapsedMs = c.read ? 1000 : 0;  // a frame due or not
+                                    // A frame due, or none due for long.
+                                    if (c.read) {
+                                        state.clock.restart();
+                                    } else {
+                                        state.clock.readFailed(state.now(), 1e9);
+                                    }
                                     app::runPass(state, endFrame);
                                 }},
                                {"floor_ms", [&] { floor.pass(); }}};

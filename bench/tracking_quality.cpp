@@ -23,9 +23,12 @@
 #include <tirn/tirn.hpp>
 #include <vector>
 
+#include "loop.hpp"
 #include "sources/frame_source.hpp"
-#include "state.hpp"
-#include "tracking/tracking.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 
 namespace {
 
@@ -357,7 +360,7 @@ int main(int argc, char** argv) {
         std::vector<Run> still;
         for (Run& run : running) {
             run.state->workFrame = current;
-            app::updateTracker(*run.state);
+            app::updateTracker(run.state->tracking, current, frame, 0.0);
             KindResult& result = results[run.kind];
             result.updates += 1;
             result.updateMs += run.state->tracking.updateMs;
@@ -372,7 +375,7 @@ int main(int argc, char** argv) {
             result.framesHeld += run.held;
             if (found) {
                 result.foundAtEnd += 1;
-                if (onWalker(run.state->bbox, mask)) result.onWalkerAtEnd += 1;
+                if (onWalker(run.state->tracking.bbox, mask)) result.onWalkerAtEnd += 1;
             }
         }
         running = std::move(still);
@@ -380,9 +383,9 @@ int main(int argc, char** argv) {
         while (nextSelection < selections.size() && selections[nextSelection].start == frame) {
             for (size_t k = 0; k < kinds.size(); ++k) {
                 Run run{k, std::make_unique<app::AppState>()};
-                run.state->trackerType = kinds[k];
+                run.state->tracking.trackerType = kinds[k];
                 run.state->workFrame = current;
-                if (app::trackRegion(*run.state, selections[nextSelection].box)) {
+                if (app::trackRegion(run.state->tracking, current, selections[nextSelection].box)) {
                     results[k].started += 1;
                     running.push_back(std::move(run));
                 }

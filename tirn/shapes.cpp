@@ -58,7 +58,7 @@ namespace render {
 void rectangle(tirn_block_t& block, const cv::Rect& area, const cv::Scalar& color, int thickness,
                int lineType) {
     // Cut to the target grown by a few pixels: the edges that fall outside stay outside,
-    // anti-aliasing included, and every pixel of the target is drawn as before.
+    // anti-aliasing included, and every pixel of the target is drawn as without the cut.
     const int margin = 4;
     const cv::Rect near(-margin, -margin, block.target.cols + 2 * margin,
                         block.target.rows + 2 * margin);

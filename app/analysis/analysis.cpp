@@ -7,15 +7,35 @@
 
 namespace app {
 
+void setUpAnalysis(AnalysisState& state) {
+    state.workFrame = cv::Mat::zeros(FRAME_HEIGHT, FRAME_WIDTH, CV_8UC3);
+    state.diffFrame = state.workFrame.clone();
+    state.displayFrame = state.workFrame.clone();
+    state.backgroundFrame = state.workFrame.clone();
+    state.workFrameVersion = 0;
+    state.workIsDifference = false;
+    state.builtFrom = DisplayInputs();
+    state.cannyLowThreshold = 50;
+    state.cannyHighThreshold = 150;
+    state.useBackgroundSubtraction = false;
+    state.useCannyEdge = false;
+    state.detectRois = false;
+    state.backgroundModel = BackgroundModel(BACKGROUND_HISTORY, BACKGROUND_THRESHOLD);
+    state.morphKernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(-1, -1));
+    state.contours.clear();
+    state.hierarchy.clear();
+}
+
 // Whether the background image is made along with the learning: for the difference, and
 // always when nothing is kept from pass to pass.
-static bool backgroundWanted(const AppState& state) {
+static bool backgroundWanted(const AnalysisState& state) {
     return state.useBackgroundSubtraction || !state.reuseUnchangedWork;
 }
 
 // The working frame from the last frame read (resizedFrame) and the background image made
 // after it: the frame itself or, with the difference switch on, its difference.
-static void makeWorkFrame(AppState& state) {
+static void makeWorkFrame(AnalysisState& state) {
     // The working frame is the scaled frame or its difference itself, not a copy: nothing
     // draws into it, and each frame read comes in an image of its own.
     if (state.useBackgroundSubtraction) {
@@ -28,7 +48,7 @@ static void makeWorkFrame(AppState& state) {
     state.workFrameVersion++;
 }
 
-void analyseNewFrame(AppState& state) {
+void analyseNewFrame(AnalysisState& state) {
     scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
 
     // The model learns from every frame, whatever the switches say. The background image is
@@ -39,13 +59,13 @@ void analyseNewFrame(AppState& state) {
     makeWorkFrame(state);
 }
 
-static void cannyEdges(AppState& state) {
+static void cannyEdges(AnalysisState& state) {
     cv::cvtColor(state.workFrame, state.edgeFrame, cv::COLOR_BGR2GRAY);
     cv::Canny(state.edgeFrame, state.edgeFrame, state.cannyLowThreshold, state.cannyHighThreshold,
               3, false);
 }
 
-static void drawRegionBoxes(AppState& state, cv::Mat& picture) {
+static void drawRegionBoxes(AnalysisState& state, cv::Mat& picture) {
     cannyEdges(state);
     const cv::Point anchor(-1, -1);
     cv::dilate(state.edgeFrame, state.edgeFrame, state.morphKernel, anchor, 1, cv::BORDER_CONSTANT,
@@ -67,7 +87,7 @@ static void drawRegionBoxes(AppState& state, cv::Mat& picture) {
 
 // With the difference switch changed since the working frame was made, it is made again:
 // a paused picture follows the switch at once.
-static void followDifferenceSwitch(AppState& state) {
+static void followDifferenceSwitch(AnalysisState& state) {
     // Nothing read yet: the working frame is the blank start picture either way.
     if (state.resizedFrame.empty()) return;
     if (state.workIsDifference == state.useBackgroundSubtraction) return;
@@ -79,7 +99,7 @@ static void followDifferenceSwitch(AppState& state) {
 
 // The edge or region picture of the working frame, made again only when one of its inputs
 // changed since it was last made.
-static const cv::Mat& builtPicture(AppState& state) {
+static const cv::Mat& builtPicture(AnalysisState& state) {
     const DisplayInputs inputs{state.workFrameVersion, state.useCannyEdge, state.detectRois,
                                state.cannyLowThreshold, state.cannyHighThreshold};
     if (state.reuseUnchangedWork && inputs == state.builtFrom) return state.builtFrame;
@@ -95,7 +115,7 @@ static const cv::Mat& builtPicture(AppState& state) {
     return state.builtFrame;
 }
 
-void buildDisplay(AppState& state) {
+void buildDisplay(AnalysisState& state) {
     followDifferenceSwitch(state);
     // The picture the window shows stays as it was sent: the new one is built in the other
     // buffer.

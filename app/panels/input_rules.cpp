@@ -21,13 +21,13 @@ KeyAction keyAction(int key) {
     }
 }
 
-bool applyKey(AppState& state, int key) {
+bool applyKey(Playback& playback, int key) {
     tirn::setKeyPressed(key);
     switch (keyAction(key)) {
         case KeyAction::Quit:
             return true;
         case KeyAction::TogglePause:
-            state.pauseVideo = !state.pauseVideo;
+            playback.pauseVideo = !playback.pauseVideo;
             return false;
         case KeyAction::None:
             return false;

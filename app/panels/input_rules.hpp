@@ -3,9 +3,14 @@
 #ifndef TIRN_VIDEO_INPUT_RULES_HPP
 #define TIRN_VIDEO_INPUT_RULES_HPP
 
-#include "state.hpp"
+#include <opencv2/core.hpp>
+
+#include "sources/playback.hpp"
 
 namespace app {
+
+/// Key code that ends the program; closing the window counts as this key.
+const int KEY_ESCAPE = 27;
 
 /// Gives each press in the window to the control under it until its release
 /// (tirn::setPressOwnership), so that a drag begun on the video leaves every control of
@@ -26,7 +31,7 @@ KeyAction keyAction(int key);
 /// Acts on the key of the pass's key wait: hands it to the kit, so that the panels' '&'
 /// shortcuts see it in the next pass, and pauses or resumes on space. Returns whether the
 /// key ends the program.
-bool applyKey(AppState& state, int key);
+bool applyKey(Playback& playback, int key);
 
 }  // namespace app
 

@@ -53,126 +53,148 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled) {
 
 // A cv::VideoCapture copy shares its reader: the caller's handle is closed, so that only the
 // worker's remains.
-FrameSource::FrameSource(cv::VideoCapture& capture, cv::Size size, SourceMode mode)
-    : size_(size), mode_(std::move(mode)), capture_(capture) {
+FrameSource::FrameSource(cv::VideoCapture& capture, cv::Size size, SourceMode mode, double fps)
+    : shared_(std::make_shared<Shared>(capture, size, std::move(mode), fps)) {
     capture.release();
-    worker_ = std::thread(mode_.live ? &FrameSource::workLive : &FrameSource::work, this);
+    const bool live = shared_->mode.live;
+    worker_.start("frame reader", shared_,
+                  [shared = shared_, live] { live ? workLive(*shared) : work(*shared); });
 }
 
 FrameSource::~FrameSource() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
+    worker_.end();
 }
 
-cv::Mat FrameSource::next() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !queue_.empty(); });
-    cv::Mat frame = queue_.front();
-    queue_.pop_front();
+cv::Mat FrameSource::take(double* timeMs) {
+    Frame frame = shared_->queue.front();
+    shared_->queue.pop_front();
+    if (timeMs != nullptr) *timeMs = frame.timeMs;
+    return frame.image;
+}
+
+cv::Mat FrameSource::next(double* timeMs) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->changed.wait(lock, [this] { return !shared_->queue.empty() || shared_->ended; });
+    if (shared_->queue.empty()) {
+        throw WorkerFailed(shared_->failure.empty() ? "frame reader: ended" : shared_->failure);
+    }
+    cv::Mat frame = take(timeMs);
     lock.unlock();
-    changed_.notify_all();  // room for the worker
+    shared_->changed.notify_all();  // room for the worker
     return frame;
 }
 
-bool FrameSource::tryNext(cv::Mat& frame) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (queue_.empty()) return false;
-    frame = queue_.front();
-    queue_.pop_front();
+bool FrameSource::tryNext(cv::Mat& frame, double* timeMs) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    if (shared_->queue.empty()) {
+        if (!shared_->failure.empty()) throw WorkerFailed(shared_->failure);
+        return false;
+    }
+    frame = take(timeMs);
     lock.unlock();
-    changed_.notify_all();
+    shared_->changed.notify_all();
     return true;
 }
 
 long FrameSource::dropped() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return dropped_;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->dropped;
 }
 
 void FrameSource::seek(int position) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        serial_++;
-        seekTo_ = position;
-        queue_.clear();
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->serial++;
+        shared_->seekTo = position;
+        shared_->queue.clear();
     }
-    changed_.notify_all();
+    shared_->changed.notify_all();
 }
 
-cv::Mat FrameSource::readScaled(cv::Mat& raw) {
+FrameSource::Frame FrameSource::readScaled(Shared& shared, cv::Mat& raw) {
     // A new image for each frame, since the window thread keeps the one it took; `raw` is
     // the reader's buffer, kept from frame to frame unless the frame is handed on as read.
-    cv::Mat scaled;
-    capture_ >> raw;
-    if (!raw.empty()) scaleFrame(raw, size_, scaled);
-    if (scaled.data == raw.data) raw = cv::Mat();
-    return scaled;
+    Frame frame;
+    shared.capture >> raw;
+    if (raw.empty()) return frame;
+    faultPoint("source", ++shared.framesRead);
+    scaleFrame(raw, shared.size, frame.image);
+    if (frame.image.data == raw.data) raw = cv::Mat();
+    // Readers without time stamps answer 0 or repeat the last one.
+    const double stamp = shared.capture.get(cv::CAP_PROP_POS_MSEC);
+    const bool forward = stamp > shared.lastTimeMs && (stamp > 0 || shared.lastTimeMs < 0);
+    frame.timeMs = forward                 ? stamp
+                   : shared.lastTimeMs < 0 ? 0.0
+                                           : shared.lastTimeMs + shared.periodMs;
+    shared.lastTimeMs = frame.timeMs;
+    return frame;
 }
 
-void FrameSource::work() {
+void FrameSource::work(Shared& shared) {
     cv::Mat raw;
     for (;;) {
         long serial = 0;
         int seekTo = -1;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(
-                lock, [this] { return stopping_ || seekTo_ >= 0 || queue_.size() < FRAMES_AHEAD; });
-            if (stopping_) return;
-            serial = serial_;
-            std::swap(seekTo, seekTo_);
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.changed.wait(lock, [&] {
+                return shared.stopping || shared.seekTo >= 0 || shared.queue.size() < FRAMES_AHEAD;
+            });
+            if (shared.stopping) return;
+            serial = shared.serial;
+            std::swap(seekTo, shared.seekTo);
         }
-        if (seekTo >= 0) capture_.set(cv::CAP_PROP_POS_FRAMES, seekTo);
+        if (seekTo >= 0) {
+            shared.capture.set(cv::CAP_PROP_POS_FRAMES, seekTo);
+            shared.lastTimeMs = -1.0;
+        }
 
         // Read and scaled outside the lock: the window thread takes frames meanwhile.
-        const cv::Mat scaled = readScaled(raw);
+        const Frame frame = readScaled(shared, raw);
 
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<std::mutex> lock(shared.mutex);
             // A seek came while this frame was read: it belongs to the old position.
-            if (serial != serial_) continue;
-            queue_.push_back(scaled);
+            if (serial != shared.serial) continue;
+            shared.queue.push_back(frame);
         }
-        changed_.notify_all();
+        shared.changed.notify_all();
     }
 }
 
-bool FrameSource::pause(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+bool FrameSource::pause(Shared& shared, int ms) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    return !shared.changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                    [&] { return shared.stopping; });
 }
 
-void FrameSource::workLive() {
+void FrameSource::workLive(Shared& shared) {
     cv::Mat raw;
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) return;
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            if (shared.stopping) return;
         }
-        const cv::Mat scaled = readScaled(raw);
+        const Frame frame = readScaled(shared, raw);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const cv::Mat& unseen : queue_) dropped_ += unseen.empty() ? 0 : 1;
-            queue_.clear();
-            queue_.push_back(scaled);
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            for (const Frame& unseen : shared.queue) shared.dropped += unseen.image.empty() ? 0 : 1;
+            shared.queue.clear();
+            shared.queue.push_back(frame);
         }
-        changed_.notify_all();
-        if (!scaled.empty()) continue;
+        shared.changed.notify_all();
+        if (!frame.image.empty()) continue;
 
         // The source stopped sending: a camera is read again soon, a stream opened again.
-        if (mode_.reopenPath.empty()) {
-            if (!pause(RETRY_DELAY_MS)) return;
+        if (shared.mode.reopenPath.empty()) {
+            if (!pause(shared, RETRY_DELAY_MS)) return;
             continue;
         }
-        if (!pause(REOPEN_DELAY_MS)) return;
+        if (!pause(shared, REOPEN_DELAY_MS)) return;
         std::fprintf(stderr, "tirn-video: the stream stopped; opening it again: %s\n",
-                     mode_.reopenPath.c_str());
-        capture_.release();
-        openSource(capture_, mode_.reopenPath);
+                     shared.mode.reopenPath.c_str());
+        shared.capture.release();
+        openSource(shared.capture, shared.mode.reopenPath);
     }
 }
 

@@ -4,13 +4,13 @@
 #ifndef TIRN_VIDEO_FRAME_SOURCE_HPP
 #define TIRN_VIDEO_FRAME_SOURCE_HPP
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
-#include <thread>
+
+#include "threads/worker.hpp"
 
 namespace app {
 
@@ -51,28 +51,38 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled);
 /// the queue has room, so a pass that takes nothing (pause) stops the reading. An empty read
 /// is queued as an empty frame, in its place, exactly as the capture gave it.
 ///
+/// Each frame comes with its time in the video, in ms: the reader's own time stamp where it
+/// gives one that moves forward, else the time of the frame before plus one frame period at
+/// the rate given.
+///
 /// A live source is read as fast as it sends, whatever the passes take: only the newest
 /// frame waits (the older ones are dropped and counted), so a pass never gets a stale
 /// frame and never waits for one (tryNext). A failed read queues an empty frame; then a
 /// network stream is opened again after REOPEN_DELAY_MS, one line on standard error each
 /// time.
+///
+/// When the worker fails (an error it could not handle), next() raises WorkerFailed and
+/// failure() says what happened; the destructor never waits for a blocked read for more than
+/// WORKER_JOIN_LIMIT_MS.
 class FrameSource {
   public:
     /// Takes over `capture`, leaving the caller's handle closed, and starts reading it at
-    /// `size`. A closed capture is fine: its every read is empty.
-    FrameSource(cv::VideoCapture& capture, cv::Size size, SourceMode mode = SourceMode());
-    /// Stops the worker and waits for it.
+    /// `size`; `fps` is the rate that times frames without a time stamp. A closed capture is
+    /// fine: its every read is empty.
+    FrameSource(cv::VideoCapture& capture, cv::Size size, SourceMode mode = SourceMode(),
+                double fps = 25.0);
+    /// Stops the worker and waits for it, for a limited time.
     ~FrameSource();
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
 
     /// The next frame of the capture, waiting for it if it is not read yet; an empty image
-    /// for an empty read.
-    cv::Mat next();
+    /// for an empty read. `timeMs`, when given, receives its time in the video.
+    cv::Mat next(double* timeMs = nullptr);
 
     /// The frame waiting, if one is: false at once when none is. An empty image for a
     /// failed read.
-    bool tryNext(cv::Mat& frame);
+    bool tryNext(cv::Mat& frame, double* timeMs = nullptr);
 
     /// Frames of a live source dropped unseen, newer ones having arrived.
     long dropped();
@@ -81,27 +91,41 @@ class FrameSource {
     /// before are dropped.
     void seek(int position);
 
+    /// What the worker failed on, "frame reader: ..."; empty while it reads.
+    std::string failure() const { return worker_.failure(); }
+
   private:
-    void work();
-    void workLive();
+    struct Frame {
+        cv::Mat image;
+        double timeMs = 0.0;
+    };
+    // Everything the worker touches; the worker keeps it alive.
+    struct Shared : WorkerShared {
+        Shared(cv::VideoCapture& taken, cv::Size size, SourceMode mode, double fps)
+            : size(size), mode(std::move(mode)), periodMs(1000.0 / fps), capture(taken) {}
+        const cv::Size size;
+        const SourceMode mode;
+        const double periodMs;
+        cv::VideoCapture capture;  // the worker's alone
+        double lastTimeMs = -1.0;  // the worker's: the time of the frame read before
+        std::deque<Frame> queue;   // frames read under serial, oldest first
+        long serial = 0;           // of the frames the window thread wants
+        int seekTo = -1;           // position the worker must seek to first; -1 for none
+        long dropped = 0;
+        long framesRead = 0;  // the worker's
+    };
+
+    static void work(Shared& shared);
+    static void workLive(Shared& shared);
     // The next frame of the reader at working size; empty at the end or on a failed read.
-    cv::Mat readScaled(cv::Mat& raw);
+    static Frame readScaled(Shared& shared, cv::Mat& raw);
     // Waits `ms` unless the source is stopped meanwhile; false when it is.
-    bool pause(int ms);
+    static bool pause(Shared& shared, int ms);
+    // Takes the front frame; the lock is held.
+    cv::Mat take(double* timeMs);
 
-    const cv::Size size_;
-    const SourceMode mode_;
-    cv::VideoCapture capture_;  // the worker's alone
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<cv::Mat> queue_;  // frames read under serial_, oldest first
-    long serial_ = 0;            // of the frames the window thread wants
-    int seekTo_ = -1;            // position the worker must seek to first; -1 for none
-    bool stopping_ = false;      // the worker ends at its next look
-    long dropped_ = 0;
-
-    std::thread worker_;  // started once everything above is ready
+    std::shared_ptr<Shared> shared_;
+    Worker worker_;  // started once everything above is ready
 };
 
 }  // namespace app

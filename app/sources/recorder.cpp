@@ -28,48 +28,51 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
         error = "cannot record to " + path + ": the name must end in .mp4, .mov, .mkv or .avi";
         return false;
     }
+    auto shared = std::make_shared<Shared>();
     // FFmpeg's writer alone: the other back-ends print pages of warnings for a bad path.
-    if (!writer_.open(path, cv::CAP_FFMPEG, codec, fps, size, true)) {
+    if (!shared->writer.open(path, cv::CAP_FFMPEG, codec, fps, size, true)) {
         error = "cannot write recording: " + path;
         return false;
     }
-    worker_ = std::thread(&Recorder::work, this);
+    shared_ = shared;
+    worker_.start("recorder", shared_, [shared] { work(*shared); });
     return true;
 }
 
 void Recorder::add(const cv::Mat& picture) {
     cv::Mat copy = picture.clone();
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() < RECORDING_QUEUE; });
-        queue_.push_back(std::move(copy));
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->changed.wait(
+            lock, [this] { return shared_->queue.size() < RECORDING_QUEUE || shared_->ended; });
+        if (shared_->ended) throw WorkerFailed(shared_->failure);
+        shared_->queue.push_back(std::move(copy));
     }
-    changed_.notify_all();
+    shared_->changed.notify_all();
 }
 
 void Recorder::close() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
-    writer_.release();
+    if (!shared_) return;
+    // The worker writes what is queued before it ends; a failed one ended already. One that
+    // does not end in time keeps the writer, which ends the file when the worker lets it go.
+    if (worker_.end(RECORDER_JOIN_LIMIT_MS)) shared_->writer.release();
+    shared_.reset();
 }
 
-void Recorder::work() {
+void Recorder::work(Shared& shared) {
+    long written = 0;
     for (;;) {
         cv::Mat picture;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // closing, and everything written
-            picture = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
+            if (shared.queue.empty()) return;  // stopping, and everything written
+            picture = std::move(shared.queue.front());
+            shared.queue.pop_front();
         }
-        changed_.notify_all();  // room for the window thread
-        writer_.write(picture);
+        shared.changed.notify_all();  // room for the window thread
+        faultPoint("recorder", ++written);
+        shared.writer.write(picture);
     }
 }
 

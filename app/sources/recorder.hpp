@@ -3,25 +3,29 @@
 #ifndef TIRN_VIDEO_RECORDER_HPP
 #define TIRN_VIDEO_RECORDER_HPP
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
-#include <thread>
+
+#include "threads/worker.hpp"
 
 namespace app {
 
 /// Pictures waiting to be written at most; a pass that would add one more waits.
 const int RECORDING_QUEUE = 8;
 
+/// How long closing waits for the pictures queued to be written.
+const int RECORDER_JOIN_LIMIT_MS = 3000;
+
 /// The video writer's four-character code for a file name's extension (.mp4, .mov and .mkv
 /// take MPEG-4, .avi Motion JPEG), or 0 for one it has none for.
 int recordingCodec(const std::string& path);
 
 /// Writes pictures to a video file in the order given, on a worker thread. The file is
-/// complete and playable once close() has run; the destructor closes it too.
+/// complete and playable once close() has run; the destructor closes it too. When the worker
+/// fails, add() raises WorkerFailed and close() still ends the file with what was written.
 class Recorder {
   public:
     Recorder() = default;
@@ -33,23 +37,29 @@ class Recorder {
     /// its extension names no container the writer has or the file cannot be written.
     bool open(const std::string& path, double fps, cv::Size size, std::string& error);
 
+    /// Whether a recording is open.
+    bool isOpen() const { return shared_ != nullptr; }
+
     /// Queues a copy of `picture` (the size given to open) to be written.
     void add(const cv::Mat& picture);
 
     /// Writes what is queued, ends the file and stops the worker. Safe to call twice.
     void close();
 
+    /// What the worker failed on, "recorder: ..."; empty while it writes.
+    std::string failure() const { return worker_.failure(); }
+
   private:
-    void work();
+    // Everything the worker touches; the worker keeps it alive.
+    struct Shared : WorkerShared {
+        cv::VideoWriter writer;  // the worker's alone once it runs
+        std::deque<cv::Mat> queue;
+    };
 
-    cv::VideoWriter writer_;  // the worker's alone once it runs
+    static void work(Shared& shared);
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<cv::Mat> queue_;
-    bool closing_ = false;
-
-    std::thread worker_;
+    std::shared_ptr<Shared> shared_;
+    Worker worker_;
 };
 
 }  // namespace app

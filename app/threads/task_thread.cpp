@@ -3,33 +3,31 @@
 namespace app {
 
 TaskThread::~TaskThread() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    worker_.end();
 }
 
 void TaskThread::hand(std::function<void()> task) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(std::move(task));
-        if (!thread_.joinable()) thread_ = std::thread(&TaskThread::loop, this);
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->tasks.push_back(std::move(task));
     }
-    changed_.notify_one();
+    shared_->changed.notify_all();
+    if (!started_) {
+        worker_.start(name_, shared_, [shared = shared_] { loop(*shared); });
+        started_ = true;
+    }
 }
 
-void TaskThread::loop() {
+void TaskThread::loop(Shared& shared) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.stopping || !shared.tasks.empty(); });
             // Stopping, the tasks handed over still run: their futures are waited for.
-            if (tasks_.empty()) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+            if (shared.tasks.empty()) return;
+            task = std::move(shared.tasks.front());
+            shared.tasks.pop_front();
         }
         task();  // a packaged task keeps what it throws for its future
     }

@@ -1,25 +1,27 @@
-// A thread of the program's own that runs the tasks handed to it, one at a time.
+// A worker that runs the tasks handed to it, one at a time, in order.
 
 #ifndef TIRN_VIDEO_TASK_THREAD_HPP
 #define TIRN_VIDEO_TASK_THREAD_HPP
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <utility>
+
+#include "threads/worker.hpp"
 
 namespace app {
 
-/// Runs tasks on one thread, in the order they are handed over, each to its end. The thread
-/// starts with the first task. The destructor lets the tasks handed over finish, then joins
-/// the thread: nothing runs once it returns.
+/// Runs tasks on one worker thread, in the order they are handed over, each to its end. The
+/// thread starts with the first task. A task touches only what it captured: hand it what it
+/// owns (a copy of a frame, the tracker itself), never the caller's state. The destructor
+/// lets the tasks handed over finish, for at most WORKER_JOIN_LIMIT_MS, then leaves them.
 class TaskThread {
   public:
-    TaskThread() = default;
+    /// `name` says which thread a failure came from ("tracker").
+    explicit TaskThread(std::string name = "tasks") : name_(std::move(name)) {}
     ~TaskThread();
     TaskThread(const TaskThread&) = delete;
     TaskThread& operator=(const TaskThread&) = delete;
@@ -35,14 +37,17 @@ class TaskThread {
     }
 
   private:
-    void hand(std::function<void()> task);
-    void loop();
+    struct Shared : WorkerShared {
+        std::deque<std::function<void()>> tasks;
+    };
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
-    std::thread thread_;  // started by the first task
+    void hand(std::function<void()> task);
+    static void loop(Shared& shared);
+
+    std::string name_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    Worker worker_;  // started by the first task
+    bool started_ = false;
 };
 
 }  // namespace app

@@ -12,8 +12,8 @@
 #include <tirn/tirn.hpp>
 
 #include "counting_allocator.hpp"
-#include "panels/panel.hpp"
-#include "state.hpp"
+#include "loop.hpp"
+#include "panels/panels.hpp"
 
 namespace {
 

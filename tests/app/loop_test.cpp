@@ -1,4 +1,4 @@
-// The frame loop: pacing by pass count, the end of the video, empty reads, pause.
+// The frame loop: pacing by the clock, the end of the video, empty reads, pause.
 
 #include <climits>
 #include <functional>
@@ -15,9 +15,9 @@ TEST_F(AppTest, StartUpTakesTheVideosRateAndCount) {
     EXPECT_EQ(state.fps, 25);
     EXPECT_EQ(state.fpsMax, 50);
     EXPECT_EQ(state.frameCount, 12);
-    EXPECT_EQ(state.elapsedMs, 1000);
-    EXPECT_EQ(state.trackerType, "KCF");
-    EXPECT_FALSE(state.tracker.empty());
+    EXPECT_TRUE(state.clock.frameDue(state.now()));  // the first pass reads at once
+    EXPECT_EQ(state.tracking.trackerType, "KCF");
+    EXPECT_FALSE(state.tracking.tracker.empty());
     EXPECT_EQ(state.workFrame.size(), cv::Size(960, 540));
     EXPECT_EQ(state.workFrame.type(), CV_8UC3);
     EXPECT_EQ(cv::countNonZero(state.workFrame.reshape(1)), 0);
@@ -28,20 +28,21 @@ TEST_F(AppTest, AVideoOfExactlyOneFramePerSecondPlaysAtOne) {
     openOn(writeNumberedVideo("one-fps", 3, 1));
     EXPECT_EQ(state.fps, 1);
     EXPECT_EQ(state.fpsMax, 2);
-    // A frame every 101 passes, the first after one pass.
-    EXPECT_EQ(passesThatRead(205), (std::vector<int>{2, 103, 204}));
+    // A frame every 100 passes of 10 ms, the first at once.
+    EXPECT_EQ(passesThatRead(205), (std::vector<int>{1, 101, 201}));
 }
 
-TEST_F(AppTest, AFrameIsReadEveryTenthOfTheFramePeriodPlusOnePasses) {
+TEST_F(AppTest, AFrameIsReadInThePassInWhichItIsDueAtThePlaybackRate) {
     struct Case {
         int fps;
         std::vector<int> reads;
     };
+    // A 25 fps video, passes of 10 ms: frame k is due at k x 40 ms x 25 / fps.
     const Case cases[] = {
-        {25, {1, 6, 11, 16}},     // 1000 / 25 = 40: every fifth pass
-        {30, {1, 5, 9, 13, 17}},  // 33: every fourth
-        {100, {1, 3, 5, 7, 9, 11, 13, 15, 17}},
-        {1, {2}},  // 1000 is not greater than 1000: the first read waits a pass
+        {25, {1, 5, 9, 13, 17}},      // the video's own rate: every 40 ms
+        {30, {1, 5, 8, 11, 15, 18}},  // every 33.3 ms, in the first pass at or after it
+        {100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+        {1, {1}},  // every second
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fps);
@@ -56,12 +57,12 @@ TEST_F(AppTest, RewindsOnlyAfterMoreFramesWereReadThanTheVideoReported) {
     openOn(writeNumberedVideo("rewind", 6, 100));
     state.frameCount = 2;  // the video holds more than it says
     CaptureStdout();
-    EXPECT_EQ(passesThatRead(6), (std::vector<int>{1, 3, 5}));  // frames 0, 1, 2
+    EXPECT_EQ(passesThatRead(3), (std::vector<int>{1, 2, 3}));  // frames 0, 1, 2
     EXPECT_EQ(frameIndexOf(state.workFrame), 2);
     EXPECT_EQ(state.framePosition, 3);
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // 3 > 2: rewind
     EXPECT_EQ(state.framePosition, 0);
-    EXPECT_GT(state.elapsedMs, 1000 / state.fps);  // kept: the next pass reads at once
+    EXPECT_TRUE(state.clock.frameDue(state.now()));  // the next pass reads at once
     EXPECT_EQ(pass(), app::PassOutcome::Full);
     EXPECT_EQ(frameIndexOf(state.workFrame), 0);
     EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
@@ -76,14 +77,14 @@ TEST_F(AppTest, AFileThatCountsItsFramesStartsAgainAfterTheLast) {
         openOn(writeNumberedVideo("exact", 3, 100));
         state.frameCount = reported;
         CaptureStdout();
-        passesThatRead(6);  // frames 0, 1, 2
+        passesThatRead(3);  // frames 0, 1, 2
         EXPECT_EQ(frameIndexOf(state.workFrame), 2);
         EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the empty read rewinds
         EXPECT_EQ(state.framePosition, 0);
-        EXPECT_GT(state.elapsedMs, 1000 / state.fps);  // kept: the next pass reads at once
+        EXPECT_TRUE(state.clock.frameDue(state.now()));  // the next pass reads at once
         EXPECT_EQ(pass(), app::PassOutcome::Full);
         EXPECT_EQ(frameIndexOf(state.workFrame), 0);
-        EXPECT_EQ(passesThatRead(4), (std::vector<int>{2, 4}));  // frames 1, 2
+        EXPECT_EQ(passesThatRead(2), (std::vector<int>{1, 2}));  // frames 1, 2
         EXPECT_EQ(frameIndexOf(state.workFrame), 2);
         EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
     }
@@ -91,13 +92,13 @@ TEST_F(AppTest, AFileThatCountsItsFramesStartsAgainAfterTheLast) {
 
 TEST_F(AppTest, AFileThatYieldsNothingAfterARewindIsReportedNotRewoundAgain) {
     openOn(writeNumberedVideo("gone", 3, 100));
-    passesThatRead(2);        // frame 0, and a pass between reads
+    passesThatRead(1);        // frame 0
     cv::VideoCapture closed;  // every read from now on is empty
     state.source = std::make_unique<app::FrameSource>(closed, state.workFrame.size());
     CaptureStdout();
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
-    EXPECT_EQ(pass(), app::PassOutcome::Full);  // the pacing counter was reset
+    EXPECT_EQ(pass(), app::PassOutcome::Full);  // the next read is a frame period away
     EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\nNo frame read.\n");
 }
 
@@ -111,7 +112,7 @@ TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
         openOn(writeNumberedVideo("unknown", 3, 100));
         state.frameCount = unknown;
         CaptureStdout();
-        EXPECT_EQ(passesThatRead(6), (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(passesThatRead(3), (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the end: an empty read
         EXPECT_EQ(pass(), app::PassOutcome::Full);
         EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
@@ -119,12 +120,11 @@ TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
     }
 }
 
-TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
+TEST_F(AppTest, PauseStopsReadingButNotTheClockOrTheDisplay) {
     openOn(writeNumberedVideo("pause", 10, 25));
     pass();
     state.pauseVideo = true;
     EXPECT_TRUE(passesThatRead(12).empty());
-    EXPECT_EQ(state.elapsedMs, 130);
     state.useCannyEdge = true;  // the picture changes at once while paused
     state.workFrame.setTo(cv::Scalar::all(0));
     cv::rectangle(state.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
@@ -135,13 +135,13 @@ TEST_F(AppTest, PauseStopsReadingButNotTheCounterOrTheDisplay) {
     EXPECT_GT(cv::countNonZero(rightOfPanel.reshape(1)), 0);
     EXPECT_LT(cv::countNonZero(rightOfPanel.reshape(1)), 3 * 1000);
     state.pauseVideo = false;
-    EXPECT_EQ(passesThatRead(1), std::vector<int>{1});  // the counter ran on: reads at once
+    EXPECT_EQ(passesThatRead(1), std::vector<int>{1});  // the clock ran on: reads at once
 }
 
 TEST_F(AppTest, EscEndsThePassWithoutCountingIt) {
     openOn(writeNumberedVideo("esc", 3, 25));
     EXPECT_EQ(app::runPass(state, [](app::AppState&) { return 27; }), app::PassOutcome::Quit);
-    EXPECT_EQ(state.elapsedMs, 0);  // read in this pass, no +10
+    EXPECT_EQ(state.framesRead, 1);  // the pass read its frame, then ended
 }
 
 TEST_F(AppTest, WhilePausedThePictureFollowsTheDifferenceSwitchAtOnce) {

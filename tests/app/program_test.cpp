@@ -82,16 +82,18 @@ TEST(ProgramTest, PlaysForTheAskedPassesSavesThePictureAndPrintsItsFigures) {
     const std::string video = writeNumberedVideo("program", 20, 100);
     const std::string picture = testing::TempDir() + "/last-" + std::to_string(getpid()) + ".png";
     std::remove(picture.c_str());
-    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
-                                      "--passes 5 --stats --save-frame " + picture + " " + video);
+    const ProgramRun run =
+        runProgram("QT_QPA_PLATFORM=offscreen",
+                   "--pass-ms 20 --passes 5 --stats --save-frame " + picture + " " + video);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("tirn-video stats: 5 passes, 3 frames read"), std::string::npos)
+    EXPECT_NE(run.err.find("tirn-video stats: 5 passes, 5 frames read"), std::string::npos)
         << run.err;
     const cv::Mat saved = cv::imread(picture);
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.size(), cv::Size(960, 540));
-    EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
+    // A frame in every pass of 20 ms at rate 100; measured right of the panel.
+    EXPECT_EQ(frameIndexOf(saved(cv::Rect(480, 270, 480, 270))), 4);
 }
 
 TEST(ProgramTest, APictureThatCannotBeWrittenIsRefusedBeforeAnyWindow) {
@@ -186,10 +188,10 @@ TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {
     EXPECT_EQ(corner("--passes 1 --canny --rois"), firstGrey);  // regions win over edges
     EXPECT_EQ(corner("--passes 1 --difference"), black);
 
-    // Rate 50 reads every third pass, where the video's own 100 reads every second.
-    const ProgramRun slower =
-        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --stats --rate 50 " + video);
-    EXPECT_NE(slower.err.find("7 passes, 3 frames read"), std::string::npos) << slower.err;
+    // Passes of 10 ms: rate 50 reads every second pass, the video's own 100 every pass.
+    const ProgramRun slower = runProgram("QT_QPA_PLATFORM=offscreen",
+                                         "--pass-ms 10 --passes 7 --stats --rate 50 " + video);
+    EXPECT_NE(slower.err.find("7 passes, 4 frames read"), std::string::npos) << slower.err;
     const ProgramRun tooFast =
         runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --rate 201 " + video);
     EXPECT_EQ(tooFast.status, 2);

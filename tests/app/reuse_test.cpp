@@ -7,10 +7,12 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <tirn/internal.hpp>
 
 #include "analysis/analysis.hpp"
-#include "tracking/tracking.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStdout;
@@ -138,14 +140,19 @@ TEST_F(ReuseTest, APictureTheWindowAlreadyShowsIsNotSentAgain) {
 // pause, seeks, a rate change and a tracker. Every pass must show the same picture and
 // print the same lines.
 TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
-    tirn::internal::gContexts.clear();
-    tirn::internal::gStackCount = -1;
+    tirn::resetBlocks();
     app::AppState kept, fresh;
-    tirn::internal::init(kept.windowName, -1);
+    tirn::initHeadless(kept.windowName, -1);
+    // Each on a clock of its own that moves 10 ms a pass.
+    double keptNow = 0.0, freshNow = 0.0;
+    auto clockOf = [&](const app::AppState& s) -> double& {
+        return &s == &kept ? keptNow : freshNow;
+    };
     for (app::AppState* s : {&kept, &fresh}) {
         ASSERT_TRUE(app::openVideo(*s, TIRN_DEFAULT_VIDEO));
         app::setUp(*s);
-        s->fps = 50;  // a frame every third pass
+        s->now = [&clockOf, s] { return clockOf(*s); };
+        s->fps = 50;  // a frame every few passes
     }
     fresh.reuseUnchangedWork = false;
 
@@ -179,7 +186,9 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         // Halfway, inside either default video (the sample clip or the synthetic one).
         {"seek forward", 6, [&](app::AppState& s) { seek(s.frameCount / 2)(s); }},
         {"track a person", 9,
-         [](app::AppState& s) { app::trackRegion(s, cv::Rect(480, 200, 60, 120)); }},
+         [](app::AppState& s) {
+             app::trackRegion(s.tracking, s.workFrame, cv::Rect(480, 200, 60, 120));
+         }},
         {"regions while tracking", 6, [](app::AppState& s) { s.detectRois = true; }},
         {"difference while tracking", 6,
          [](app::AppState& s) { s.useBackgroundSubtraction = true; }},
@@ -202,9 +211,10 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         }
         return printed;
     };
-    const Change pass = [](app::AppState& s) {
-        app::runPass(s, [](app::AppState& shown) {
+    const Change pass = [&](app::AppState& s) {
+        app::runPass(s, [&](app::AppState& shown) {
             tirn::update(shown.windowName);
+            clockOf(shown) += 10.0;
             return -1;
         });
     };

@@ -7,7 +7,7 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <tirn/internal.hpp>
+#include <tirn/tirn.hpp>
 
 #include "panels/input_rules.hpp"
 
@@ -69,20 +69,21 @@ int redPixels(const cv::Mat& picture, cv::Rect area) {
 }
 
 void AppTest::SetUp() {
-    tirn::internal::gContexts.clear();
-    tirn::internal::gStackCount = -1;
-    tirn::internal::init(state.windowName, -1);
+    tirn::resetBlocks();
+    tirn::initHeadless(state.windowName, -1);
     app::setUpWindowInput(state.windowName);  // the program's rules for its window
 }
 
 void AppTest::openOn(const std::string& path) {
     ASSERT_TRUE(app::openVideo(state, path)) << path;
     app::setUp(state);
+    state.now = [this] { return nowMs; };
 }
 
 app::PassOutcome AppTest::pass() {
-    return app::runPass(state, [](app::AppState& s) {
+    return app::runPass(state, [this](app::AppState& s) {
         tirn::update(s.windowName);
+        nowMs += PASS_MS;
         return -1;
     });
 }
@@ -98,7 +99,7 @@ std::vector<int> AppTest::passesThatRead(int count) {
 }
 
 void AppTest::event(int code, cv::Point at) {
-    tirn::handleMouse(code, at.x, at.y, 0, tirn::internal::getContext(state.windowName));
+    tirn::feedMouse(code, at.x, at.y, 0, state.windowName);
 }
 
 void AppTest::press(cv::Point at) {

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tirn/tirn.hpp>
 #include <vector>
 
-#include "state.hpp"
-#include "tracking/tracking.hpp"
+#include "loop.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 
 namespace app {
 /// Phases by name in the tests' messages.
@@ -58,13 +62,18 @@ class StandInTracker : public cv::legacy::Tracker {
     bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return true; }
 };
 
-/// A program state set up on a video, with a kit context and no window.
+/// Milliseconds on the tests' clock that one full pass takes.
+const double PASS_MS = 10.0;
+
+/// A program state set up on a video, with a kit context and no window, on a clock of the
+/// test's own that moves PASS_MS in each full pass.
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void openOn(const std::string& path);
 
-    /// One pass; the end of frame calls the kit's update and returns no key.
+    /// One pass; the end of frame calls the kit's update, moves the clock on by PASS_MS and
+    /// returns no key.
     app::PassOutcome pass();
 
     /// Runs `count` passes and returns the 1-based numbers of those that read a frame.
@@ -81,6 +90,7 @@ class AppTest : public ::testing::Test {
     std::string drag(cv::Point from, cv::Point to);
 
     app::AppState state;
+    double nowMs = 1000.0;  ///< the clock the state reads
 };
 
 #endif  // TIRN_TESTS_VIDEO_FIXTURE_HPP

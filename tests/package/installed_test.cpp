@@ -50,13 +50,14 @@ TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
                   moved / TIRN_DATADIR / "tirn/default.mov");
 
     const fs::path picture = moved / "last.png";
-    const std::string command = "env QT_QPA_PLATFORM=offscreen " +
-                                (moved / TIRN_BINDIR / "tirn-video").string() +
-                                " --passes 5 --save-frame " + picture.string() + " >/dev/null";
+    const std::string command =
+        "env QT_QPA_PLATFORM=offscreen " + (moved / TIRN_BINDIR / "tirn-video").string() +
+        " --pass-ms 20 --passes 5 --save-frame " + picture.string() + " >/dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
     const cv::Mat saved = cv::imread(picture.string());
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(frameIndexOf(saved), 2);  // reads in passes 1, 3, 5 at rate 100
+    // A frame in every pass of 20 ms at rate 100; measured right of the panel.
+    EXPECT_EQ(frameIndexOf(saved(cv::Rect(480, 270, 480, 270))), 4);
     fs::remove_all(moved);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "panel.hpp"
+#include "panels/panels.hpp"
 
 namespace soak {
 

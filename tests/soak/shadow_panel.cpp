@@ -3,8 +3,8 @@
 #include <opencv2/highgui.hpp>
 #include <tirn/tirn.hpp>
 
-#include "input_rules.hpp"
-#include "panel.hpp"
+#include "panels/input_rules.hpp"
+#include "panels/panels.hpp"
 
 namespace soak {
 

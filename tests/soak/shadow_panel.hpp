@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "state.hpp"
+#include "loop.hpp"
 
 namespace soak {
 

@@ -2,8 +2,6 @@
 
 #include "panels/input_rules.hpp"
 
-#include <tirn/internal.hpp>
-
 #include "video_fixture.hpp"
 
 namespace {
@@ -70,7 +68,7 @@ TEST_F(AppTest, AKeyHandedToTheKitFiresTheQuitButtonsShortcut) {
     openOn(writeNumberedVideo("shortcut", 10, 25));
     tirn::setKeyPressed('q');
     EXPECT_EQ(pass(), app::PassOutcome::Quit);  // "&Quit" in the panel, by its shortcut
-    tirn::internal::gStackCount = -1;           // Quit left the panel's blocks open
+    tirn::resetBlocks();                        // Quit left the panel's blocks open
 
     tirn::setKeyPressed(LEFT);  // 'Q' in its low byte
     EXPECT_EQ(pass(), app::PassOutcome::Full);

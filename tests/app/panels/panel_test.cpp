@@ -1,13 +1,11 @@
 // The settings panel, driven by mouse events fed to the kit between passes.
 
-#include "panels/panel.hpp"
-
 #include <cstdlib>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <tirn/internal.hpp>
 
+#include "panels/panels.hpp"
 #include "video_fixture.hpp"
 
 namespace {
@@ -148,7 +146,7 @@ TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
 TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
     pressThenPass({145, 355});
     EXPECT_EQ(releaseThenPass({145, 355}), app::PassOutcome::Quit);
-    EXPECT_EQ(tirn::internal::gStackCount, 1);  // the row and the column
+    EXPECT_EQ(tirn::openBlocks(), 2);  // the row and the column
 }
 
 TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) {
@@ -221,7 +219,7 @@ class TrackingPanelTest : public PanelTest {
     void follow() {
         state.pauseVideo = true;
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(app::trackRegion(state, cv::Rect(400, 250, 90, 120)));
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(400, 250, 90, 120)));
         pass();
         testing::internal::GetCapturedStdout();
     }
@@ -266,18 +264,18 @@ TEST_F(TrackingPanelTest, ItsArrowsChangeTheKindAndAChangeWhileFollowingRestarts
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         click(c.button);
-        EXPECT_EQ(state.trackerType, c.kind);
+        EXPECT_EQ(state.tracking.trackerType, c.kind);
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
     }
 
     follow();
-    state.bbox = cv::Rect2d(410.4, 255.6, 90, 120);  // as an update might have left it
+    state.tracking.bbox = cv::Rect2d(410.4, 255.6, 90, 120);  // as an update might have left it
     testing::internal::CaptureStdout();
     click(NEXT_KIND);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Tracking init\n"), std::string::npos);
-    EXPECT_EQ(state.trackerType, "BOOSTING");
+    EXPECT_EQ(state.tracking.trackerType, "BOOSTING");
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-    EXPECT_EQ(state.bbox, cv::Rect2d(410, 256, 90, 120));
+    EXPECT_EQ(state.tracking.bbox, cv::Rect2d(410, 256, 90, 120));
 }
 
 TEST_F(TrackingPanelTest, ItsStopButtonEndsTrackingAndItsPressesSelectNothing) {

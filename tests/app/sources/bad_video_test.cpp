@@ -194,12 +194,12 @@ const BadVideo BAD_VIDEOS[] = {
     // OpenCV's damaged sample clip, played past its end (270 frames at 30 per second).
     {"DamagedSampleClip", [] { return damagedSample(); }, 1200, 0, THEN_REWINDS, LOOPED, -1},
     // Written at 7 frames per second; with the rate fields 0 the reader offers 25, the
-    // program's own fallback too: reads in passes 1, 6, 11 and 16.
+    // program's own fallback too: reads in passes 1, 5, 9, 13 and 17 of 10 ms.
     {"RateZero",
      [] {
          return patchedAvi(writeNumberedVideo("rate0", 10, 7), {{"avih", 0}, {"strh", 24}}, 0);
      },
-     20, 0, NOTHING, 4, frameGrey(3)},
+     20, 0, NOTHING, 5, frameGrey(4)},
     // 10 frames, all three count fields 0: a count of 0 is no count, played to the end.
     {"FrameCountZero",
      [] {
@@ -217,22 +217,22 @@ const BadVideo BAD_VIDEOS[] = {
      {"No frame read.", SOME, "!!! cvQueryFrame failed: no frame"},
      1,
      frameGrey(0)},
-    // 10 frames, rewound after the last: frames 0 to 9, then 0 to 3 (a frame every other
-    // pass, and the pass of the rewind ends early).
+    // 10 frames, rewound after the last: frames 0 to 9 three times (a frame in every pass,
+    // and the pass of the rewind ends early).
     {"Size16x16",
      [] { return writeNumberedVideo("tiny", 10, 100, cv::Size(16, 16)); },
      30,
      0,
-     {"!!! cvQueryFrame failed: no frame", 1},
-     15,
-     frameGrey(4)},
+     {"!!! cvQueryFrame failed: no frame", 2},
+     30,
+     frameGrey(9)},
     {"Size3840x2160",
      [] { return writeNumberedVideo("uhd", 4, 100, cv::Size(3840, 2160)); },
      12,
      0,
-     {"!!! cvQueryFrame failed: no frame", 1},
-     6,
-     frameGrey(1)},
+     {"!!! cvQueryFrame failed: no frame", 2},
+     12,
+     frameGrey(3)},
     // No rate (the reader says 1 200 000) and no count (a huge negative one): played at
     // 25 frames per second to its end.
     {"RawMjpegStream", [] { return writeRawMjpeg("raw", 6); }, 40, 0, THEN_EMPTY_READS, 6,
@@ -274,9 +274,9 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
 
     const std::string picture = scratchPath(std::string("last-") + c.name, ".png");
     std::remove(picture.c_str());
-    const ProgramRun run =
-        runProgram("QT_QPA_PLATFORM=offscreen", "--stats --passes " + std::to_string(c.passes) +
-                                                    " --save-frame " + picture + " " + video);
+    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
+                                      "--pass-ms 10 --stats --passes " + std::to_string(c.passes) +
+                                          " --save-frame " + picture + " " + video);
 
     ASSERT_NE(run.status, STATUS_TIMED_OUT) << "the program hung\n" << run.err;
     ASSERT_EQ(run.status, c.status) << run.err;

@@ -43,19 +43,21 @@ TEST(RecordingTest, HoldsEachPictureShownOncePerFrameReadInTheContainerItsNameSa
         SCOPED_TRACE(extension);
         const std::string recording = scratchPath("recording", extension);
         std::remove(recording.c_str());
-        // At 50 frames per second a frame is read every third pass: passes 1, 4, 7, 10, 13.
-        const ProgramRun run = runProgram(
-            "QT_QPA_PLATFORM=offscreen", "--passes 14 --stats --record " + recording + " " + video);
+        // At 50 frames per second, passes of 10 ms read a frame every second pass: passes 1,
+        // 3, 5, 7, 9, 11 and 13.
+        const ProgramRun run =
+            runProgram("QT_QPA_PLATFORM=offscreen",
+                       "--pass-ms 10 --passes 14 --stats --record " + recording + " " + video);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(framesReadIn(run.err), 5) << run.err;
+        EXPECT_EQ(framesReadIn(run.err), 7) << run.err;
 
         cv::Mat last;
-        EXPECT_EQ(framesIn(recording, last), 5);
+        EXPECT_EQ(framesIn(recording, last), 7);
         cv::VideoCapture capture(recording);
         EXPECT_EQ(capture.get(cv::CAP_PROP_FPS), 50);
         ASSERT_EQ(last.size(), cv::Size(960, 540));
         // The frame, right of the panel; and the panel itself, which is no flat grey.
-        EXPECT_NEAR(cv::mean(last(cv::Rect(480, 270, 480, 270)))[0], frameGrey(4), 6.0);
+        EXPECT_NEAR(cv::mean(last(cv::Rect(480, 270, 480, 270)))[0], frameGrey(6), 6.0);
         cv::Scalar mean, deviation;
         cv::meanStdDev(last(cv::Rect(10, 50, 270, 340)), mean, deviation);
         EXPECT_GT(deviation[0], 20.0);

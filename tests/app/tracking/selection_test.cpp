@@ -1,13 +1,16 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
+#include "tracking/selection.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
-#include <tirn/internal.hpp>
 
-#include "tracking/tracking.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStderr;
@@ -107,7 +110,7 @@ TEST_F(SelectionTest, ASelectionDraggedUpAndLeftIsTrackedWithPositiveSizesInside
     drag({400, 300}, {350, 240});
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
     // No update has run: the box is the selection itself.
-    EXPECT_EQ(state.bbox, cv::Rect2d(350, 240, 50, 60));
+    EXPECT_EQ(state.tracking.bbox, cv::Rect2d(350, 240, 50, 60));
     EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
     EXPECT_EQ(state.tracking.end, cv::Point(0, 0));
 
@@ -154,7 +157,7 @@ TEST_F(SelectionTest, ADragWhoseEventsAllArriveBeforeOnePassSelectsFromPressToRe
     pass();
     EXPECT_EQ(GetCapturedStdout(), "Tracking init\n25\n");
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-    EXPECT_EQ(state.bbox, cv::Rect2d(300, 200, 120, 100));
+    EXPECT_EQ(state.tracking.bbox, cv::Rect2d(300, 200, 120, 100));
     EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
 
     // The release of one drag and the press of the next before one pass: the first drag
@@ -197,7 +200,7 @@ TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePau
         if (!c.paused) continue;
         EXPECT_EQ(state.framesRead, readBefore);
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-        EXPECT_EQ(state.bbox, cv::Rect2d(300, 200, 120, 100));
+        EXPECT_EQ(state.tracking.bbox, cv::Rect2d(300, 200, 120, 100));
         EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
         EXPECT_EQ(later.size(), std::string("25\n").size() * 12);
     }
@@ -238,7 +241,7 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        state.trackerMaker = c.maker;
+        state.tracking.trackerMaker = c.maker;
         state.pauseVideo = true;  // the notice must show without any update
         CaptureStderr();
         const std::string out = drag({300, 200}, {420, 300});
@@ -252,7 +255,8 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         state.pauseVideo = false;
         for (int i = 0; i < 6; i++) pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-        EXPECT_FALSE(app::trackRegion(state, cv::Rect(300, 200, 120, 100)));
+        EXPECT_FALSE(
+            app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
         press({600, 400});
         pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
@@ -260,7 +264,7 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
 }
 
 TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize) {
-    state.trackerMaker = makeStandIn<NotingTracker>;
+    state.tracking.trackerMaker = makeStandIn<NotingTracker>;
     struct Case {
         cv::Rect box;
         double scale;  // of the picture the tracker sees
@@ -274,7 +278,7 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         CaptureStdout();
-        ASSERT_TRUE(app::trackRegion(state, c.box));
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, c.box));
         GetCapturedStdout();
         EXPECT_NEAR(NotingTracker::seenSize.width, 960 * c.scale, 1.0);
         EXPECT_NEAR(NotingTracker::seenSize.height, 540 * c.scale, 1.0);
@@ -282,15 +286,15 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
         EXPECT_LE(NotingTracker::learnt.area(), app::MAX_TRACKED_AREA + 1.0);
 
         // Ten pixels on the reduced picture are 10 / scale on the picture.
-        EXPECT_TRUE(state.tracker->update(state.workFrame, state.bbox));
-        EXPECT_NEAR(state.bbox.x, c.box.x + 10 / c.scale, 1e-6);
-        EXPECT_NEAR(state.bbox.y, c.box.y, 1e-6);
-        EXPECT_NEAR(state.bbox.width, c.box.width, 1e-6);
+        EXPECT_TRUE(state.tracking.tracker->update(state.workFrame, state.tracking.bbox));
+        EXPECT_NEAR(state.tracking.bbox.x, c.box.x + 10 / c.scale, 1e-6);
+        EXPECT_NEAR(state.tracking.bbox.y, c.box.y, 1e-6);
+        EXPECT_NEAR(state.tracking.bbox.width, c.box.width, 1e-6);
     }
 }
 
 TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
-    state.trackerMaker = makeNothing;
+    state.tracking.trackerMaker = makeNothing;
     state.pauseVideo = true;
     CaptureStderr();
     drag({300, 200}, {420, 300});
@@ -312,11 +316,11 @@ TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
 }
 
 TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
-    state.tracker = cv::makePtr<ThrowingTracker>();
-    state.tracker->init(state.workFrame, cv::Rect2d(10, 10, 50, 50));
+    state.tracking.tracker = cv::makePtr<ThrowingTracker>();
+    state.tracking.tracker->init(state.workFrame, cv::Rect2d(10, 10, 50, 50));
     state.tracking.phase = app::TrackPhase::Following;
     CaptureStderr();
-    app::updateTracker(state);
+    app::updateTracker(state.tracking, state.workFrame, state.framePosition - 1, state.frameTimeMs);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
     EXPECT_EQ(state.tracking.lostFrames, 1);
     EXPECT_NE(GetCapturedStderr().find("tracker update failed"), std::string::npos);
@@ -334,9 +338,10 @@ TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
         state = app::AppState();
         openOn(video);
         pass();
-        ASSERT_TRUE(app::chooseTracker(state, kind));
+        ASSERT_TRUE(app::chooseTracker(state.tracking, kind));
         CaptureStdout();
-        EXPECT_TRUE(app::trackRegion(state, cv::Rect(300, 200, SQUARE_SIDE, SQUARE_SIDE)));
+        EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame,
+                                     cv::Rect(300, 200, SQUARE_SIDE, SQUARE_SIDE)));
         while (state.framesRead < 8) pass();
         GetCapturedStdout();
         EXPECT_EQ(state.tracking.updateCosts.size(), 7u);
@@ -344,7 +349,7 @@ TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
         ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
         // After 7 moves the square's corner is at 342, 221.
         const cv::Rect square(342, 221, SQUARE_SIDE, SQUARE_SIDE);
-        const cv::Rect box(state.bbox);
+        const cv::Rect box(state.tracking.bbox);
         EXPECT_GT((box & square).area(), square.area() / 2) << box;
     }
 }
@@ -367,15 +372,15 @@ class GoturnTest : public AppTest {
 };
 
 TEST_F(GoturnTest, WithoutItsNetworkFilesItIsRefusedAndTheKindStays) {
-    ASSERT_TRUE(app::chooseTracker(state, "CSRT"));
+    ASSERT_TRUE(app::chooseTracker(state.tracking, "CSRT"));
     ASSERT_EQ(app::goturnFolder(), "") << "network files lie beside the tests or in the folder";
     CaptureStderr();
-    EXPECT_FALSE(app::chooseTracker(state, "GOTURN"));
+    EXPECT_FALSE(app::chooseTracker(state.tracking, "GOTURN"));
     const std::string said = GetCapturedStderr();
     EXPECT_NE(said.find("goturn.caffemodel"), std::string::npos) << said;
     EXPECT_NE(said.find("TIRN_GOTURN_DIR"), std::string::npos) << said;
     EXPECT_NE(said.find("staying with CSRT"), std::string::npos) << said;
-    EXPECT_EQ(state.trackerType, "CSRT");
+    EXPECT_EQ(state.tracking.trackerType, "CSRT");
 
     // One of the two files is not enough.
     std::ofstream(folder + "/goturn.prototxt") << "name: \"GOTURN\"\n";
@@ -387,10 +392,10 @@ TEST_F(GoturnTest, WithItsFilesInTheNamedFolderItIsChosenAndABrokenNetworkFailsA
     std::ofstream(folder + "/goturn.prototxt") << "not a network\n";
     std::ofstream(folder + "/goturn.caffemodel") << "not weights\n";
     EXPECT_EQ(app::goturnFolder(), folder);
-    ASSERT_TRUE(app::chooseTracker(state, "GOTURN"));
+    ASSERT_TRUE(app::chooseTracker(state.tracking, "GOTURN"));
     CaptureStderr();
     CaptureStdout();
-    EXPECT_FALSE(app::trackRegion(state, cv::Rect(30, 20, 40, 30)));
+    EXPECT_FALSE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(30, 20, 40, 30)));
     GetCapturedStdout();
     EXPECT_NE(GetCapturedStderr().find("tracker init failed"), std::string::npos);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
@@ -398,13 +403,13 @@ TEST_F(GoturnTest, WithItsFilesInTheNamedFolderItIsChosenAndABrokenNetworkFailsA
 
 TEST(TrackerKindsTest, UnknownNamesAreRefusedAndTheKindStays) {
     app::AppState state;
-    state.trackerType = "KCF";
+    state.tracking.trackerType = "KCF";
     for (const char* kind : {"kcf", "", "SIAM"}) {
         SCOPED_TRACE(kind);
         CaptureStderr();
-        EXPECT_FALSE(app::chooseTracker(state, kind));
+        EXPECT_FALSE(app::chooseTracker(state.tracking, kind));
         EXPECT_NE(GetCapturedStderr().find("staying with KCF"), std::string::npos);
-        EXPECT_EQ(state.trackerType, "KCF");
+        EXPECT_EQ(state.tracking.trackerType, "KCF");
         EXPECT_TRUE(app::makeTracker(kind).empty());
     }
 }

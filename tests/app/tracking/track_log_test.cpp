@@ -1,12 +1,16 @@
 // The track log: one CSV row per frame read while a tracker runs.
 
+#include "tracking/track_log.hpp"
+
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
 #include "program_run.hpp"
-#include "tracking/tracking.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/trackers.hpp"
 #include "video_fixture.hpp"
 
 using testing::internal::CaptureStdout;
@@ -65,7 +69,7 @@ class TrackLogTest : public AppTest {
         openOn(writeSquareVideo("log", 30, 20, {300, 200}, {8, 0}));
         path = scratchPath("track", ".csv");
         std::string why;
-        ASSERT_TRUE(app::openTrackLog(state, path, why)) << why;
+        ASSERT_TRUE(app::openTrackLog(state.tracking, path, why)) << why;
     }
 
     // Plays until `frames` frames were read in all.
@@ -83,7 +87,7 @@ TEST_F(TrackLogTest, EachFrameReadWhileTrackingIsOneFlushedRowAndEverySelectionG
     EXPECT_EQ(linesOf(path), std::vector<std::string>{app::TRACK_LOG_HEADER});
 
     // CSRT: KCF follows this square a frame late.
-    ASSERT_TRUE(app::chooseTracker(state, "CSRT"));
+    ASSERT_TRUE(app::chooseTracker(state.tracking, "CSRT"));
     drag({316, 200}, {316 + SQUARE_SIDE, 200 + SQUARE_SIDE});  // the square in frame 2
     playUntil(8);
     // Read while the program still holds the file open: every row is flushed.
@@ -110,7 +114,7 @@ TEST_F(TrackLogTest, EachFrameReadWhileTrackingIsOneFlushedRowAndEverySelectionG
     release({700, 450});
     playUntil(10);
     EXPECT_EQ(linesOf(path).size(), 6u);
-    ASSERT_TRUE(app::chooseTracker(state, "MOSSE"));
+    ASSERT_TRUE(app::chooseTracker(state.tracking, "MOSSE"));
     const cv::Point corner(300 + 8 * 9, 200);
     drag(corner, corner + cv::Point(SQUARE_SIDE, SQUARE_SIDE));
     playUntil(12);
@@ -123,8 +127,8 @@ TEST_F(TrackLogTest, EachFrameReadWhileTrackingIsOneFlushedRowAndEverySelectionG
 
 TEST_F(TrackLogTest, AFrameWhereTheObjectIsLostIsALostRow) {
     drag({300, 200}, {300 + SQUARE_SIDE, 200 + SQUARE_SIDE});
-    state.tracker = cv::makePtr<LosingTracker>();
-    state.tracker->init(state.workFrame, state.bbox);
+    state.tracking.tracker = cv::makePtr<LosingTracker>();
+    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
     playUntil(state.framesRead + 2);
     const std::vector<std::string> lines = linesOf(path);
     ASSERT_EQ(lines.size(), 3u);
@@ -136,29 +140,30 @@ TEST_F(TrackLogTest, AnUpdateRunsBesideThePassAndItsRowNamesTheFrameItWasMadeOn)
     drag({300, 200}, {300 + SQUARE_SIDE, 200 + SQUARE_SIDE});
     std::promise<void> open;
     auto tracker = cv::makePtr<GatedTracker>(open.get_future().share());
-    state.tracker = tracker;
-    state.tracker->init(state.workFrame, state.bbox);
-    const cv::Rect2d box = state.bbox;
+    state.tracking.tracker = tracker;
+    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
+    const cv::Rect2d box = state.tracking.bbox;
     const int frame = state.framePosition - 1;
 
-    app::startTrackerUpdate(state);
+    app::startTrackerUpdate(state.tracking, state.workFrame, state.framePosition - 1,
+                            state.frameTimeMs);
     // Under way, the update has changed nothing the pass draws; the pass may even move the
     // position control.
-    EXPECT_EQ(state.bbox, box);
+    EXPECT_EQ(state.tracking.bbox, box);
     EXPECT_EQ(state.tracking.updateCosts.size(), 0u);
     state.framePosition += 5;
     open.set_value();
-    app::finishTrackerUpdate(state);
+    app::finishTrackerUpdate(state.tracking);
 
     EXPECT_NE(tracker->ranOn, std::thread::id());
     EXPECT_NE(tracker->ranOn, std::this_thread::get_id());
-    EXPECT_EQ(tracker->pictureData, state.workFrame.data);  // the working frame, not a copy
-    EXPECT_EQ(state.bbox.x, box.x + 1);
+    EXPECT_NE(tracker->pictureData, state.workFrame.data);  // a copy of its own
+    EXPECT_EQ(state.tracking.bbox.x, box.x + 1);
     EXPECT_EQ(state.tracking.updateCosts.size(), 1u);
     const std::vector<std::string> lines = linesOf(path);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(fieldsOf(lines[1])[0], std::to_string(frame));
-    app::finishTrackerUpdate(state);  // none under way: nothing happens
+    app::finishTrackerUpdate(state.tracking);  // none under way: nothing happens
     EXPECT_EQ(linesOf(path).size(), 2u);
 }
 

@@ -5,7 +5,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/tracking.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
 #include "video_fixture.hpp"
 
 namespace {
@@ -56,7 +59,7 @@ class TrackingEdgesTest : public AppTest {
         EXPECT_EQ(out.find("Tracking init") != std::string::npos, starts) << out;
         EXPECT_EQ(state.tracking.phase != app::TrackPhase::Idle, starts);
         if (!starts) return;
-        EXPECT_EQ(state.bbox, selection.box);
+        EXPECT_EQ(state.tracking.bbox, selection.box);
         const long until = state.framesRead + 2;
         while (state.framesRead < until) {
             pass();
@@ -68,8 +71,8 @@ class TrackingEdgesTest : public AppTest {
     // failure notice where it lost the object.
     void expectResultShown() {
         ASSERT_NE(state.tracking.phase, app::TrackPhase::Idle);
-        const cv::Rect box(cvRound(state.bbox.x), cvRound(state.bbox.y), cvRound(state.bbox.width),
-                           cvRound(state.bbox.height));
+        const cv::Rect box(cvRound(state.tracking.bbox.x), cvRound(state.tracking.bbox.y),
+                           cvRound(state.tracking.bbox.width), cvRound(state.tracking.bbox.height));
         if (state.tracking.phase != app::TrackPhase::Following) {
             EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {

@@ -1,0 +1,198 @@
+#include "loop.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <opencv2/highgui.hpp>
+#include <thread>
+#include <tirn/tirn.hpp>
+
+#include "analysis/analysis.hpp"
+#include "panels/input_rules.hpp"
+#include "panels/panels.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/selection.hpp"
+
+namespace app {
+
+// Back to the first frame; the clock starts again, so the next pass reads at once.
+static void rewind(AppState& state) {
+    std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
+    state.source->seek(0);
+    state.framePosition = 0;
+    state.clock.restart();
+}
+
+FrameStep frameStep(AppState& state) {
+    const double now = state.now();
+    if (state.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
+
+    // The count is the video's own report: reading more frames than it promised rewinds.
+    // Streams and single pictures report a negative count, damaged headers 0: "unknown".
+    // They play until a read comes back empty (rewinding at once would never let a pass
+    // read, and a reader may ignore a seek in a file it counts no frames in).
+    if (state.frameCount > 0 && state.framePosition > state.frameCount) {
+        rewind(state);
+        return FrameStep::EndedEarly;
+    }
+
+    // A live source is never waited for: a pass with no new frame goes on without one. Its
+    // frames are timed by their arrival, one period apart.
+    const bool live = state.sourceMode.live;
+    double timeMs = 0.0;
+    if (!live) {
+        state.capturedFrame = state.source->next(&timeMs);
+    } else if (!state.source->tryNext(state.capturedFrame)) {
+        return FrameStep::NotRead;
+    }
+    const double periodMs = 1000.0 / state.videoFps;
+    if (state.capturedFrame.empty()) {
+        // A file that counts its frames has ended: it starts again, as after reading more
+        // frames than it promised. Right after a rewind an empty read means nothing can be
+        // read at all; it, and the end of a source without a count, is reported instead.
+        if (state.frameCount > 0 && state.framePosition > 0) {
+            rewind(state);
+            return FrameStep::EndedEarly;
+        }
+        std::cout << "No frame read." << std::endl;
+        state.clock.readFailed(now, 1000.0 / playbackFps(state));
+        return FrameStep::EndedEarly;
+    }
+    if (live) timeMs = state.framesRead * periodMs;
+    state.framePosition++;
+    state.framesRead++;
+    state.frameTimeMs = timeMs;
+    state.clock.frameRead(now, timeMs, playbackFps(state) / state.videoFps, periodMs);
+
+    analyseNewFrame(state);
+    startTrackerUpdate(state.tracking, state.workFrame, state.framePosition - 1, timeMs);
+    return FrameStep::Read;
+}
+
+// Whether something besides a frame may have changed the picture since it was last built:
+// it is drawn from the frame, the state and the mouse, and between passes only the mouse, a
+// key and a frame read change the state (other changes set redrawNeeded).
+static bool inputChanged(const AppState& state) {
+    return state.redrawNeeded || tirn::mouse(tirn::MOUSE_PRESSED) ||
+           tirn::mouse(tirn::MOUSE_RELEASED) || tirn::mouse(tirn::MOUSE_HELD) != state.drawnHeld ||
+           tirn::mouse() != state.drawnCursor;
+}
+
+// The picture of each frame read, panels and all, once.
+static void recordPicture(AppState& state) {
+    if (!state.recorder || state.framesRead == state.framesRecorded) return;
+    state.recorder->add(state.displayFrame);
+    state.framesRecorded = state.framesRead;
+}
+
+PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
+    // A frame, if one is due.
+    const FrameStep step = frameStep(state);
+    if (step == FrameStep::EndedEarly) return PassOutcome::EndedEarly;
+
+    // The picture, the panels and the tracking overlay. Drawing on input can leave a change
+    // that shows only in the next pass (a folded panel takes its new height then): such a
+    // pass is followed by one more that builds.
+    const bool input = inputChanged(state);
+    state.pictureKept =
+        state.reuseUnchangedWork && step != FrameStep::Read && !input && !state.settlePass;
+    state.settlePass = input;
+    if (!state.pictureKept) {
+        state.drawnCursor = tirn::mouse();
+        state.drawnHeld = tirn::mouse(tirn::MOUSE_HELD);
+        state.redrawNeeded = false;
+        // The tracker's update of a frame just read runs beside the picture and the settings
+        // panel: its thread owns the tracker and a copy of the frame until it is taken back.
+        buildDisplay(state);
+        const bool quit = drawSettingsPanel(state);
+        finishTrackerUpdate(state.tracking);
+        if (quit) return PassOutcome::Quit;
+        drawTrackingPanel(state);
+        selectAndTrack(state.tracking, state.workFrame, state.displayFrame, panelAreas(state));
+    }
+    // The rate goes to standard output in every pass while following, built or not.
+    if (state.tracking.phase == TrackPhase::Following) std::cout << state.fps << std::endl;
+
+    // Show and record, and the input that came meanwhile.
+    const int key = endFrame(state);
+    recordPicture(state);
+    // A key may change the state (space pauses) or fire a shortcut in the next drawing.
+    if (key != -1) state.redrawNeeded = true;
+    if (applyKey(state, key)) return PassOutcome::Quit;
+    return PassOutcome::Full;
+}
+
+static bool samePixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && a.isContinuous() && b.isContinuous() &&
+           std::memcmp(a.data, b.data, a.total() * a.elemSize()) == 0;
+}
+
+bool showPicture(AppState& state) {
+    // Passes between two frames mostly build the very same picture; sending it to the window
+    // costs more than comparing it.
+    if (state.pictureKept ||
+        (state.reuseUnchangedWork && samePixels(state.displayFrame, state.shownFrame))) {
+        return false;
+    }
+    cv::imshow(state.windowName, state.displayFrame);
+    // No copy: the next picture is built in the buffer shown before this one.
+    state.spareFrame = state.shownFrame;
+    state.shownFrame = state.displayFrame;
+    return true;
+}
+
+int waitForKey(int waitMs, bool pictureSent) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
+    // waitKeyEx: waitKey keeps a key's low byte only, and the Left arrow would read as 'Q'.
+    // Under Qt a key wait handles the window's events about every millisecond for as long as
+    // it lasts, which costs more than everything else of a paused program. Instead a short
+    // wait paints a picture just sent, the thread sleeps, and a short wait at the end takes
+    // the events that came meanwhile, before the next pass reads the mouse.
+    int key = pictureSent ? cv::waitKeyEx(1) : -1;
+    if (key != -1 || waitMs <= 0) return key;
+    std::this_thread::sleep_until(end - std::chrono::milliseconds(1));
+    return cv::waitKeyEx(1);
+}
+
+int showAndWait(AppState& state) {
+    tirn::update(state.windowName);
+    const int waitMs = state.waitForTime ? state.clock.waitMs(state.now(), !state.pauseVideo) : 0;
+    const int key = waitForKey(waitMs, showPicture(state));
+    // Closed with the window manager's close button, the window is gone (the window library
+    // reports it hidden) and the next picture would open a new one without the kit's mouse
+    // handler: the program ends as with Esc. Minimising does not hide it.
+    if (cv::getWindowProperty(state.windowName, cv::WND_PROP_VISIBLE) < 1) return KEY_ESCAPE;
+    return key;
+}
+
+void runLoop(AppState& state, const LoopLimits& limits) {
+    const auto passClockMs = std::make_shared<double>(0.0);
+    if (limits.passMs > 0) {
+        state.now = [passClockMs] { return *passClockMs; };
+        state.waitForTime = false;
+    }
+    bool trackPending = !limits.track.empty();
+    for (;;) {
+        const PassOutcome outcome = runPass(state, showAndWait);
+        if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
+        // The box is learnt from the first frame, once it has been read.
+        if (trackPending && state.framesRead > 0) {
+            trackRegion(state.tracking, state.workFrame, limits.track);
+            state.redrawNeeded = true;
+            trackPending = false;
+        }
+        if (outcome != PassOutcome::Full) continue;
+        ++state.fullPasses;
+        *passClockMs += limits.passMs;
+        // For a watcher of a long run: how far it is, and that it still makes passes.
+        if (limits.progress > 0 && state.fullPasses % limits.progress == 0) {
+            std::fprintf(stderr, "tirn-video: %ld passes\n", state.fullPasses);
+        }
+        if (state.fullPasses == limits.passes) break;
+    }
+}
+
+}  // namespace app

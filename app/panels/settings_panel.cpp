@@ -1,0 +1,77 @@
+#include <string>
+#include <tirn/tirn.hpp>
+
+#include "panels/panels.hpp"
+
+namespace app {
+
+namespace {
+
+// Made once: a cv::String made from a literal this long in every pass would allocate.
+const cv::String DIFFERENCE_LABEL = "Use Background Subtration";
+const cv::String CANNY_LABEL = "Use Canny Edge";
+const cv::String ROIS_LABEL = "Detect ROIs";
+const cv::String PAUSE_LABEL = "Pause Video";
+const cv::String QUIT_LABEL = "&Quit";
+const cv::String NO_POSITION_LABEL = "Position: none";
+
+}  // namespace
+
+MovableWindow trackingPanel(int pictureWidth) {
+    MovableWindow panel;
+    panel.width = 250;
+    panel.height = panel.expandedHeight = 190;
+    panel.x = pictureWidth - panel.width;
+    panel.y = 0;
+    panel.title = "Tracking";
+    panel.minimized = true;
+    return panel;
+}
+
+std::vector<cv::Rect> panelAreas(const PanelState& state) {
+    return {panelArea(state.settingsWindow), panelArea(state.trackingWindow)};
+}
+
+bool drawSettingsPanel(PanelState& state) {
+    MovableWindow& panel = state.settingsWindow;
+    cv::Mat& frame = state.displayFrame;
+
+    // The tracking panel lies above this one: the mouse over it is its own.
+    tirn::cover(panelArea(state.trackingWindow));
+    drawPanelFrame(panel, frame);
+
+    tirn::beginRow(frame, panel.x + 10, panel.y + 30, panel.width - 20, panel.height - 20, 0);
+    tirn::beginColumn(panel.width - 10, panel.height - 20, 0);
+    if (!panel.minimized) {
+        const int barWidth = panel.width - 20;
+        tirn::checkbox(DIFFERENCE_LABEL, &state.useBackgroundSubtraction, 0xCECECE);
+        tirn::checkbox(CANNY_LABEL, &state.useCannyEdge, 0xCECECE);
+        tirn::checkbox(ROIS_LABEL, &state.detectRois, 0xCECECE);
+        tirn::trackbar<int>(barWidth, &state.cannyLowThreshold, 5, 150, 1, "%.1Lf", 0, 1);
+        tirn::trackbar<int>(barWidth, &state.cannyHighThreshold, 80, 300, 1, "%.1Lf", 0, 1);
+        tirn::trackbar<int>(barWidth, &state.fps, 2, state.fpsMax, 1, "%.1Lf", 0, 1);
+        // A source that counts no frames (a camera, a stream, a single picture) has no
+        // position to go to: a line says so where the control would be.
+        if (state.frameCount <= 0) {
+            tirn::text(NO_POSITION_LABEL);
+        } else if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1,
+                                       "%.1Lf", 0, 1)) {
+            // A panel drawn with no video behind it (benchmarks, the soak's shadow) only
+            // moves the number.
+            if (state.source) state.source->seek(state.framePosition);
+        }
+        tirn::checkbox(PAUSE_LABEL, &state.pauseVideo, 0xCECECE);
+        tirn::space(20);
+        // The row and the column stay open: the program ends at once.
+        if (tirn::button(barWidth, 30, QUIT_LABEL)) {
+            tirn::uncover();
+            return true;
+        }
+    }
+    tirn::endColumn();
+    tirn::endRow();
+    tirn::uncover();
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include <algorithm>
+#include <string>
+#include <tirn/tirn.hpp>
+#include <vector>
+
+#include "panels/panels.hpp"
+#include "tracking/follow.hpp"
+#include "tracking/trackers.hpp"
+
+namespace app {
+
+namespace {
+
+// Made once: a cv::String made from a literal this long in every pass would allocate.
+const cv::String STOP_LABEL = "Stop tracking";
+
+}  // namespace
+
+// The next kind from `kind` in the list, `step` 1 forwards or -1 backwards, round the ends;
+// kinds that cannot be had here are passed over.
+static std::string neighbourKind(const std::string& kind, int step) {
+    const std::vector<std::string>& kinds = trackerKinds();
+    const int count = static_cast<int>(kinds.size());
+    int at = static_cast<int>(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+    for (int tried = 0; tried < count; tried++) {
+        at = ((at + step) % count + count) % count;
+        if (trackerAvailable(kinds[at])) return kinds[at];
+    }
+    return kind;
+}
+
+void drawTrackingPanel(PanelState& state) {
+    MovableWindow& panel = state.trackingWindow;
+    cv::Mat& frame = state.displayFrame;
+    drawPanelFrame(panel, frame);
+    if (panel.minimized) return;
+
+    const int left = panel.x + 10;
+    const int top = panel.y + TITLE_BAR_HEIGHT;
+    const int inner = panel.width - 20;
+    int step = 0;
+    if (tirn::button(frame, left, top + 8, 24, 20, "<")) step = -1;
+    if (tirn::button(frame, left + inner - 24, top + 8, 24, 20, ">")) step = 1;
+    tirn::printf(frame, left + 34, top + 13, "kind %s", state.tracking.trackerType.c_str());
+    if (step != 0) {
+        changeTrackerKind(state.tracking, state.workFrame,
+                          neighbourKind(state.tracking.trackerType, step));
+    }
+
+    const TrackingState& tracking = state.tracking;
+    if (tracking.phase == TrackPhase::Lost) {
+        tirn::printf(frame, left, top + 38, "lost for %d frames (%.1f s)", tracking.lostFrames,
+                     tracking.lostFrames / state.videoFps);
+    } else {
+        tirn::printf(frame, left, top + 38, "%s", phaseName(tracking.phase));
+    }
+    if (tracking.phase == TrackPhase::Following || tracking.phase == TrackPhase::Lost) {
+        tirn::printf(frame, left, top + 56, "box %.0f, %.0f, %.0f x %.0f", tracking.bbox.x,
+                     tracking.bbox.y, tracking.bbox.width, tracking.bbox.height);
+        tirn::printf(frame, left, top + 74, "update %.1f ms", tracking.updateMs);
+    }
+    tirn::sparkline(frame, tracking.updateCosts, left, top + 92, inner, 36, 0x40C0FF);
+    if (tirn::button(frame, left, top + 136, inner, 26, STOP_LABEL)) stopTracking(state.tracking);
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+// What is played: the source as opened, its rate and frame count, and where playing stands.
+
+#ifndef TIRN_VIDEO_PLAYBACK_HPP
+#define TIRN_VIDEO_PLAYBACK_HPP
+
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <string>
+
+#include "sources/frame_source.hpp"
+
+namespace app {
+
+/// Rate used when a video's own rate is missing, zero or unusable.
+const int FALLBACK_FPS = 25;
+
+/// Highest rate taken from a video. Above it a frame would be due in every pass anyway;
+/// such rates come from containers without one (a raw MJPEG stream reports 1 200 000).
+const int MAX_FPS = 1000;
+
+/// The source and where playing it stands.
+struct Playback {
+    cv::VideoCapture capture;             ///< the video as opened; the source takes it over
+    SourceMode sourceMode;                ///< how the source is read: a file, or live
+    std::unique_ptr<FrameSource> source;  ///< the video's frames at working size, read ahead
+
+    int fps = 0;               ///< playback rate the rate control shows, frames per second
+    int fpsMax = 0;            ///< upper end of the rate control
+    int startFps = 0;          ///< the rate control's value for the video's own pace
+    double videoFps = 0;       ///< the video's own rate, exactly (29.97 stays 29.97)
+    int framePosition = 0;     ///< frames read since the start, the last rewind or seek
+    int frameCount = 0;        ///< frame count the video reports; 0 or negative when unknown
+    long framesRead = 0;       ///< frames read in the whole run, for the figures at the end
+    double frameTimeMs = 0.0;  ///< time in the video of the frame read last
+    bool pauseVideo = false;
+};
+
+/// Opens the video at `path`: a file, an image sequence pattern or a network stream (read
+/// live). False when it cannot be opened.
+bool openVideo(Playback& playback, const std::string& path);
+
+/// Opens camera `index`, read live. False when it cannot be opened.
+bool openCamera(Playback& playback, int index);
+
+/// Reads rate and frame count of the open video and starts reading it ahead at `size`. The
+/// video must be open, again before each call: the source takes it over.
+void startPlayback(Playback& playback, cv::Size size);
+
+/// The frames per second the video is played at: its own rate exactly while the rate
+/// control shows the value it started with, else the control's value.
+double playbackFps(const Playback& playback);
+
+/// The rate control's value for a rate the video reports: truncated toward zero; missing,
+/// zero, unusable rates and rates above MAX_FPS give FALLBACK_FPS.
+int playbackRate(double reportedFps);
+
+/// The frame count the program uses for a count the video reports: truncated toward zero,
+/// kept within the range of an int.
+int reportedFrameCount(double reportedCount);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_PLAYBACK_HPP

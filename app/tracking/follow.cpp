@@ -1,0 +1,164 @@
+#include "tracking/follow.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+
+#include "threads/worker.hpp"
+#include "tracking/track_log.hpp"
+#include "tracking/trackers.hpp"
+
+namespace app {
+
+const char* phaseName(TrackPhase phase) {
+    switch (phase) {
+        case TrackPhase::Idle:
+            return "idle";
+        case TrackPhase::Selecting:
+            return "selecting";
+        case TrackPhase::Following:
+            return "following";
+        case TrackPhase::Lost:
+            return "lost";
+        case TrackPhase::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
+cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
+    cv::Rect box(std::min(anchor.x, end.x), std::min(anchor.y, end.y), std::abs(end.x - anchor.x),
+                 std::abs(end.y - anchor.y));
+    box &= cv::Rect(cv::Point(0, 0), pictureSize);
+    return cv::Rect2d(box);
+}
+
+// The tracker comes back from an update still under way first: it is never made anew or
+// cleared while its thread owns it.
+static void takeBackTracker(TrackingState& tracking) {
+    if (tracking.pendingUpdate.valid()) finishTrackerUpdate(tracking);
+}
+
+void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box) {
+    takeBackTracker(tracking);
+    tracking.anchor = tracking.end = cv::Point(0, 0);
+    tracking.lostFrames = 0;
+    tracking.updateMs = 0.0;
+    tracking.updateCosts.clear();
+
+    if (!tracking.tracker.empty()) tracking.tracker->clear();
+    tracking.bbox = box;
+    // Never the tracker of an earlier start: one initialised twice breaks its next update.
+    tracking.tracker = tracking.trackerMaker(tracking.trackerType);
+    if (!tracking.tracker.empty()) tracking.tracker = reducedTracker(tracking.tracker);
+    bool started = false;
+    if (tracking.tracker.empty()) {
+        std::cerr << "tirn-video: no tracker of kind " << tracking.trackerType << std::endl;
+    } else {
+        // The tracker learns from the clean frame of the pass, as its updates will see it.
+        try {
+            started = tracking.tracker->init(frame, tracking.bbox);
+            if (!started) {
+                std::cerr << "tirn-video: tracker init failed: " << tracking.trackerType
+                          << " refused the box" << std::endl;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "tirn-video: tracker init failed: " << e.what() << std::endl;
+        }
+    }
+    // Printed for every selection handed to a tracker; whether the tracker took it is the
+    // phase's to say.
+    std::cout << "Tracking init" << std::endl;
+    // Until an update says otherwise, the box followed is the selection itself.
+    tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
+}
+
+bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box) {
+    const cv::Rect2d clipped = selectionBox(box.tl(), box.br(), frame.size());
+    if (clipped.area() <= MIN_SELECTION_AREA) {
+        tracking.phase = TrackPhase::Idle;
+        return false;
+    }
+    startTracking(tracking, frame, clipped);
+    return tracking.phase == TrackPhase::Following;
+}
+
+void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std::string& kind) {
+    if (kind == tracking.trackerType || !chooseTracker(tracking, kind)) return;
+    const TrackPhase phase = tracking.phase;
+    if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
+    // Restarted on the box as it stands now, from the clean frame of the pass.
+    const cv::Rect box(cvRound(tracking.bbox.x), cvRound(tracking.bbox.y),
+                       cvRound(tracking.bbox.width), cvRound(tracking.bbox.height));
+    const cv::Rect2d clipped = selectionBox(box.tl(), box.br(), frame.size());
+    if (clipped.area() <= MIN_SELECTION_AREA) {
+        tracking.phase = TrackPhase::Failed;
+        return;
+    }
+    startTracking(tracking, frame, clipped);
+}
+
+void stopTracking(TrackingState& tracking) {
+    tracking.phase = TrackPhase::Idle;
+}
+
+void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frameIndex,
+                        double timeMs) {
+    const TrackPhase phase = tracking.phase;
+    if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
+    takeBackTracker(tracking);
+    if (!tracking.trackerThread) tracking.trackerThread = std::make_unique<TaskThread>("tracker");
+    static std::atomic<long> updates{0};
+    // The thread owns what it is handed: the tracker, moved out of the record, and its own
+    // copy of the clean working frame.
+    tracking.pendingUpdate =
+        tracking.trackerThread->run([tracker = std::move(tracking.tracker), picture = frame.clone(),
+                                     box = tracking.bbox, frameIndex, timeMs]() mutable {
+            faultPoint("tracker", ++updates);
+            TrackerUpdate update;
+            update.frame = frameIndex;
+            update.timeMs = timeMs;
+            const int64 start = cv::getTickCount();
+            try {
+                update.found = tracker->update(picture, box);
+            } catch (const cv::Exception& e) {
+                update.error = e.what();
+            }
+            update.ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+            update.box = box;
+            update.tracker = std::move(tracker);
+            return update;
+        });
+}
+
+void finishTrackerUpdate(TrackingState& tracking) {
+    if (!tracking.pendingUpdate.valid()) return;
+    TrackerUpdate update;
+    try {
+        update = tracking.pendingUpdate.get();
+    } catch (const std::exception& e) {
+        // OpenCV's errors are caught on the thread; anything else ends the run.
+        throw WorkerFailed(std::string("tracker: ") + e.what());
+    }
+    tracking.tracker = std::move(update.tracker);
+    if (!update.error.empty()) {
+        std::cerr << "tirn-video: tracker update failed: " << update.error << std::endl;
+    }
+    tracking.bbox = update.box;
+    tracking.updateMs = update.ms;
+    if (static_cast<int>(tracking.updateCosts.size()) == UPDATE_COSTS_KEPT) {
+        tracking.updateCosts.erase(tracking.updateCosts.begin());
+    }
+    tracking.updateCosts.push_back(tracking.updateMs);
+
+    tracking.lostFrames = update.found ? 0 : tracking.lostFrames + 1;
+    tracking.phase = update.found ? TrackPhase::Following : TrackPhase::Lost;
+    logTrackRow(tracking, update.frame, update.timeMs);
+}
+
+void updateTracker(TrackingState& tracking, const cv::Mat& frame, int frameIndex, double timeMs) {
+    startTrackerUpdate(tracking, frame, frameIndex, timeMs);
+    finishTrackerUpdate(tracking);
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// A tracker's life: started on a box, its updates handed to a thread of their own, stopped.
+
+#ifndef TIRN_VIDEO_FOLLOW_HPP
+#define TIRN_VIDEO_FOLLOW_HPP
+
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "tracking/tracking_state.hpp"
+
+namespace app {
+
+/// Smallest selection, in pixels of area, that starts a tracker: anything up to it is
+/// taken for a click.
+const int MIN_SELECTION_AREA = 100;
+
+/// The box from `anchor` to `end` (either corner first), clipped to a picture of
+/// `pictureSize`.
+cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize);
+
+/// Starts a fresh tracker of the chosen kind on `box`, learnt from `frame`, and prints
+/// "Tracking init": Following when it took the box, Failed when it refused it, raised an
+/// error, or no tracker of that kind can be made.
+void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box);
+
+/// Starts tracking `box` as a release over that selection would. True when the tracker
+/// follows `box` now; false when the box is too small once clipped to `frame`, or the tracker
+/// could not start (the phase is then TrackPhase::Failed and the failure notice shows).
+bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box);
+
+/// Chooses `kind` as chooseTracker does; while a tracker runs (following or lost), the new
+/// kind starts at once on the current box, learnt from `frame`.
+void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std::string& kind);
+
+/// Ends tracking, as a press on the picture would: the phase goes back to idle.
+void stopTracking(TrackingState& tracking);
+
+/// While following or lost, hands the tracker and a copy of `frame` (frame `frameIndex`,
+/// counted from 0, at `timeMs` in the video) to the tracker's thread, which owns both until
+/// finishTrackerUpdate() takes them back: the pass goes on beside it. The box, the phase and
+/// the costs keep their old values until then.
+void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frameIndex,
+                        double timeMs);
+
+/// Waits for the update under way, if any, and keeps its result: a successful update
+/// follows, a failed one is lost; an OpenCV error raised by the tracker counts as a failed
+/// update and is reported on standard error; any other error goes on to the caller. Adds the
+/// row of the track log.
+void finishTrackerUpdate(TrackingState& tracking);
+
+/// Both halves at once.
+void updateTracker(TrackingState& tracking, const cv::Mat& frame, int frameIndex, double timeMs);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_FOLLOW_HPP

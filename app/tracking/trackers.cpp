@@ -1,0 +1,165 @@
+#include "tracking/trackers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <opencv2/imgproc.hpp>
+#include <utility>
+
+#include "sources/default_video.hpp"
+
+namespace app {
+
+namespace {
+
+const char* const GOTURN_NETWORK = "goturn.prototxt";
+const char* const GOTURN_WEIGHTS = "goturn.caffemodel";
+
+bool fileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+// GOTURN is offered here only with the current tracker interface; this gives it the one
+// the program uses. Its network files are loaded at init, where an error is caught.
+class GoturnTracker : public cv::legacy::Tracker {
+  public:
+    explicit GoturnTracker(const std::string& folder) {
+        params_.modelTxt = folder + "/" + GOTURN_NETWORK;
+        params_.modelBin = folder + "/" + GOTURN_WEIGHTS;
+    }
+    void read(const cv::FileNode&) override {}
+    void write(cv::FileStorage&) const override {}
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        tracker_ = cv::TrackerGOTURN::create(params_);
+        tracker_->init(image, cv::Rect(box));
+        return true;
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        cv::Rect found;
+        const bool ok = tracker_->update(image, found);
+        if (ok) box = found;
+        return ok;
+    }
+
+  private:
+    cv::TrackerGOTURN::Params params_;
+    cv::Ptr<cv::TrackerGOTURN> tracker_;
+};
+
+// Follows a large box on a reduced picture: a tracker's cost grows with its box (a KCF on
+// the whole picture takes half a second an update), while its result hardly needs more than
+// MAX_TRACKED_AREA pixels of it. The box goes in and comes out in the picture's pixels.
+class ReducedTracker : public cv::legacy::Tracker {
+  public:
+    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner) : inner_(std::move(inner)) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        scale_ = std::min(1.0, std::sqrt(MAX_TRACKED_AREA / std::max(box.area(), 1.0)));
+        return inner_->init(reduced(image), scaled(box, scale_));
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        cv::Rect2d found = scaled(box, scale_);
+        const bool ok = inner_->update(reduced(image), found);
+        if (ok) box = scaled(found, 1.0 / scale_);
+        return ok;
+    }
+
+  private:
+    static cv::Rect2d scaled(const cv::Rect2d& box, double by) {
+        return cv::Rect2d(box.x * by, box.y * by, box.width * by, box.height * by);
+    }
+
+    const cv::Mat& reduced(const cv::Mat& image) {
+        if (scale_ >= 1.0) return image;
+        cv::resize(image, reducedImage_, cv::Size(), scale_, scale_, cv::INTER_AREA);
+        return reducedImage_;
+    }
+
+    cv::Ptr<cv::legacy::Tracker> inner_;
+    double scale_ = 1.0;
+    cv::Mat reducedImage_;
+};
+
+}  // namespace
+
+const std::vector<std::string>& trackerKinds() {
+    static const std::vector<std::string> kinds = {"BOOSTING",   "MIL",    "KCF",   "TLD",
+                                                   "MEDIANFLOW", "GOTURN", "MOSSE", "CSRT"};
+    return kinds;
+}
+
+std::string goturnFolder() {
+    std::vector<std::string> folders;
+    if (const char* named = std::getenv(GOTURN_FOLDER_VARIABLE)) folders.push_back(named);
+    const std::string program = runningProgram();
+    const size_t slash = program.rfind('/');
+    if (slash != std::string::npos) folders.push_back(program.substr(0, slash));
+    folders.push_back(".");
+    for (const std::string& folder : folders) {
+        if (!folder.empty() && fileExists(folder + "/" + GOTURN_NETWORK) &&
+            fileExists(folder + "/" + GOTURN_WEIGHTS)) {
+            return folder;
+        }
+    }
+    return "";
+}
+
+cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
+    if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
+    if (kind == "MIL") return cv::legacy::TrackerMIL::create();
+    if (kind == "KCF") return cv::legacy::TrackerKCF::create();
+    if (kind == "TLD") return cv::legacy::TrackerTLD::create();
+    if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();
+    if (kind == "MOSSE") return cv::legacy::TrackerMOSSE::create();
+    if (kind == "CSRT") return cv::legacy::TrackerCSRT::create();
+    if (kind == "GOTURN") {
+        const std::string folder = goturnFolder();
+        if (!folder.empty()) return cv::makePtr<GoturnTracker>(folder);
+    }
+    return nullptr;
+}
+
+static bool isKind(const std::string& kind) {
+    const std::vector<std::string>& kinds = trackerKinds();
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+bool trackerAvailable(const std::string& kind) {
+    return isKind(kind) && (kind != "GOTURN" || !goturnFolder().empty());
+}
+
+bool chooseTracker(TrackingState& tracking, const std::string& kind) {
+    if (!isKind(kind)) {
+        std::cerr << "tirn-video: no tracker kind " << kind << "; staying with "
+                  << tracking.trackerType << std::endl;
+        return false;
+    }
+    if (kind == "GOTURN" && goturnFolder().empty()) {
+        std::cerr << "tirn-video: GOTURN needs its network files " << GOTURN_NETWORK << " and "
+                  << GOTURN_WEIGHTS << " in the folder " << GOTURN_FOLDER_VARIABLE
+                  << " names, beside the program or in the current folder; staying with "
+                  << tracking.trackerType << std::endl;
+        return false;
+    }
+    tracking.trackerType = kind;
+    return true;
+}
+
+void createTracker(TrackingState& tracking) {
+    cv::Ptr<cv::legacy::Tracker> made = tracking.trackerMaker(tracking.trackerType);
+    if (!made.empty()) tracking.tracker = made;
+}
+
+cv::Ptr<cv::legacy::Tracker> reducedTracker(cv::Ptr<cv::legacy::Tracker> inner) {
+    return cv::makePtr<ReducedTracker>(std::move(inner));
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+// The tracking room's record: the selection, the tracker and its phase, the track log.
+
+#ifndef TIRN_VIDEO_TRACKING_STATE_HPP
+#define TIRN_VIDEO_TRACKING_STATE_HPP
+
+#include <future>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+// The tracking module's 3.x tracker interface (init and update on a Rect2d, clear) lives
+// on in cv::legacy; tracking.hpp must come first.
+#include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
+
+#include "threads/task_thread.hpp"
+
+namespace app {
+
+/// Where one drag and the tracker it starts stand. What each pass sees of a drag is tabled
+/// beside selectAndTrack (selection.cpp).
+enum class TrackPhase {
+    Idle,       ///< nothing tracked; the last selection's rectangle is drawn
+    Selecting,  ///< a button went down on the picture and is held; the rectangle follows it
+    Following,  ///< the tracker holds the object: its box is drawn
+    Lost,       ///< the last update failed: the failure notice is drawn, updates go on
+    Failed,     ///< the tracker could not start on the selection: the failure notice is drawn
+};
+
+/// The name of a phase as the program shows and logs it: "idle", "selecting",
+/// "following", "lost", "failed".
+const char* phaseName(TrackPhase phase);
+
+/// How many update costs the tracking record keeps for its sparkline.
+const int UPDATE_COSTS_KEPT = 60;
+
+/// What makes the program's trackers: makeTracker, or a stand-in a test hands over.
+using TrackerMaker = cv::Ptr<cv::legacy::Tracker> (*)(const std::string& kind);
+
+/// A fresh tracker of `kind`; empty for a kind this build cannot make (GOTURN without its
+/// network files, a name not in trackerKinds()).
+cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind);
+
+/// What one update of the tracker found, handed from its thread to the pass with the
+/// tracker itself.
+struct TrackerUpdate {
+    cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker, back from its thread
+    bool found = false;
+    cv::Rect2d box;
+    double ms = 0.0;      ///< the update's cost
+    std::string error;    ///< what the tracker raised, if it raised anything
+    int frame = 0;        ///< the frame it was made on, counted from 0
+    double timeMs = 0.0;  ///< that frame's time in the video
+};
+
+/// The selection, the tracker and its progress, as one record.
+struct TrackingState {
+    TrackPhase phase = TrackPhase::Idle;
+    cv::Point anchor;       ///< where the button went down on the picture
+    cv::Point end;          ///< the opposite corner: the cursor while selecting, then kept
+    int lostFrames = 0;     ///< failed updates in a row, while lost
+    double updateMs = 0.0;  ///< cost of the last update
+    std::vector<double> updateCosts;    ///< the last UPDATE_COSTS_KEPT costs, oldest first
+    std::shared_ptr<std::ostream> log;  ///< the track log; null when none is written
+
+    std::string trackerType = "KCF";  ///< the kind of the next start
+    TrackerMaker trackerMaker = makeTracker;
+    /// The tracker of the last start; empty while its update runs on its thread, which owns
+    /// it until finishTrackerUpdate() takes it back.
+    cv::Ptr<cv::legacy::Tracker> tracker;
+    cv::Rect2d bbox;                            ///< the box followed
+    std::unique_ptr<TaskThread> trackerThread;  ///< where the tracker's updates run
+    std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
+};
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_TRACKING_STATE_HPP
