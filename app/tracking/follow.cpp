@@ -126,6 +126,7 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
             }
             update.ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
             update.box = box;
+            update.pictureSize = picture.size();
             update.tracker = std::move(tracker);
             return update;
         });
@@ -143,6 +144,17 @@ void finishTrackerUpdate(TrackingState& tracking) {
     tracking.tracker = std::move(update.tracker);
     if (!update.error.empty()) {
         std::cerr << "tirn-video: tracker update failed: " << update.error << std::endl;
+    }
+    // A box mostly outside the picture is no object the picture shows: lost, and the box
+    // stays where it was last seen. One partly outside is clipped to the picture.
+    if (update.found) {
+        const cv::Rect2d inside = update.box & cv::Rect2d(cv::Point2d(0, 0), update.pictureSize);
+        if (!(inside.area() >= 0.5 * update.box.area()) || inside.empty()) {
+            update.found = false;
+            update.box = tracking.bbox;
+        } else {
+            update.box = inside;
+        }
     }
     tracking.bbox = update.box;
     tracking.updateMs = update.ms;

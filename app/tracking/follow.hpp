@@ -43,9 +43,10 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
                         double timeMs);
 
 /// Waits for the update under way, if any, and keeps its result: a successful update
-/// follows, a failed one is lost; an OpenCV error raised by the tracker counts as a failed
-/// update and is reported on standard error; any other error goes on to the caller. Adds the
-/// row of the track log.
+/// follows, its box clipped to the picture, a failed one is lost; so is one whose box lies
+/// less than half inside the picture (the box then stays as it was). An OpenCV error raised
+/// by the tracker counts as a failed update and is reported on standard error; any other
+/// error goes on to the caller. Adds the row of the track log.
 void finishTrackerUpdate(TrackingState& tracking);
 
 /// Both halves at once.

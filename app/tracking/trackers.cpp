@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 #include <utility>
 
 #include "sources/default_video.hpp"
@@ -88,6 +89,35 @@ class ReducedTracker : public cv::legacy::Tracker {
     cv::Mat reducedImage_;
 };
 
+// OpenCV's TLD crashes the process (a segmentation fault in init) on a box much longer than
+// it is wide: measured here from 27 to 1 on. It gets boxes up to MAX_TLD_ASPECT to 1 only;
+// a longer one is refused with an error that says why, in one line.
+class GuardedTldTracker : public cv::legacy::Tracker {
+  public:
+    GuardedTldTracker() : inner_(cv::legacy::TrackerTLD::create()) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        const double shortSide = std::min(box.width, box.height);
+        const double longSide = std::max(box.width, box.height);
+        if (!(longSide <= MAX_TLD_ASPECT * shortSide)) {
+            throw std::invalid_argument("TLD needs a box at most " +
+                                        std::to_string(cvRound(MAX_TLD_ASPECT)) +
+                                        " times as long as it is wide");
+        }
+        return inner_->init(image, box);
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        return inner_->update(image, box);
+    }
+
+  private:
+    cv::Ptr<cv::legacy::Tracker> inner_;
+};
+
 }  // namespace
 
 const std::vector<std::string>& trackerKinds() {
@@ -116,7 +146,7 @@ cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
     if (kind == "MIL") return cv::legacy::TrackerMIL::create();
     if (kind == "KCF") return cv::legacy::TrackerKCF::create();
-    if (kind == "TLD") return cv::legacy::TrackerTLD::create();
+    if (kind == "TLD") return cv::makePtr<GuardedTldTracker>();
     if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();
     if (kind == "MOSSE") return cv::legacy::TrackerMOSSE::create();
     if (kind == "CSRT") return cv::legacy::TrackerCSRT::create();

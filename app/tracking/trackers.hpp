@@ -34,6 +34,10 @@ bool chooseTracker(TrackingState& tracking, const std::string& kind);
 /// maker. A kind it cannot make leaves the tracker as it was.
 void createTracker(TrackingState& tracking);
 
+/// Longest box a TLD tracker starts on, as its long side over its short side: OpenCV's TLD
+/// crashes on longer ones, so its init refuses them with an error.
+const double MAX_TLD_ASPECT = 20.0;
+
 /// Largest box, in pixels of area, that a tracker follows at the picture's own size: a
 /// larger one is followed on a picture reduced until the box is this large, and its result
 /// scaled back.

@@ -48,10 +48,11 @@ struct TrackerUpdate {
     cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker, back from its thread
     bool found = false;
     cv::Rect2d box;
-    double ms = 0.0;      ///< the update's cost
-    std::string error;    ///< what the tracker raised, if it raised anything
-    int frame = 0;        ///< the frame it was made on, counted from 0
-    double timeMs = 0.0;  ///< that frame's time in the video
+    cv::Size pictureSize;  ///< the size of the picture the update saw
+    double ms = 0.0;       ///< the update's cost
+    std::string error;     ///< what the tracker raised, if it raised anything
+    int frame = 0;         ///< the frame it was made on, counted from 0
+    double timeMs = 0.0;   ///< that frame's time in the video
 };
 
 /// The selection, the tracker and its progress, as one record.

@@ -172,3 +172,93 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
         EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
     }
 }
+
+namespace {
+
+// A tracker that reports, at every update, the box `reported` says.
+class ReportingTracker : public StandInTracker {
+  public:
+    static cv::Rect2d reported;
+
+  protected:
+    bool updateImpl(const cv::Mat&, cv::Rect2d& box) override {
+        box = reported;
+        return true;
+    }
+};
+cv::Rect2d ReportingTracker::reported;
+
+}  // namespace
+
+TEST(TrackerReportTest, ABoxPartlyOutsideIsClippedAndOneMostlyOutsideIsLost) {
+    struct Case {
+        const char* name;
+        cv::Rect2d reported;
+        app::TrackPhase phase;
+        cv::Rect2d kept;  ///< the box followed afterwards
+    };
+    const cv::Rect2d start(400, 200, 100, 100);
+    const Case cases[] = {
+        {"inside", {420, 210, 100, 100}, app::TrackPhase::Following, {420, 210, 100, 100}},
+        {"a quarter over the right edge",
+         {885, 100, 100, 100},
+         app::TrackPhase::Following,
+         {885, 100, 75, 100}},
+        {"half over the bottom edge",
+         {100, 490, 100, 100},
+         app::TrackPhase::Following,
+         {100, 490, 100, 50}},
+        {"over the top left corner",
+         {-20, -30, 100, 100},
+         app::TrackPhase::Following,
+         {0, 0, 80, 70}},
+        {"more than half over the left edge", {-51, 100, 100, 100}, app::TrackPhase::Lost, start},
+        {"mostly past the bottom right corner", {900, 480, 100, 100}, app::TrackPhase::Lost, start},
+        {"wholly outside", {2000, 1000, 100, 100}, app::TrackPhase::Lost, start},
+        {"larger than the picture", {-500, -500, 2000, 2000}, app::TrackPhase::Lost, start},
+    };
+    const cv::Mat frame(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::TrackingState tracking;
+        tracking.tracker = cv::makePtr<ReportingTracker>();
+        tracking.tracker->init(frame, start);
+        tracking.bbox = start;
+        tracking.phase = app::TrackPhase::Following;
+        ReportingTracker::reported = c.reported;
+        app::updateTracker(tracking, frame, 1, 40.0);
+        EXPECT_EQ(tracking.phase, c.phase);
+        EXPECT_EQ(tracking.bbox, c.kept);
+        EXPECT_EQ(tracking.lostFrames, c.phase == app::TrackPhase::Lost ? 1 : 0);
+    }
+}
+
+// OpenCV's TLD crashes in init on long thin boxes; the program refuses them before it.
+TEST_F(TrackingEdgesTest, TLDRefusesLongThinBoxesWithAReasonAndTakesModerateOnes) {
+    struct Case {
+        cv::Rect box;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{0, 0, 20, 540}, true},      {{100, 0, 20, 540}, true}, {{0, 300, 960, 20}, true},
+        {{100, 300, 600, 11}, true},  {{0, 0, 960, 30}, true},   {{200, 100, 20, 400}, false},
+        {{100, 300, 400, 20}, false},
+    };
+    ASSERT_TRUE(app::chooseTracker(state.tracking, "TLD"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool follows = app::trackRegion(state.tracking, state.workFrame, c.box);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(follows, !c.refused);
+        EXPECT_EQ(state.tracking.phase,
+                  c.refused ? app::TrackPhase::Failed : app::TrackPhase::Following);
+        EXPECT_EQ(err.find("tracker init failed: TLD needs a box at most 20 times as long as "
+                           "it is wide\n") != std::string::npos,
+                  c.refused)
+            << err;
+        if (!c.refused) pass();  // an update on the box it took
+    }
+}
