@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <tirn/tirn.hpp>
+#include <vector>
 
 #include "loop.hpp"
 #include "options.hpp"
+#include "outputs.hpp"
 #include "panels/input_rules.hpp"
 #include "sources/default_video.hpp"
 #include "sources/picture_file.hpp"
@@ -58,6 +60,9 @@ void endOnStopSignals() {
     // A second signal ends the program at once, should the loop not get round to it.
     action.sa_flags = SA_RESETHAND;
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // The lines on standard output are a courtesy: a reader that went away (`| head`) must
+    // not end the run before its recording and figures are done.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
@@ -79,18 +84,37 @@ int main(int argc, char** argv) {
                   << std::endl;
         return EXIT_CANNOT_WRITE;
     };
-    // Found now, before the run, rather than when the picture to save is gone.
-    if (!options.saveFrame.empty()) {
-        const std::string problem = app::pictureFileProblem(
-            options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
-        if (!problem.empty()) return cannotWritePicture(problem);
-    }
     const std::string videoPath =
         options.video.empty()
             ? app::defaultVideo(app::runningProgram(), TIRN_INSTALLED_VIDEO, TIRN_DEFAULT_VIDEO)
             : options.video;
 
     app::quietVideoLibraries();
+    // Outputs that would destroy the video or each other are mistakes of the command line,
+    // found before anything is opened.
+    std::vector<app::Output> outputs;
+    if (!options.record.empty()) {
+        outputs.push_back({"--record", options.record, app::OutputKind::Recording});
+    }
+    if (!options.trackLog.empty()) {
+        outputs.push_back({"--track-log", options.trackLog, app::OutputKind::TrackLog});
+    }
+    if (!options.saveFrame.empty()) {
+        outputs.push_back({"--save-frame", options.saveFrame, app::OutputKind::Picture});
+    }
+    const std::string conflict =
+        app::outputConflict(outputs, options.camera >= 0 ? "" : videoPath, options.overwrite);
+    if (!conflict.empty()) {
+        std::cerr << program << ": " << conflict << std::endl;
+        return EXIT_USAGE;
+    }
+
+    // Found now, before the run, rather than when the picture to save is gone.
+    if (!options.saveFrame.empty()) {
+        const std::string problem = app::pictureFileProblem(
+            options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
+        if (!problem.empty()) return cannotWritePicture(problem);
+    }
     app::AppState state;
     const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
                                             : app::openVideo(state, videoPath);
@@ -111,12 +135,6 @@ int main(int argc, char** argv) {
     state.detectRois = options.rois;
     // A kind that cannot be had here is said on standard error; KCF follows instead.
     app::chooseTracker(state.tracking, options.tracker);
-    std::string why;
-    if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
-        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
-                  << std::endl;
-        return EXIT_CANNOT_WRITE;
-    }
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
@@ -125,7 +143,12 @@ int main(int argc, char** argv) {
         }
         state.fps = static_cast<int>(options.rate);
     }
-
+    std::string why;
+    if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
+        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        return EXIT_CANNOT_WRITE;
+    }
     if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
@@ -168,6 +191,8 @@ int main(int argc, char** argv) {
     if (state.recorder) state.recorder->close();
     const double cpuSeconds = processorSeconds();
 
+    // A log that stopped short is no success.
+    if (state.tracking.logFailed) status = EXIT_CANNOT_WRITE;
     // The last picture sent to the window.
     if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
         const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);

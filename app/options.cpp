@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -153,6 +154,11 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "JPEG); Esc, Quit, Ctrl-C, SIGTERM and SIGHUP all end it complete")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
+    cli.add_flag("--overwrite", options.overwrite,
+                 "let --record, --track-log and --save-frame replace an existing file of "
+                 "another kind (a recording over a picture, say); without it such a name is "
+                 "refused before anything is written. The video played and another output "
+                 "are never replaced");
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")
@@ -274,11 +280,28 @@ struct CommandLine {
     }
 };
 
+// The first `--name=` with nothing after the '=' before `--`, or null. The parser would take
+// the next argument as its value instead, and a file named there would be overwritten.
+const char* emptyValue(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.back() == '=') return argv[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ParseResult parseOptions(int argc, const char* const argv[]) {
     CommandLine line("tirn-video");
     ParseResult result;
+    if (const char* empty = emptyValue(argc, argv)) {
+        const std::string name(empty, std::strlen(empty) - 1);
+        result.status = ParseStatus::Error;
+        result.error = name + ": needs a value after '=', not ''";
+        return result;
+    }
     try {
         line.cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

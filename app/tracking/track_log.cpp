@@ -1,5 +1,7 @@
 #include "tracking/track_log.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,16 +21,33 @@ bool openTrackLog(TrackingState& tracking, const std::string& path, std::string&
         return false;
     }
     tracking.log = file;
+    tracking.logPath = path;
+    tracking.logBytes = static_cast<long>(std::strlen(TRACK_LOG_HEADER)) + 1;
+    tracking.logFailed = false;
     return true;
 }
 
-void logTrackRow(const TrackingState& tracking, int frame, double timeMs) {
+void logTrackRow(TrackingState& tracking, int frame, double timeMs) {
     if (!tracking.log) return;
     char row[256];
-    std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f", frame, timeMs / 1000.0,
-                  tracking.trackerType.c_str(), phaseName(tracking.phase), tracking.bbox.x,
-                  tracking.bbox.y, tracking.bbox.width, tracking.bbox.height, tracking.updateMs);
+    const int length = std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f",
+                                     frame, timeMs / 1000.0, tracking.trackerType.c_str(),
+                                     phaseName(tracking.phase), tracking.bbox.x, tracking.bbox.y,
+                                     tracking.bbox.width, tracking.bbox.height, tracking.updateMs);
+    errno = 0;
     *tracking.log << row << std::endl;
+    if (*tracking.log) {
+        tracking.logBytes += length + 1;
+        return;
+    }
+    std::fprintf(stderr, "tirn-video: cannot write track log: %s: %s\n", tracking.logPath.c_str(),
+                 errno != 0 ? std::strerror(errno) : "write failed");
+    tracking.log.reset();
+    tracking.logFailed = true;
+    // A row cut short is taken back: the log ends on its last complete row (a device, which
+    // cannot be cut, keeps what it took).
+    const int cut = truncate(tracking.logPath.c_str(), tracking.logBytes);
+    static_cast<void>(cut);
 }
 
 }  // namespace app

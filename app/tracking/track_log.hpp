@@ -18,8 +18,10 @@ const char* const TRACK_LOG_HEADER = "frame,time_s,tracker,state,x,y,width,heigh
 bool openTrackLog(TrackingState& tracking, const std::string& path, std::string& why);
 
 /// Writes the row of frame `frame` (counted from 0) at `timeMs` in the video, when a log is
-/// open; flushed, so that a crash or a kill loses at most the row being written.
-void logTrackRow(const TrackingState& tracking, int frame, double timeMs);
+/// open; flushed, so that a crash or a kill loses at most the row being written. A row that
+/// cannot be written (a full disk) stops the log with a line on standard error naming the
+/// file and the reason, and sets `logFailed`.
+void logTrackRow(TrackingState& tracking, int frame, double timeMs);
 
 }  // namespace app
 

@@ -64,6 +64,9 @@ struct TrackingState {
     double updateMs = 0.0;  ///< cost of the last update
     std::vector<double> updateCosts;    ///< the last UPDATE_COSTS_KEPT costs, oldest first
     std::shared_ptr<std::ostream> log;  ///< the track log; null when none is written
+    std::string logPath;                ///< its file
+    long logBytes = 0;                  ///< of the complete rows written
+    bool logFailed = false;             ///< a row could not be written: the log stopped there
 
     std::string trackerType = "KCF";  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;

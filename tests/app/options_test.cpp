@@ -199,7 +199,12 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
                                                          {"--track", "940,0,30,40"},
                                                          {"--track", "0,520,30,40"},
                                                          {"a.mov", "b.mov"},
-                                                         {""}};
+                                                         {""},
+                                                         // Empty values: the parser would take
+                                                         // the next argument for them.
+                                                         {"--record=", "victim.mp4"},
+                                                         {"--track-log=", "victim.mov"},
+                                                         {"--save-frame=", "victim.png"}};
     for (const auto& args : wrong) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
         const app::ParseResult result = parse(args);
