@@ -495,8 +495,9 @@ void sparkline(const std::vector<double>& values, int width, int height,
 //   value follows the cursor; a release over it sets the value there, so a quick click
 //   counts. The picture shows the value on entry: a drag shows in the next frame.
 // - Worked on as a long double; an integer type takes it truncated toward zero, stopped at
-//   its range's ends (snapped, up to half a step past max). Returns whether it changed
-//   (judged before the truncation; a NaN counts). Reports (width, 45).
+//   its range's ends (snapped, up to half a step past max). Returns whether the caller's
+//   variable changed (compared before and after, so after the truncation; a NaN counts).
+//   Reports (width, 45).
 // - `format` takes one long double: one %Lf, %Le, %Lg or %La (or upper case) with optional
 //   flags "-+ #0", width and precision of up to 4 digits (no '*'), other text, "%%": "gain
 //   %+.1Lf dB". Anything else is fatal (code 9) before drawing. Texts are cut at 1023.

@@ -65,10 +65,13 @@ bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T
     params.max = max;
     params.step = step;
 
+    // The change is the caller's: a cursor held still between two integers moves the
+    // working value but not the caller's variable.
+    const T before = *value;
     long double working = *value;
-    const bool changed = trackbar(block, x, y, width, &working, params);
+    trackbar(block, x, y, width, &working, params);
     *value = fromLongDouble<T>(working);
-    return changed;
+    return !(*value == before);  // a NaN on either side counts as a change
 }
 
 }  // namespace internal

@@ -89,20 +89,22 @@ TEST_F(TrackbarTest, LeavingTheBarWithTheButtonDownKeepsTheLastValue) {
     EXPECT_EQ(value, 50);
 }
 
-TEST_F(TrackbarTest, AnIntegerTruncatesTowardZeroButChangesEveryFrame) {
-    // 1000 columns of range: the cursor picks tenths.
+TEST_F(TrackbarTest, AnIntegerTruncatesTowardZeroAndAStillCursorChangesItInTheFirstFrameOnly) {
+    // 1000 columns of range: the cursor picks tenths, 10.7 or -2.9, which the int truncates.
+    // Held still there, the caller's int changes once; later frames report no change, so a
+    // program does not act on the same position again and again.
     struct Case {
-        int min, max, cx, expected;
+        int min, max, cx, entry, expected;
     };
-    const Case cases[] = {{0, 100, 14 + 107, 10}, {-10, 0, 14 + 710, -2}};
+    const Case cases[] = {{0, 100, 14 + 107, 50, 10}, {-10, 0, 14 + 710, -7, -2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         SetUp();
         press(c.cx, 10);
-        int value = c.expected;
-        // 10.7 (or -2.9) differs from the int on entry in every frame the button stays down.
-        for (int f = 0; f < 2; f++) {
-            EXPECT_TRUE(frame(&value, c.min, c.max, 1028));
+        int value = c.entry;
+        for (int f = 0; f < 3; f++) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(frame(&value, c.min, c.max, 1028), f == 0);
             EXPECT_EQ(value, c.expected);
             endFrame();
         }
