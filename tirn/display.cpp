@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <tirn/tirn.hpp>
 
 namespace tirn {
@@ -23,11 +25,29 @@ using XcbConnect = XcbConnection* (*)(const char*, int*);
 using XcbHasError = int (*)(XcbConnection*);
 using XcbDisconnect = void (*)(XcbConnection*);
 
+// The one connection kept open, and the display it reaches.
+struct HeldConnection {
+    void* library = nullptr;
+    XcbConnection* connection = nullptr;
+    XcbHasError hasError = nullptr;
+    XcbDisconnect disconnect = nullptr;
+    std::string display;
+};
+HeldConnection gHeldConnection;
+std::mutex gHeldConnectionMutex;
+
 // -1 when the library or its calls cannot be found, else whether the server answered.
 // A connection that works stays open until the program ends: a server that resets when its
 // last client leaves (Xvfb as xvfb-run starts it) would otherwise reset right before the
-// window library connects, and refuse it.
+// window library connects, and refuse it. One is kept, not one per call: a later call on
+// the same display answers from it while it is sound, and a new one replaces it.
 int tryXConnection(const char* display) {
+    std::lock_guard<std::mutex> lock(gHeldConnectionMutex);
+    HeldConnection& held = gHeldConnection;
+    if (held.connection != nullptr && held.display == display &&
+        held.hasError(held.connection) == 0) {
+        return 1;
+    }
     void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) return -1;
     auto connect = reinterpret_cast<XcbConnect>(dlsym(library, "xcb_connect"));
@@ -37,8 +57,16 @@ int tryXConnection(const char* display) {
     if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
         XcbConnection* connection = connect(display, nullptr);
         answered = hasError(connection) == 0 ? 1 : 0;
-        if (answered == 1) return answered;  // the library stays loaded for the connection
-        disconnect(connection);              // also frees a connection in its error state
+        if (answered == 1) {
+            // The new connection replaces the one held; the library stays loaded for it.
+            if (held.connection != nullptr) {
+                held.disconnect(held.connection);
+                dlclose(held.library);
+            }
+            held = HeldConnection{library, connection, hasError, disconnect, display};
+            return answered;
+        }
+        disconnect(connection);  // also frees a connection in its error state
     }
     dlclose(library);
     return answered;
