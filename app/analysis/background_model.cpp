@@ -111,9 +111,10 @@ void freeWhole(void* memory) noexcept {
 
 }  // namespace detail
 
+// As OpenCV's model does, a setting that is not positive takes its default.
 BackgroundModel::BackgroundModel(int history, double varThreshold, ModelLanes lanes)
-    : history_(history),
-      varThreshold_(static_cast<float>(varThreshold)),
+    : history_(history > 0 ? history : DEFAULT_HISTORY),
+      varThreshold_(static_cast<float>(varThreshold > 0 ? varThreshold : DEFAULT_VAR_THRESHOLD)),
       kernel_(kernelFor(lanes)) {}
 
 void BackgroundModel::start(cv::Size size, int type) {

@@ -46,8 +46,14 @@ struct WholeAllocator {
 /// in the same sweep as the learning, and both on every core OpenCV's parallel loops use.
 class BackgroundModel {
   public:
+    /// The settings that a history or variance threshold that is not positive stands for.
+    static constexpr int DEFAULT_HISTORY = 500;
+    static constexpr double DEFAULT_VAR_THRESHOLD = 16.0;
+
     /// `history`: the frames the learning rate settles on (1 / min(2 n, history) at frame n);
     /// `varThreshold`: the squared distance, in variances, under which a pixel is background;
+    /// either, when not positive, takes its default (DEFAULT_HISTORY, DEFAULT_VAR_THRESHOLD)
+    /// as OpenCV's model does;
     /// `lanes`: the kernel (both give the same results; OPENCV_CPU_DISABLE=AVX2 also keeps
     /// the widest at four).
     BackgroundModel(int history, double varThreshold, ModelLanes lanes = ModelLanes::Widest);

@@ -105,6 +105,72 @@ TEST(BackgroundModelTest, LearnsNoiseGreyAndOtherSettingsAsOpenCvsModelDoes) {
     }
 }
 
+TEST(BackgroundModelTest, LearnsTheWholeDefaultVideoAtThePlayersSizeAsOpenCvsModelDoes) {
+    // Every frame, scaled to 960 by 540 as the program shows it, at OpenCV's defaults
+    // (history 500, threshold 16) asked for by 0, which our model must read the same way;
+    // shorter histories are compared on the first 120 frames and on a region. Masks are compared
+    // at every frame, background images at every 40th and the last, to keep the run short.
+    struct Setting {
+        int history;
+        double varThreshold;
+    };
+    const Setting settings[] = {{0, 0.0}};
+    struct Pair {
+        cv::Ptr<cv::BackgroundSubtractorMOG2> reference;
+        app::BackgroundModel four, widest;
+    };
+    std::vector<Pair> pairs;
+    for (const Setting& s : settings) {
+        pairs.push_back({cv::createBackgroundSubtractorMOG2(s.history, s.varThreshold, false),
+                         app::BackgroundModel(s.history, s.varThreshold, app::ModelLanes::Four),
+                         app::BackgroundModel(s.history, s.varThreshold)});
+    }
+    cv::VideoCapture capture(TIRN_DEFAULT_VIDEO);
+    ASSERT_TRUE(capture.isOpened());
+    cv::Mat read, frame, referenceMask, referenceBackground, mask, background;
+    int index = 0;
+    bool more = capture.read(read);
+    ASSERT_TRUE(more);
+    while (more) {
+        cv::resize(read, frame, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+        more = capture.read(read);
+        const bool compareBackground = index % 40 == 0 || !more;
+        for (size_t i = 0; i < pairs.size(); i++) {
+            SCOPED_TRACE(testing::Message()
+                         << "history " << settings[i].history << ", frame " << index);
+            pairs[i].reference->apply(frame, referenceMask, -1);
+            if (compareBackground) pairs[i].reference->getBackgroundImage(referenceBackground);
+            for (app::BackgroundModel* model : {&pairs[i].four, &pairs[i].widest}) {
+                model->apply(frame, mask, compareBackground ? &background : nullptr);
+                ASSERT_TRUE(same(mask, referenceMask)) << model->lanes() << " lanes";
+                if (compareBackground) {
+                    ASSERT_TRUE(same(background, referenceBackground))
+                        << model->lanes() << " lanes";
+                }
+            }
+        }
+        index++;
+    }
+    EXPECT_EQ(index, 795);
+}
+
+TEST(BackgroundModelTest, LearnsARegionOfInterestAsOpenCvsModelDoes) {
+    // A region of each frame: rows that do not follow one another in memory, starting at odd
+    // columns, with a width that is not a whole number of lanes.
+    std::vector<cv::Mat> regions;
+    for (const cv::Mat& frame : defaultVideoFrames(60)) {
+        regions.push_back(frame(cv::Rect(101, 37, 301, 203)));
+    }
+    ASSERT_EQ(regions.size(), 60u);
+    ASSERT_FALSE(regions[0].isContinuous());
+    for (const auto& [lanes, name] : kLaneChoices) {
+        for (int history : {20, 200}) {
+            SCOPED_TRACE(testing::Message() << name << ", history " << history);
+            expectSameAsOpenCv(regions, history, 9.0, lanes);
+        }
+    }
+}
+
 TEST(BackgroundModelTest, TakesTheWidestLanesThisProcessorOffers) {
     EXPECT_EQ(app::BackgroundModel(30, 16.0, app::ModelLanes::Four).lanes(), 4);
     const int widest = app::BackgroundModel(30, 16.0).lanes();
@@ -134,6 +200,24 @@ TEST(BackgroundModelTest, AFrameOfAnotherSizeOrTypeStartsTheModelAnew) {
     model.apply(dark, mask, &background);
     EXPECT_EQ(model.frames(), 1);
     EXPECT_TRUE(same(background, dark));
+}
+
+TEST(BackgroundModelTest, FramesOfAnotherSizeAndTheSameTypeStartTheModelAnewAsOpenCvsDoes) {
+    // Smaller, larger, then the first size again, all in colour: each change starts anew in
+    // buffers of the new size (the sanitized builds see any write past them).
+    const std::vector<cv::Mat> video = defaultVideoFrames(30);
+    ASSERT_EQ(video.size(), 30u);
+    const cv::Size sizes[] = {{200, 120}, {77, 45}, {640, 360}, {200, 120}};
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 30; i++) {
+        cv::Mat scaled;
+        cv::resize(video[i], scaled, sizes[i * 4 / 30], 0, 0, cv::INTER_AREA);
+        frames.push_back(scaled);
+    }
+    for (const auto& [lanes, name] : kLaneChoices) {
+        SCOPED_TRACE(name);
+        expectSameAsOpenCv(frames, 30, 16.0, lanes);
+    }
 }
 
 }  // namespace
