@@ -39,14 +39,13 @@ FrameStep frameStep(AppState& state) {
     }
 
     // A live source is never waited for: a pass with no new frame goes on without one. Its
-    // frames are timed by their arrival, one period apart.
+    // frames are timed by their arrival, one period apart. A file's frame is waited for, but
+    // not for good: a pipe that stalls leaves the window answering.
     const bool live = state.sourceMode.live;
     double timeMs = 0.0;
-    if (!live) {
-        state.capturedFrame = state.source->next(&timeMs);
-    } else if (!state.source->tryNext(state.capturedFrame)) {
-        return FrameStep::NotRead;
-    }
+    const bool got = live ? state.source->tryNext(state.capturedFrame)
+                          : state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs);
+    if (!got) return FrameStep::NotRead;
     const double periodMs = 1000.0 / state.videoFps;
     if (state.capturedFrame.empty()) {
         // A file that counts its frames has ended: it starts again, as after reading more

@@ -84,6 +84,21 @@ cv::Mat FrameSource::next(double* timeMs) {
     return frame;
 }
 
+bool FrameSource::nextWithin(int waitMs, cv::Mat& frame, double* timeMs) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    if (!shared_->changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                   [this] { return !shared_->queue.empty() || shared_->ended; })) {
+        return false;
+    }
+    if (shared_->queue.empty()) {
+        throw WorkerFailed(shared_->failure.empty() ? "frame reader: ended" : shared_->failure);
+    }
+    frame = take(timeMs);
+    lock.unlock();
+    shared_->changed.notify_all();  // room for the worker
+    return true;
+}
+
 bool FrameSource::tryNext(cv::Mat& frame, double* timeMs) {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     if (shared_->queue.empty()) {

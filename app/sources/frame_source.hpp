@@ -17,6 +17,10 @@ namespace app {
 /// Frames read ahead at most, waiting for the passes to take them.
 const int FRAMES_AHEAD = 3;
 
+/// Longest wait of a pass for a file's next frame: a source that stalls (a pipe whose writer
+/// stopped) leaves the window answering and the program able to end.
+const int FRAME_WAIT_MS = 200;
+
 /// After a live source stops sending, how long the worker waits before it opens a network
 /// stream again (or, for a camera, reads again).
 const int REOPEN_DELAY_MS = 3000;
@@ -79,6 +83,10 @@ class FrameSource {
     /// The next frame of the capture, waiting for it if it is not read yet; an empty image
     /// for an empty read. `timeMs`, when given, receives its time in the video.
     cv::Mat next(double* timeMs = nullptr);
+
+    /// The next frame as next() gives it, waiting for it at most `waitMs`: false when none
+    /// came by then (a pipe or stream that stalls), so that the caller can go on.
+    bool nextWithin(int waitMs, cv::Mat& frame, double* timeMs = nullptr);
 
     /// The frame waiting, if one is: false at once when none is. An empty image for a
     /// failed read.

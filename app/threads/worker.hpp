@@ -15,7 +15,7 @@
 namespace app {
 
 /// How long ending a worker waits for its thread before it leaves the thread behind.
-const int WORKER_JOIN_LIMIT_MS = 300;
+const int WORKER_JOIN_LIMIT_MS = 250;
 
 /// What a worker's thread shares with its owner: the lock and signal of their hand-overs, the
 /// stop request and the end of the body. Owners extend it with what their hand-overs carry.
