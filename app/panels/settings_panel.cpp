@@ -14,6 +14,10 @@ const cv::String ROIS_LABEL = "Detect ROIs";
 const cv::String PAUSE_LABEL = "Pause Video";
 const cv::String QUIT_LABEL = "&Quit";
 const cv::String NO_POSITION_LABEL = "Position: none";
+// Frame counts from which the position's labels drop their tenths, and from which they
+// show two digits and an exponent.
+const int POSITION_TENTHS_BELOW = 100000;
+const int POSITION_DIGITS_BELOW = 10000000;
 
 }  // namespace
 
@@ -30,6 +34,14 @@ MovableWindow trackingPanel(int pictureWidth) {
 
 std::vector<cv::Rect> panelAreas(const PanelState& state) {
     return {panelArea(state.settingsWindow), panelArea(state.trackingWindow)};
+}
+
+// The position's labels as the other controls show theirs ("795.0"), but for larger
+// counts whole numbers, and for the largest two digits and an exponent, so that every label
+// ends inside the panel (an int's largest, 2147483647, is read from a bad file).
+static const char* positionFormat(int frameCount) {
+    if (frameCount < POSITION_TENTHS_BELOW) return "%.1Lf";
+    return frameCount < POSITION_DIGITS_BELOW ? "%.0Lf" : "%.2Lg";
 }
 
 bool drawSettingsPanel(PanelState& state) {
@@ -55,7 +67,7 @@ bool drawSettingsPanel(PanelState& state) {
         if (state.frameCount <= 0) {
             tirn::text(NO_POSITION_LABEL);
         } else if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1,
-                                       "%.1Lf", 0, 1)) {
+                                       positionFormat(state.frameCount), 0, 1)) {
             // A panel drawn with no video behind it (benchmarks, the soak's shadow) only
             // moves the number.
             if (state.source) state.source->seek(state.framePosition);

@@ -1,6 +1,7 @@
 // The settings panel, driven by mouse events fed to the kit between passes.
 
 #include <cstdlib>
+#include <limits>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -162,6 +163,27 @@ TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) 
         cv::inRange(state.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
                     cv::Scalar::all(255), text);
         EXPECT_GT(cv::countNonZero(text), 20);
+    }
+}
+
+TEST_F(PanelTest, ThePositionsLabelsStayInsideThePanelForAnyFrameCount) {
+    // On a black picture, nothing the panel draws may lie right of its edge, wherever the
+    // position stands.
+    const cv::Rect area = app::panelArea(panel());
+    for (int count : {99999, 100000, 9999999, 10000000, std::numeric_limits<int>::max()}) {
+        for (int position : {0, count / 2, count}) {
+            SCOPED_TRACE(testing::Message() << position << " of " << count);
+            state.frameCount = count;
+            state.framePosition = position;
+            state.displayFrame = cv::Mat::zeros(540, 960, CV_8UC3);
+            app::drawSettingsPanel(state);
+            tirn::update(state.windowName);
+            const cv::Mat beyond = state.displayFrame(
+                cv::Rect(area.x + area.width, area.y, 960 - area.x - area.width, area.height));
+            cv::Mat grey;
+            cv::cvtColor(beyond, grey, cv::COLOR_BGR2GRAY);
+            EXPECT_EQ(cv::countNonZero(grey), 0);
+        }
     }
 }
 
