@@ -39,7 +39,8 @@ long framesReadIn(const std::string& err) {
 
 TEST(RecordingTest, HoldsEachPictureShownOncePerFrameReadInTheContainerItsNameSays) {
     const std::string video = writeNumberedVideo("record-source", 20, 50);
-    for (const char* extension : {".mp4", ".avi", ".mkv"}) {
+    // An extension in capitals names the same container.
+    for (const char* extension : {".mp4", ".avi", ".mkv", ".MP4", ".AVI"}) {
         SCOPED_TRACE(extension);
         const std::string recording = scratchPath("recording", extension);
         std::remove(recording.c_str());

@@ -262,3 +262,38 @@ TEST_F(TrackingEdgesTest, TLDRefusesLongThinBoxesWithAReasonAndTakesModerateOnes
         if (!c.refused) pass();  // an update on the box it took
     }
 }
+
+namespace {
+
+// A tracker that finds its object or not as `found` says, update after update.
+class ScriptedTracker : public StandInTracker {
+  public:
+    static std::vector<bool> found;
+    static size_t next;
+
+  protected:
+    bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return found.at(next++); }
+};
+std::vector<bool> ScriptedTracker::found;
+size_t ScriptedTracker::next = 0;
+
+}  // namespace
+
+TEST(TrackerReportTest, TheLostFrameCountGrowsWhileLostAndReturnsTo0WhenFoundAgain) {
+    ScriptedTracker::found = {false, false, true, false, true, true};
+    ScriptedTracker::next = 0;
+    const int lostFrames[] = {1, 2, 0, 1, 0, 0};
+    const cv::Mat frame(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
+    app::TrackingState tracking;
+    tracking.tracker = cv::makePtr<ScriptedTracker>();
+    tracking.tracker->init(frame, cv::Rect2d(400, 200, 100, 100));
+    tracking.bbox = cv::Rect2d(400, 200, 100, 100);
+    tracking.phase = app::TrackPhase::Following;
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE(i);
+        app::updateTracker(tracking, frame, i, 40.0 * i);
+        EXPECT_EQ(tracking.lostFrames, lostFrames[i]);
+        EXPECT_EQ(tracking.phase,
+                  ScriptedTracker::found[i] ? app::TrackPhase::Following : app::TrackPhase::Lost);
+    }
+}
