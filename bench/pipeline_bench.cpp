@@ -7,7 +7,6 @@
 
 #include <iostream>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/video/background_segm.hpp>
 #include <sstream>
 #include <string>
 #include <tirn/tirn.hpp>
@@ -239,53 +238,7 @@ void registerSteps() {
         capture >> frame;
         for (auto _ : st) cv::resize(frame, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
     })->UseRealTime();
-    // OpenCV's model, which the program's equals in its results.
-    benchmark::RegisterBenchmark("step/model",
-                                 [](benchmark::State& st) {
-                                     auto model =
-                                         cv::createBackgroundSubtractorMOG2(30, 16.0, false);
-                                     cv::Mat mask;
-                                     size_t i = 0;
-                                     for (auto _ : st)
-                                         model->apply(frames()[i++ % frames().size()], mask, -1);
-                                 })
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("step/background-image",
-                                 [](benchmark::State& st) {
-                                     auto model =
-                                         cv::createBackgroundSubtractorMOG2(30, 16.0, false);
-                                     cv::Mat mask, background;
-                                     for (const cv::Mat& frame : frames())
-                                         model->apply(frame, mask, -1);
-                                     for (auto _ : st) model->getBackgroundImage(background);
-                                 })
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    // The program's own model as the program calls it (no foreground marked): learning alone,
-    // and with the background image made alongside; with the widest lanes this processor
-    // offers, and with four.
-    for (app::ModelLanes lanes : {app::ModelLanes::Widest, app::ModelLanes::Four}) {
-        for (bool withBackground : {false, true}) {
-            const std::string name =
-                std::string(withBackground ? "step/own-model+background-image" : "step/own-model") +
-                (lanes == app::ModelLanes::Four ? "/four-lanes" : "");
-            benchmark::RegisterBenchmark(
-                name.c_str(),
-                [withBackground, lanes](benchmark::State& st) {
-                    app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD,
-                                               lanes);
-                    cv::Mat background;
-                    size_t i = 0;
-                    for (auto _ : st) {
-                        model.learn(frames()[i++ % frames().size()],
-                                    withBackground ? &background : nullptr);
-                    }
-                })
-                ->UseRealTime()
-                ->MeasureProcessCPUTime();
-        }
-    }
+    // The background models: tirn-model-bench.
     benchmark::RegisterBenchmark("step/difference", [](benchmark::State& st) {
         cv::Mat difference;
         for (auto _ : st) cv::absdiff(frames()[0], frames()[1], difference);
