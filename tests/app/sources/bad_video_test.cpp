@@ -159,6 +159,10 @@ struct BadVideo {
 
 const long LOOPED = -2;  // more than OpenCV's reader delivers from the file: it started again
 
+// A run still going after this long has hung: three times the slowest run seen (the damaged
+// clip under the thread sanitizer, 97 s), within the sanitized builds' limit of a test.
+const int HANG_SECONDS = 300;
+
 const BadVideo BAD_VIDEOS[] = {
     {"MissingFile", [] { return scratchPath("missing", ".mov"); }, 5, 255, NOT_OPENED, -1, -1},
     {"Directory",
@@ -274,9 +278,12 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
 
     const std::string picture = scratchPath(std::string("last-") + c.name, ".png");
     std::remove(picture.c_str());
+    // A hung program never ends; a slow one (the thread sanitizer reads the damaged clip at
+    // about 3 frames a second) takes its time.
     const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
                                       "--pass-ms 10 --stats --passes " + std::to_string(c.passes) +
-                                          " --save-frame " + picture + " " + video);
+                                          " --save-frame " + picture + " " + video,
+                                      HANG_SECONDS);
 
     ASSERT_NE(run.status, STATUS_TIMED_OUT) << "the program hung\n" << run.err;
     ASSERT_EQ(run.status, c.status) << run.err;
