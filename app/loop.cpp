@@ -1,5 +1,6 @@
 #include "loop.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +110,9 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         finishTrackerUpdate(state.tracking);
         if (quit) return PassOutcome::Quit;
         drawTrackingPanel(state);
-        selectAndTrack(state.tracking, state.workFrame, state.displayFrame, panelAreas(state));
+        const std::array<cv::Rect, 2> panels = panelAreas(state);  // no allocation in the pass
+        selectAndTrack(state.tracking, state.workFrame, state.displayFrame, panels.data(),
+                       panels.size());
     }
     // The rate goes to standard output in every pass while following, built or not.
     if (state.tracking.phase == TrackPhase::Following) std::cout << state.fps << std::endl;

@@ -3,8 +3,8 @@
 #ifndef TIRN_VIDEO_PANELS_HPP
 #define TIRN_VIDEO_PANELS_HPP
 
+#include <array>
 #include <opencv2/core.hpp>
-#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "panels/movable_window.hpp"
@@ -26,7 +26,7 @@ struct PanelState : Playback, AnalysisState {
 };
 
 /// Where the two panels lie now: a press there belongs to them, never to the picture.
-std::vector<cv::Rect> panelAreas(const PanelState& state);
+std::array<cv::Rect, 2> panelAreas(const PanelState& state);
 
 /// The panel step of a pass: moves or folds the panel as the mouse says, draws it into the
 /// shown picture with its controls, which change the switches and settings in place (the

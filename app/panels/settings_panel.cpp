@@ -32,7 +32,7 @@ MovableWindow trackingPanel(int pictureWidth) {
     return panel;
 }
 
-std::vector<cv::Rect> panelAreas(const PanelState& state) {
+std::array<cv::Rect, 2> panelAreas(const PanelState& state) {
     return {panelArea(state.settingsWindow), panelArea(state.trackingWindow)};
 }
 

@@ -37,9 +37,6 @@ class Recorder {
     /// its extension names no container the writer has or the file cannot be written.
     bool open(const std::string& path, double fps, cv::Size size, std::string& error);
 
-    /// Whether a recording is open.
-    bool isOpen() const { return shared_ != nullptr; }
-
     /// Queues a copy of `picture` (the size given to open) to be written.
     void add(const cv::Mat& picture);
 

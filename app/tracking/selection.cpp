@@ -19,8 +19,8 @@ cv::Rect failureNoticeArea() {
                     size.width + 2 * pad, size.height + baseline + 2 * pad);
 }
 
-static bool onAPanel(const std::vector<cv::Rect>& panels, cv::Point at) {
-    return std::any_of(panels.begin(), panels.end(),
+static bool onAPanel(const cv::Rect* panels, size_t panelCount, cv::Point at) {
+    return std::any_of(panels, panels + panelCount,
                        [at](const cv::Rect& panel) { return panel.contains(at); });
 }
 
@@ -77,7 +77,7 @@ static void drawTrackingResult(const TrackingState& tracking, cv::Mat& picture) 
 // The rectangle of a click is empty whatever an earlier drag measured: its size is always
 // taken from the anchor and the end of the same drag.
 void selectAndTrack(TrackingState& tracking, const cv::Mat& frame, cv::Mat& picture,
-                    const std::vector<cv::Rect>& panels) {
+                    const cv::Rect* panels, size_t panelCount) {
     const cv::Point cursor = tirn::mouse();
     const bool pressed = tirn::mouse(tirn::MOUSE_PRESSED);
     const bool held = tirn::mouse(tirn::MOUSE_HELD);
@@ -88,7 +88,7 @@ void selectAndTrack(TrackingState& tracking, const cv::Mat& frame, cv::Mat& pict
     if (releaseFirst && tracking.phase == TrackPhase::Selecting) {
         endSelection(tracking, frame, tirn::mouseReleasedAt());
     }
-    if (pressed && !onAPanel(panels, tirn::mousePressedAt())) {
+    if (pressed && !onAPanel(panels, panelCount, tirn::mousePressedAt())) {
         beginSelection(tracking, tirn::mousePressedAt());
     }
     if (tracking.phase == TrackPhase::Selecting && held) {

@@ -3,8 +3,8 @@
 #ifndef TIRN_VIDEO_SELECTION_HPP
 #define TIRN_VIDEO_SELECTION_HPP
 
+#include <cstddef>
 #include <opencv2/core.hpp>
-#include <vector>
 
 #include "tracking/tracking_state.hpp"
 
@@ -24,11 +24,12 @@ cv::Rect failureNoticeArea();
 /// The selection and tracking step of a pass: a press on the picture sets the anchor and
 /// ends tracking, a drag shows the live rectangle and its labels in `picture`, a release
 /// over a large enough rectangle starts a new tracker on it, learnt from `frame`; then the
-/// tracked box or the failure notice is drawn. Presses that begin in one of `panels` belong
+/// tracked box or the failure notice is drawn. Presses that begin in one of the `panelCount`
+/// areas at `panels` belong
 /// to that panel and are left alone. A drag is judged where its press and release happened,
 /// so one that arrives whole between two passes selects from the one to the other.
 void selectAndTrack(TrackingState& tracking, const cv::Mat& frame, cv::Mat& picture,
-                    const std::vector<cv::Rect>& panels);
+                    const cv::Rect* panels, size_t panelCount);
 
 }  // namespace app
 
