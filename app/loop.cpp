@@ -41,11 +41,19 @@ FrameStep frameStep(AppState& state) {
 
     // A live source is never waited for: a pass with no new frame goes on without one. Its
     // frames are timed by their arrival, one period apart. A file's frame is waited for, but
-    // not for good: a pipe that stalls leaves the window answering.
+    // not for good: a pipe that stalls leaves the window answering. On a clock that moves per
+    // pass it is waited for until it comes, so that a run reads the same frames in the same
+    // passes however long a read or a seek takes.
     const bool live = state.sourceMode.live;
     double timeMs = 0.0;
-    const bool got = live ? state.source->tryNext(state.capturedFrame)
-                          : state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs);
+    bool got = true;
+    if (live) {
+        got = state.source->tryNext(state.capturedFrame);
+    } else if (state.waitForTime) {
+        got = state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs);
+    } else {
+        state.capturedFrame = state.source->next(&timeMs);
+    }
     if (!got) return FrameStep::NotRead;
     const double periodMs = 1000.0 / state.videoFps;
     if (state.capturedFrame.empty()) {

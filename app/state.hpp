@@ -23,7 +23,10 @@ struct AppState : PanelState {
 
     PlaybackClock clock;                        ///< when the next frame is due
     std::function<double()> now = steadyNowMs;  ///< the clock's time, in ms
-    bool waitForTime = true;  ///< passes wait for the clock; false when it moves per pass
+    /// Passes wait for the clock, and for a file's frame at most FRAME_WAIT_MS; false when the
+    /// clock moves per pass: no pass waits for it, and a file's frame is waited for until it
+    /// comes.
+    bool waitForTime = true;
     std::unique_ptr<Recorder> recorder;  ///< the pictures shown; null when not recording
     long framesRecorded = 0;             ///< frames read whose picture was recorded
     long fullPasses = 0;                 ///< passes that showed the picture

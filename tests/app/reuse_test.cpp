@@ -152,6 +152,7 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         ASSERT_TRUE(app::openVideo(*s, TIRN_DEFAULT_VIDEO));
         app::setUp(*s);
         s->now = [&clockOf, s] { return clockOf(*s); };
+        s->waitForTime = false;
         s->fps = 50;  // a frame every few passes
     }
     fresh.reuseUnchangedWork = false;

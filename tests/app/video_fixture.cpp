@@ -78,6 +78,7 @@ void AppTest::openOn(const std::string& path) {
     ASSERT_TRUE(app::openVideo(state, path)) << path;
     app::setUp(state);
     state.now = [this] { return nowMs; };
+    state.waitForTime = false;
 }
 
 app::PassOutcome AppTest::pass() {
