@@ -68,6 +68,13 @@ struct TrackingState {
     long logBytes = 0;                  ///< of the complete rows written
     bool logFailed = false;             ///< a row could not be written: the log stopped there
 
+    /// What moves in the frame handed to the next update: 8-bit, one channel, 255 where the
+    /// background model marks foreground, at the frame's size; empty when unknown. Set by the
+    /// caller before each update; the recovery's only view of motion.
+    cv::Mat motion;
+    /// Whether a lost or drifted object is searched for and followed again.
+    bool recoveryOn = true;
+
     std::string trackerType = "KCF";  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;
     /// The tracker of the last start; empty while its update runs on its thread, which owns
