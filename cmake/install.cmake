@@ -43,4 +43,28 @@ if(TIRN_BUILD_PROGRAM)
     install(TARGETS tirn-video RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
     install(FILES "${TIRN_DEFAULT_VIDEO}"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/tirn" COMPONENT program)
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/tirn-video.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT program)
+
+    # The man page, made from --help by help2man; without help2man there is none.
+    find_program(TIRN_HELP2MAN help2man)
+    if(TIRN_HELP2MAN)
+        set(man "${PROJECT_BINARY_DIR}/man/tirn-video.1")
+        add_custom_command(OUTPUT "${man}.gz"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
+            COMMAND "${TIRN_HELP2MAN}" --no-info --version-string=${PROJECT_VERSION}
+                    "--name=video player with background difference, edges and object tracking"
+                    --output=${man} $<TARGET_FILE:tirn-video>
+            COMMAND gzip -9nf "${man}"
+            DEPENDS tirn-video
+            COMMENT "Making the man page of tirn-video"
+            VERBATIM)
+        add_custom_target(man-page ALL DEPENDS "${man}.gz")
+        install(FILES "${man}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
+    else()
+        message(STATUS "help2man not found: no man page for tirn-video")
+    endif()
 endif()
+
+# Debian packages of all this.
+include("${PROJECT_SOURCE_DIR}/cmake/debian.cmake")

@@ -45,7 +45,7 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/tirn"
 
 packages=(
     build-essential cmake pkg-config
-    libopencv-dev libopencv-contrib-dev
+    libopencv-dev libopencv-contrib-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     xvfb xauth xdotool x11-utils imagemagick twm ffmpeg
     python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
