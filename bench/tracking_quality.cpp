@@ -1,14 +1,19 @@
 // tirn-tracking-quality: how well each tracker kind of the program follows a walker on the
 // default video, and what an update costs.
 //
-//     build/bench/tirn-tracking-quality [--video=FILE] [--selections=40] [--starts=12]
-//         [--frames=0] [--kinds=KCF,CSRT] [--chart=FILE.png] [--walkers=FILE.png]
+//     build/bench/tirn-tracking-quality [--video=FILE] [--selections=40] [--starts=0]
+//         [--frames=0] [--kinds=KCF,CSRT] [--recovery=both] [--chart=FILE.png]
+//         [--walkers=FILE.png]
 //
 // Walkers are found against the clip's median background in start frames spread over the
-// whole clip. From each start, every walker found is followed with every kind through the
-// program's own tracking step (trackRegion, then updateTracker on each frame read), for
-// --frames frames (0: 5 seconds of the clip's rate). At the end it prints a Markdown table
-// and, with --chart, draws it with the kit.
+// whole clip, and each one's path is followed through the walkers of every later frame; those
+// whose paths can be told apart from the others for --frames frames (0: 5 seconds of the
+// clip's rate) are the candidates, and --selections of them, spread over the clip, are
+// followed with every kind through the program's own tracking step (trackRegion, then
+// updateTracker on each frame read), with the recovery on and off; the motion the recovery
+// sees is that of the program's background model, fed every frame of the clip from its
+// first. At the end it prints a Markdown table with the default tracker's target and, with
+// --chart, draws it with the kit.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,116 +23,43 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <sstream>
 #include <string>
 #include <tirn/tirn.hpp>
 #include <vector>
 
+#include "analysis/analysis.hpp"
+#include "analysis/background_model.hpp"
+#include "bar_chart.hpp"
 #include "loop.hpp"
 #include "sources/frame_source.hpp"
 #include "tracking/follow.hpp"
-#include "tracking/selection.hpp"
-#include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
+#include "tracking_choices.hpp"
+#include "walkers.hpp"
 
 namespace {
 
-// A pixel is foreground when its grey level differs from the median background by more
-// than this.
-const int FOREGROUND_THRESHOLD = 30;
+const char* const PROGRAM = "tirn-tracking-quality";
 
-// What a walker looks like at 960 by 540 in the default video: a blob of foreground that is
-// upright, of a person's size, and wholly inside the picture (not cut by its edge).
-const int WALKER_MIN_AREA = 900;  // foreground pixels of the blob
-const int WALKER_MIN_HEIGHT = 50, WALKER_MAX_HEIGHT = 220;
-const int WALKER_MIN_WIDTH = 15, WALKER_MAX_WIDTH = 110;
-const double WALKER_MIN_UPRIGHT = 1.2;  // height over width
-const int EDGE_MARGIN = 6;
-
-// A final box lies on a walker when at least this share of its centre region (the middle
-// half of its width and of its height) is foreground.
-const double ON_WALKER_SHARE = 0.25;
-
-// Frames sampled for the median background: one in this many, over the whole clip.
-const int BACKGROUND_STRIDE = 8;
-
-cv::Mat toGrey(const cv::Mat& frame) {
-    cv::Mat grey;
-    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-    return grey;
-}
-
-// The per-pixel median of the sampled grey frames.
-cv::Mat medianBackground(const std::vector<cv::Mat>& samples) {
-    const cv::Size size = samples[0].size();
-    cv::Mat background(size, CV_8UC1);
-    std::vector<unsigned char> values(samples.size());
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            for (size_t i = 0; i < samples.size(); ++i) values[i] = samples[i].at<uchar>(y, x);
-            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-            background.at<uchar>(y, x) = values[values.size() / 2];
-        }
-    }
-    return background;
-}
-
-// Foreground of a grey frame against the background: the difference thresholded, specks
-// removed, and the parts of one body (head, legs, a coat the colour of the street) joined.
-cv::Mat foreground(const cv::Mat& grey, const cv::Mat& background) {
-    cv::Mat mask;
-    cv::absdiff(grey, background, mask);
-    cv::threshold(mask, mask, FOREGROUND_THRESHOLD, 255, cv::THRESH_BINARY);
-    cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
-                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-    cv::morphologyEx(mask, mask, cv::MORPH_CLOSE,
-                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 15)));
-    return mask;
-}
-
-// The walkers of a foreground mask: its connected components of a person's size and shape.
-std::vector<cv::Rect> findWalkers(const cv::Mat& mask) {
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
-    std::vector<cv::Rect> walkers;
-    for (int i = 1; i < count; ++i) {
-        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                           stats.at<int>(i, cv::CC_STAT_WIDTH),
-                           stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        const bool inside = box.x >= EDGE_MARGIN && box.y >= EDGE_MARGIN &&
-                            box.br().x <= mask.cols - EDGE_MARGIN &&
-                            box.br().y <= mask.rows - EDGE_MARGIN;
-        if (inside && stats.at<int>(i, cv::CC_STAT_AREA) >= WALKER_MIN_AREA &&
-            box.height >= WALKER_MIN_HEIGHT && box.height <= WALKER_MAX_HEIGHT &&
-            box.width >= WALKER_MIN_WIDTH && box.width <= WALKER_MAX_WIDTH &&
-            box.height >= WALKER_MIN_UPRIGHT * box.width) {
-            walkers.push_back(box);
-        }
-    }
-    return walkers;
-}
-
-// Whether `box` lies on foreground: see ON_WALKER_SHARE.
-bool onWalker(const cv::Rect2d& box, const cv::Mat& mask) {
-    const cv::Rect centre(cvRound(box.x + box.width / 4), cvRound(box.y + box.height / 4),
-                          cvRound(box.width / 2), cvRound(box.height / 2));
-    const cv::Rect inside = centre & cv::Rect(0, 0, mask.cols, mask.rows);
-    if (inside.area() == 0) return false;
-    return cv::countNonZero(mask(inside)) >= ON_WALKER_SHARE * centre.area();
-}
+// A final box is on the walker selected when it overlaps the walker's blob by this much
+// (intersection over union).
+const double SAME_WALKER = 0.3;
 
 struct Selection {
     int start;     ///< frame the walker was found in
     cv::Rect box;  ///< its blob's bounding box
+    cv::Rect end;  ///< its blob's box in the follow's last frame
 };
 
-// What one kind did, summed over the selections.
+// What one kind did, with the recovery on or off, summed over the selections.
 struct KindResult {
     std::string kind;
+    bool recovery = false;
     int selections = 0;
     int started = 0;        ///< init took the box
     int foundAtEnd = 0;     ///< the last update reported the object found
     int onWalkerAtEnd = 0;  ///< found at the end, and the box on a walker
+    int sameWalker = 0;     ///< found at the end with the box on the walker selected
     long framesHeld = 0;    ///< updates before the first failure, summed
     long updates = 0;
     double updateMs = 0;  ///< summed
@@ -135,15 +67,18 @@ struct KindResult {
     double share(int n) const { return selections == 0 ? 0 : 100.0 * n / selections; }
     double meanHeld() const { return selections == 0 ? 0 : double(framesHeld) / selections; }
     double meanMs() const { return updates == 0 ? 0 : updateMs / updates; }
+    std::string label() const { return kind + (recovery ? " + recovery" : ""); }
 };
 
-// One kind following one selection: the program's state record, as a pass sees it.
+// One kind following one selection: the program's tracking record, as a pass sees it.
 struct Run {
-    size_t kind;
-    std::unique_ptr<app::AppState> state;
-    int steps = 0;        ///< updates so far
-    int held = 0;         ///< updates before the first failure
-    bool failed = false;  ///< an update failed
+    size_t result;  ///< its KindResult
+    cv::Rect end;   ///< the walker's box in the follow's last frame
+    std::unique_ptr<app::TrackingState> tracking;
+    int steps = 0;         ///< updates so far
+    int held = 0;          ///< updates before the first failure
+    bool failed = false;   ///< an update failed
+    bool started = false;  ///< its tracker took the selection
 };
 
 // Keeps the selections evenly spread over the list (which is ordered by start frame).
@@ -154,8 +89,24 @@ std::vector<Selection> capSelections(const std::vector<Selection>& all, int cap)
     return kept;
 }
 
-// The start frames, half size, three to a row.
-bool writeStartPictures(const std::vector<cv::Mat>& pictures, const std::string& path) {
+// The first twelve start frames of the selections, half size, three to a row: each walker
+// selected boxed in green where it starts, in orange where its path ends.
+bool writeStartPictures(const std::vector<Selection>& selections, const bench::ClipBackground& clip,
+                        const std::string& path) {
+    std::vector<cv::Mat> pictures;
+    for (size_t i = 0; i < selections.size() && pictures.size() < 12;) {
+        const int start = selections[i].start;
+        cv::Mat picture;
+        cv::cvtColor(clip.samples[static_cast<size_t>(start / bench::BACKGROUND_STRIDE)], picture,
+                     cv::COLOR_GRAY2BGR);
+        for (; i < selections.size() && selections[i].start == start; ++i) {
+            cv::rectangle(picture, selections[i].end, cv::Scalar(0, 160, 255), 2);
+            cv::rectangle(picture, selections[i].box, cv::Scalar(0, 255, 0), 2);
+        }
+        tirn::printf(picture, 10, 10, 0.8, 0xFFFF00, "frame %d", start);
+        cv::resize(picture, picture, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        pictures.push_back(picture);
+    }
     std::vector<cv::Mat> rows;
     for (size_t i = 0; i < pictures.size(); i += 3) {
         std::vector<cv::Mat> row(
@@ -167,68 +118,42 @@ bool writeStartPictures(const std::vector<cv::Mat>& pictures, const std::string&
         rows.push_back(joined);
     }
     cv::Mat all;
-    cv::vconcat(rows, all);
-    if (!cv::imwrite(path, all)) {
-        std::fprintf(stderr, "tirn-tracking-quality: cannot write picture: %s\n", path.c_str());
+    if (!rows.empty()) cv::vconcat(rows, all);
+    if (all.empty() || !cv::imwrite(path, all)) {
+        std::fprintf(stderr, "%s: cannot write picture: %s\n", PROGRAM, path.c_str());
         return false;
     }
     return true;
 }
 
-const unsigned int FOUND_COLOR = 0x4FA3FF;
-const unsigned int ON_WALKER_COLOR = 0x7CFC00;
-const unsigned int HELD_COLOR = 0xFFC04F;
-const unsigned int COST_COLOR = 0xFF6F6F;
+std::string percent(double share) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f%%", share);
+    return text;
+}
 
 bool drawChart(const std::vector<KindResult>& results, int selections, int frames,
                const std::string& path) {
-    const int rowHeight = 46;
-    cv::Mat chart(110 + rowHeight * static_cast<int>(results.size()), 960, CV_8UC3,
-                  cv::Scalar(49, 52, 49));
-    tirn::text(chart, 20, 16, "tirn-video: tracker kinds on the default video (960 by 540)", 0.55,
-               0xFFFFFF);
-    tirn::printf(chart, 20, 40, 0.4, 0xCECECE,
-                 "%d walkers, each followed for %d frames by every kind", selections, frames);
-    const struct {
-        unsigned int color;
-        const char* label;
-    } legend[] = {{FOUND_COLOR, "found at the end"},
-                  {ON_WALKER_COLOR, "on a walker at the end"},
-                  {HELD_COLOR, "frames held (share of all)"}};
-    int x = 20;
-    for (const auto& l : legend) {
-        tirn::rect(chart, x, 62, 14, 8, l.color, l.color);
-        tirn::text(chart, x + 20, 60, l.label);
-        x += 210;
-    }
-    tirn::rect(chart, x, 62, 14, 8, COST_COLOR, COST_COLOR);
-    tirn::text(chart, x + 20, 60, "ms per update");
-
-    double slowest = 1;
-    for (const KindResult& r : results) slowest = std::max(slowest, r.meanMs());
-    const int barLeft = 130, barWidth = 420, costLeft = 640, costWidth = 200;
-    int y = 90;
+    bench::BarChart chart;
+    chart.title = "tirn-video: tracker kinds on the default video (960 by 540)";
+    chart.subtitle = std::to_string(selections) + " walkers, each followed for " +
+                     std::to_string(frames) + " frames by every kind";
+    chart.series = {{0x4FA3FF, "found at the end"},
+                    {0x7CFC00, "on the same walker"},
+                    {0xFFC04F, "frames held (share of all)"}};
+    chart.costLabel = "ms per update";
     for (const KindResult& r : results) {
-        tirn::text(chart, 20, y + 14, r.kind, 0.45, 0xFFFFFF);
-        const double shares[] = {r.share(r.foundAtEnd), r.share(r.onWalkerAtEnd),
-                                 100.0 * r.meanHeld() / frames};
-        const unsigned int colors[] = {FOUND_COLOR, ON_WALKER_COLOR, HELD_COLOR};
-        for (int i = 0; i < 3; ++i) {
-            const int width = std::max(1, static_cast<int>(barWidth * shares[i] / 100.0));
-            tirn::rect(chart, barLeft, y + 12 * i, width, 10, colors[i], colors[i]);
-            tirn::printf(chart, barLeft + width + 6, y + 12 * i, 0.35, 0xCECECE, "%.0f%%",
-                         shares[i]);
-        }
-        const int costBar = std::max(1, static_cast<int>(costWidth * r.meanMs() / slowest));
-        tirn::rect(chart, costLeft, y + 12, costBar, 10, COST_COLOR, COST_COLOR);
-        tirn::printf(chart, costLeft + costBar + 6, y + 12, 0.35, 0xCECECE, "%.1f ms", r.meanMs());
-        y += rowHeight;
+        const double held = 100.0 * r.meanHeld() / frames;
+        char cost[32];
+        std::snprintf(cost, sizeof cost, "%.1f ms", r.meanMs());
+        chart.rows.push_back({r.label(),
+                              {{r.share(r.foundAtEnd), percent(r.share(r.foundAtEnd))},
+                               {r.share(r.sameWalker), percent(r.share(r.sameWalker))},
+                               {held, percent(held)}},
+                              r.meanMs(),
+                              cost});
     }
-    if (!cv::imwrite(path, chart)) {
-        std::fprintf(stderr, "tirn-tracking-quality: cannot write picture: %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return bench::drawBarChart(chart, path, PROGRAM);
 }
 
 }  // namespace
@@ -239,156 +164,168 @@ int main(int argc, char** argv) {
         "{video      |" TIRN_DEFAULT_VIDEO
         "| the video measured}"
         "{selections | 40                | most walkers followed (0: every one found)}"
-        "{starts     | 12                | start frames, spread over the clip}"
+        "{starts     | 0                 | start frames, spread over the clip; 0: every sampled "
+        "frame}"
         "{frames     | 0                 | frames each walker is followed; 0: 5 s of video}"
         "{kinds      |                   | kinds measured, comma separated; empty: all}"
+        "{recovery   | both              | the recovery on, off or both}"
         "{chart      |                   | PNG the chart is drawn into}"
         "{walkers    |                   | PNG the start frames are drawn into, walkers boxed}";
     cv::CommandLineParser parser(argc, argv, keys);
-    parser.about("tirn-tracking-quality: how well each tracker kind follows a walker");
+    parser.about(
+        "tirn-tracking-quality: how well each tracker kind follows a walker.\n"
+        "Walkers are selected whose paths through the walkers of each frame can be told apart "
+        "(one clear\ncontinuation, at most 2 frames missed) to the end of the follow. On the "
+        "same walker: the box,\nshown at the end, overlaps the walker's box by 0.3 or more.");
     if (parser.has("help")) {
         parser.printMessage();
         return 0;
     }
     const std::string videoPath = parser.get<std::string>("video");
     const int cap = parser.get<int>("selections");
-    const int starts = std::max(1, parser.get<int>("starts"));
+    const int starts = parser.get<int>("starts");
     int frames = parser.get<int>("frames");
+    const std::string recoveryChoice = parser.get<std::string>("recovery");
     const std::string chartPath = parser.get<std::string>("chart");
     const std::string walkersPath = parser.get<std::string>("walkers");
-    std::vector<std::string> kinds;
-    {
-        std::stringstream list(parser.get<std::string>("kinds"));
-        for (std::string kind; std::getline(list, kind, ',');) {
-            if (!kind.empty()) kinds.push_back(kind);
-        }
-    }
+    const std::string kindList = parser.get<std::string>("kinds");
     if (!parser.check()) {
         parser.printErrors();
         return 2;
     }
-    if (kinds.empty()) {
-        for (const std::string& kind : app::trackerKinds()) {
-            if (app::trackerAvailable(kind)) kinds.push_back(kind);
-        }
-    }
-    for (const std::string& kind : kinds) {
-        if (!app::trackerAvailable(kind)) {
-            std::fprintf(stderr, "tirn-tracking-quality: no tracker kind here: %s\n", kind.c_str());
-            return 2;
-        }
+    std::vector<std::string> kinds;
+    std::vector<bool> recoveries;
+    if (!bench::chooseKinds(kindList, PROGRAM, kinds) ||
+        !bench::chooseRecovery(recoveryChoice, PROGRAM, recoveries)) {
+        return 2;
     }
 
     const cv::Size size(app::FRAME_WIDTH, app::FRAME_HEIGHT);
     // First reading: the frame count, the rate, and grey samples for the background.
-    cv::VideoCapture capture(videoPath);
-    if (!capture.isOpened()) {
-        std::fprintf(stderr, "tirn-tracking-quality: cannot open video: %s\n", videoPath.c_str());
+    bench::ClipBackground clip;
+    if (!bench::readClipBackground(videoPath, size, PROGRAM, clip)) return 1;
+    const double fps = clip.fps;
+    const int frameCount = clip.frames;
+    if (frames <= 0) frames = cvRound(5 * fps);
+    if (frameCount <= frames) {
+        std::fprintf(stderr, "%s: %s is too short (%d frames)\n", PROGRAM, videoPath.c_str(),
+                     frameCount);
         return 1;
     }
-    const double fps = capture.get(cv::CAP_PROP_FPS);
-    if (frames <= 0) frames = cvRound(5 * (fps > 0 ? fps : 10));
-    std::vector<cv::Mat> samples;
-    std::vector<int> sampleFrames;
-    int frameCount = 0;
-    for (cv::Mat raw, scaled; capture.read(raw); ++frameCount) {
-        if (frameCount % BACKGROUND_STRIDE != 0) continue;
-        app::scaleFrame(raw, size, scaled);
-        samples.push_back(toGrey(scaled));
-        sampleFrames.push_back(frameCount);
+    const std::vector<int>& sampleFrames = clip.sampleFrames;
+    const cv::Mat& background = clip.grey;
+
+    // Second reading: the walkers of every frame.
+    std::vector<std::vector<cv::Rect>> walkers;
+    {
+        cv::VideoCapture capture(videoPath);
+        for (cv::Mat raw, scaled; capture.read(raw);) {
+            app::scaleFrame(raw, size, scaled);
+            walkers.push_back(bench::walkerBoxes(
+                bench::findWalkers(bench::foreground(bench::toGrey(scaled), background))));
+        }
     }
-    if (samples.size() < 3 || frameCount <= frames) {
-        std::fprintf(stderr, "tirn-tracking-quality: %s is too short (%d frames)\n",
-                     videoPath.c_str(), frameCount);
-        return 1;
-    }
-    const cv::Mat background = medianBackground(samples);
 
     // Start frames: sampled frames spread evenly over the part of the clip that leaves room
-    // for a whole follow.
+    // for a whole follow. Their walkers whose paths can be told apart to the follow's end are
+    // the candidates.
     std::vector<size_t> usable;
     for (size_t i = 0; i < sampleFrames.size(); ++i) {
-        if (sampleFrames[i] + frames < frameCount) usable.push_back(i);
+        if (sampleFrames[i] + frames < static_cast<int>(walkers.size())) usable.push_back(i);
     }
+    const size_t startCount =
+        starts > 0 ? std::min(usable.size(), static_cast<size_t>(starts)) : usable.size();
     std::vector<Selection> all;
-    std::vector<cv::Mat> startPictures;
-    int lastStart = -1;
-    for (int s = 0; s < starts; ++s) {
-        const size_t i = usable[static_cast<size_t>(s) * usable.size() / starts];
-        if (sampleFrames[i] == lastStart) continue;
-        lastStart = sampleFrames[i];
-        cv::Mat picture;
-        cv::cvtColor(samples[i], picture, cv::COLOR_GRAY2BGR);
-        for (const cv::Rect& box : findWalkers(foreground(samples[i], background))) {
-            all.push_back({sampleFrames[i], box});
-            cv::rectangle(picture, box, cv::Scalar(0, 255, 0), 2);
+    int found = 0;
+    for (size_t s = 0; s < startCount; ++s) {
+        const int start = sampleFrames[usable[s * usable.size() / startCount]];
+        for (const cv::Rect& box : walkers[static_cast<size_t>(start)]) {
+            ++found;
+            bench::WalkerPath path{box};
+            for (int f = start + 1; f <= start + frames; ++f) {
+                path.step(walkers[static_cast<size_t>(f)]);
+            }
+            if (path.seen()) all.push_back({start, box, path.box});
         }
-        tirn::printf(picture, 10, 10, 0.8, 0xFFFF00, "frame %d", sampleFrames[i]);
-        cv::resize(picture, picture, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-        startPictures.push_back(picture);
     }
-    if (!walkersPath.empty() && !writeStartPictures(startPictures, walkersPath)) return 1;
     const std::vector<Selection> selections = capSelections(all, cap);
+    if (!walkersPath.empty() && !writeStartPictures(selections, clip, walkersPath)) return 1;
     std::printf(
-        "%s: %d frames at %.2f fps; %zu walkers found in %d start frames, %zu "
-        "followed for %d frames each\n",
-        videoPath.c_str(), frameCount, fps, all.size(), starts, selections.size(), frames);
+        "%s: %d frames at %.2f fps; %d walkers found in %zu start frames, %zu of them told apart "
+        "to the end, %zu followed for %d frames each\n",
+        videoPath.c_str(), frameCount, fps, found, startCount, all.size(), selections.size(),
+        frames);
     std::fflush(stdout);
 
-    std::vector<KindResult> results(kinds.size());
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        results[k].kind = kinds[k];
-        results[k].selections = static_cast<int>(selections.size());
+    std::vector<KindResult> results;
+    for (const std::string& kind : kinds) {
+        for (bool recovery : recoveries) {
+            KindResult result;
+            result.kind = kind;
+            result.recovery = recovery;
+            result.selections = static_cast<int>(selections.size());
+            results.push_back(result);
+        }
     }
 
-    // Second reading: every kind follows every selection at once, frame by frame, through
-    // the program's own start and update.
+    // Third reading: every kind follows every selection at once, frame by frame, through
+    // the program's own start and update, with the motion of the program's background model
+    // learnt from every frame since the first.
     std::streambuf* const programOutput = std::cout.rdbuf(nullptr);  // "Tracking init"
-    capture.open(videoPath);
+    cv::VideoCapture capture(videoPath);
+    app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD);
     std::vector<Run> running;
     size_t nextSelection = 0;
-    cv::Mat raw, scaled;
+    cv::Mat raw, scaled, motion;
     for (int frame = 0; capture.read(raw); ++frame) {
         if (running.empty() && nextSelection == selections.size()) break;
-        if (running.empty() && selections[nextSelection].start > frame) continue;
         app::scaleFrame(raw, size, scaled);
         const cv::Mat current = scaled.clone();
+        model.apply(current, motion);
+        if (running.empty() && selections[nextSelection].start > frame) continue;
+
+        cv::Mat mask;
 
         // Each running follow takes its step; one that took its last step is judged on
         // this frame and ends.
-        cv::Mat mask;
         std::vector<Run> still;
         for (Run& run : running) {
-            run.state->workFrame = current;
-            app::updateTracker(run.state->tracking, current, frame, 0.0);
-            KindResult& result = results[run.kind];
-            result.updates += 1;
-            result.updateMs += run.state->tracking.updateMs;
-            const bool found = run.state->tracking.phase == app::TrackPhase::Following;
+            app::TrackingState& tracking = *run.tracking;
+            tracking.motion = motion;
+            app::updateTracker(tracking, current, frame, 1000.0 * frame / fps);
+            KindResult& result = results[run.result];
+            if (run.started) {
+                result.updates += 1;
+                result.updateMs += tracking.updateMs;
+            }
+            const bool found = tracking.phase == app::TrackPhase::Following;
             if (!found) run.failed = true;
             if (!run.failed) run.held += 1;
             if (++run.steps < frames) {
                 still.push_back(std::move(run));
                 continue;
             }
-            if (mask.empty()) mask = foreground(toGrey(current), background);
             result.framesHeld += run.held;
+            if (mask.empty()) mask = bench::foreground(bench::toGrey(current), background);
             if (found) {
                 result.foundAtEnd += 1;
-                if (onWalker(run.state->tracking.bbox, mask)) result.onWalkerAtEnd += 1;
+                if (bench::onWalker(tracking.bbox, mask)) result.onWalkerAtEnd += 1;
+                if (bench::overlap(tracking.bbox, run.end) >= SAME_WALKER) result.sameWalker += 1;
             }
         }
         running = std::move(still);
 
         while (nextSelection < selections.size() && selections[nextSelection].start == frame) {
-            for (size_t k = 0; k < kinds.size(); ++k) {
-                Run run{k, std::make_unique<app::AppState>()};
-                run.state->tracking.trackerType = kinds[k];
-                run.state->workFrame = current;
-                if (app::trackRegion(run.state->tracking, current, selections[nextSelection].box)) {
-                    results[k].started += 1;
-                    running.push_back(std::move(run));
-                }
+            for (size_t r = 0; r < results.size(); ++r) {
+                Run run{r, selections[nextSelection].end, std::make_unique<app::TrackingState>()};
+                run.tracking->trackerType = results[r].kind;
+                run.tracking->recoveryOn = results[r].recovery;
+                run.tracking->motion = motion;
+                // A refused start goes on too, failed, to be judged with the others.
+                run.started =
+                    app::trackRegion(*run.tracking, current, selections[nextSelection].box);
+                if (run.started) results[r].started += 1;
+                running.push_back(std::move(run));
             }
             ++nextSelection;
         }
@@ -396,19 +333,33 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(programOutput);
 
     std::printf(
-        "\n| kind | found at the end | on a walker at the end | mean frames held (of %d) "
-        "| mean ms per update |\n|---|---|---|---|---|\n",
+        "\n| kind | recovery | found at the end | on a walker at the end | on the same walker "
+        "| mean frames held (of %d) | mean ms per update |\n"
+        "|---|---|---|---|---|---|---|\n",
         frames);
     for (const KindResult& r : results) {
-        std::printf("| %s | %.0f%% | %.0f%% | %.1f | %.2f |\n", r.kind.c_str(),
-                    r.share(r.foundAtEnd), r.share(r.onWalkerAtEnd), r.meanHeld(), r.meanMs());
+        std::printf("| %s | %s | %.0f%% | %.0f%% | %.0f%% | %.1f | %.2f |\n", r.kind.c_str(),
+                    r.recovery ? "on" : "off", r.share(r.foundAtEnd), r.share(r.onWalkerAtEnd),
+                    r.share(r.sameWalker), r.meanHeld(), r.meanMs());
     }
     for (const KindResult& r : results) {
         if (r.started < r.selections) {
             std::printf("%s refused %d of %d selections at its start (counted as lost)\n",
-                        r.kind.c_str(), r.selections - r.started, r.selections);
+                        r.label().c_str(), r.selections - r.started, r.selections);
         }
     }
+    std::printf("\nTarget:\n");
+    bool measured = false;
+    for (const KindResult& r : results) {
+        if (r.kind != "KCF" || !r.recovery) continue;
+        measured = true;
+        std::printf(
+            "- defaults (KCF, recovery on): at least 90%% of walkers on the same walker "
+            "after %d frames: %.0f%% (%d of %d): %s\n",
+            frames, r.share(r.sameWalker), r.sameWalker, r.selections,
+            r.share(r.sameWalker) >= 90.0 ? "met" : "not met");
+    }
+    if (!measured) std::printf("- not measured (KCF with the recovery on not run)\n");
     if (!chartPath.empty() &&
         !drawChart(results, static_cast<int>(selections.size()), frames, chartPath)) {
         return 1;

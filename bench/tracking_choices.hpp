@@ -1,0 +1,25 @@
+// The choices both tracking benchmarks take on their command line: the kinds measured and
+// whether the recovery is on.
+
+#ifndef TIRN_BENCH_TRACKING_CHOICES_HPP
+#define TIRN_BENCH_TRACKING_CHOICES_HPP
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/// The items of a comma-separated list, empty ones left out.
+std::vector<std::string> splitList(const std::string& list);
+
+/// The kinds of `list` (comma separated), or every kind that can be made here when it is
+/// empty. False, with a line on standard error prefixed by `program`, for a kind that cannot.
+bool chooseKinds(const std::string& list, const char* program, std::vector<std::string>& kinds);
+
+/// "on", "off" or "both": the recovery's settings measured, on first. False, with a line on
+/// standard error, for anything else.
+bool chooseRecovery(const std::string& choice, const char* program, std::vector<bool>& settings);
+
+}  // namespace bench
+
+#endif  // TIRN_BENCH_TRACKING_CHOICES_HPP
