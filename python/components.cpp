@@ -4,9 +4,7 @@
 
 #include <pybind11/stl.h>
 
-#include <cctype>
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,48 +58,15 @@ void checkValue(const py::handle& value) {
     }
 }
 
-// Whether `format` has exactly one conversion, of one of `letters` with no length modifier
-// but `lengths` allows, among flags, width and precision of at most 4 digits each, and any
-// other text with %% for a percent sign. A Python string reaches printf here: a "%s" would
-// read memory that is not there.
-bool isCounterFormat(const std::string& format, const char* letters, const char* lengths) {
-    int conversions = 0;
-    for (size_t i = 0; i < format.size(); i++) {
-        if (format[i] != '%') continue;
-        if (++i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) i++;
-        for (int digits = 0;
-             i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); i++) {
-            if (++digits > 4) return false;
-        }
-        if (i < format.size() && format[i] == '.') {
-            i++;
-            for (int digits = 0;
-                 i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); i++) {
-                if (++digits > 4) return false;
-            }
-        }
-        if (i < format.size() && format[i] != '\0' && std::strchr(lengths, format[i]) != nullptr)
-            i++;
-        if (i >= format.size() || format[i] == '\0' || std::strchr(letters, format[i]) == nullptr)
-            return false;
-        conversions++;
+// A format handed to the kit, which checks it (tirn.Error, code 9); None for its default.
+const char* formatOf(const py::object& format, std::string& kept) {
+    if (format.is_none()) return nullptr;
+    if (!py::isinstance<py::str>(format)) {
+        throw py::type_error("format must be a str or None, not " +
+                             std::string(py::str(format.get_type().attr("__name__"))));
     }
-    return conversions == 1;
-}
-
-std::string counterFormat(const py::object& format, bool integer) {
-    if (format.is_none()) return integer ? "%d" : "%.2f";
-    const std::string text = format.cast<std::string>();
-    const bool fits =
-        integer ? isCounterFormat(text, "dioxXuc", "") : isCounterFormat(text, "fFeEgGaA", "l");
-    if (!fits || text.find('\0') != std::string::npos) {
-        throw py::value_error(
-            "format \"" + text + "\" must have exactly one conversion of " +
-            (integer ? "an int (%d, %i, %x, %X, %o, %u or %c)" : "a double (%f, %e, %g or %a)") +
-            ", with flags, width and precision of at most 4 digits; %% for a percent sign");
-    }
-    return text;
+    kept = format.cast<std::string>();
+    return kept.c_str();
 }
 
 py::object counterOf(cv::Mat* where, int x, int y, const py::object& value, const py::object& step,
@@ -110,40 +75,44 @@ py::object counterOf(cv::Mat* where, int x, int y, const py::object& value, cons
     if (isInteger(value)) {
         int current = toInt(value, "value");
         const int by = step.is_none() ? 1 : toInt(step, "step");
-        const std::string shown = counterFormat(format, true);
-        const int result = where ? tirn::counter(*where, x, y, &current, by, shown.c_str())
-                                 : tirn::counter(&current, by, shown.c_str());
+        std::string kept;
+        const char* shown = formatOf(format, kept);
+        const int result = where ? tirn::counter(*where, x, y, &current, by, shown)
+                                 : tirn::counter(&current, by, shown);
         return py::int_(result);
     }
     double current = toDouble(value, "value");
     const double by = step.is_none() ? 0.5 : toDouble(step, "step");
-    const std::string shown = counterFormat(format, false);
-    const double result = where ? tirn::counter(*where, x, y, &current, by, shown.c_str())
-                                : tirn::counter(&current, by, shown.c_str());
+    std::string kept;
+    const char* shown = formatOf(format, kept);
+    const double result = where ? tirn::counter(*where, x, y, &current, by, shown)
+                                : tirn::counter(&current, by, shown);
     return py::float_(result);
 }
 
 py::tuple trackbarOf(cv::Mat* where, int x, int y, int width, const py::object& value,
                      const py::object& min, const py::object& max, int segments,
-                     const std::string& format, unsigned int options, const py::object& step) {
+                     const py::object& formatObject, unsigned int options, const py::object& step) {
     checkValue(value);
+    std::string kept;
+    const char* format = formatOf(formatObject, kept);
     if (isInteger(value)) {
         long long current = toLongLong(value, "value");
         const long long low = toLongLong(min, "min"), high = toLongLong(max, "max");
         const long long by = toLongLong(step, "step");
-        const bool changed = where ? tirn::trackbar(*where, x, y, width, &current, low, high,
-                                                    segments, format.c_str(), options, by)
-                                   : tirn::trackbar(width, &current, low, high, segments,
-                                                    format.c_str(), options, by);
+        const bool changed =
+            where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments, format,
+                                   options, by)
+                  : tirn::trackbar(width, &current, low, high, segments, format, options, by);
         return py::make_tuple(changed, current);
     }
     double current = toDouble(value, "value");
     const double low = toDouble(min, "min"), high = toDouble(max, "max");
     const double by = toDouble(step, "step");
     const bool changed =
-        where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments, format.c_str(),
-                               options, by)
-              : tirn::trackbar(width, &current, low, high, segments, format.c_str(), options, by);
+        where ? tirn::trackbar(*where, x, y, width, &current, low, high, segments, format, options,
+                               by)
+              : tirn::trackbar(width, &current, low, high, segments, format, options, by);
     return py::make_tuple(changed, current);
 }
 
@@ -208,6 +177,19 @@ void bindComponents(py::module_& m) {
         py::arg("image").noconvert(), (std::string("An image") + AT_PEN + ".").c_str());
 
     // Text: Python formats (f-strings), so there is no printf form.
+    m.def("setFont", &tirn::setFont, py::arg("path"),
+          R"(Draws every text of the kit from now on in the TrueType font at `path`: labels,
+buttons, titles and values show any Unicode text, measured in that font for the layout.
+An empty path goes back to the built-in Hershey font, which has ASCII only.
+
+    tirn.setFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")  # fonts-dejavu-core
+
+Raises FileNotFoundError for a file that cannot be read, ValueError for one that is no font
+(the font before stays), RuntimeError when the kit was built without OpenCV's freetype
+module (see fontAvailable()).)");
+    m.def("fontAvailable", &tirn::fontAvailable,
+          "Whether this build of the kit can draw TrueType fonts (it found OpenCV's freetype "
+          "module when it was built).");
     m.def(
         "text",
         [](const cv::String& text, double fontScale, unsigned int color) {
@@ -318,7 +300,8 @@ void bindComponents(py::module_& m) {
 
 Returns the new value, of the value's type: an int steps by an int (default 1) and is shown
 with a printf format of one int (default "%d"); a float steps by a float (default 0.5) and is
-shown with a printf format of one double (default "%.2f"). An int must fit in 32 bits.
+shown with a printf format of one double (default "%.2f"). Another format raises Error (code
+9), as a trackbar's. An int must fit in 32 bits.
 
     count = tirn.counter(frame, 10, 10, count))");
 
@@ -355,17 +338,17 @@ shown with a printf format of one double (default "%.2f"). An int must fit in 32
     m.def(
         "trackbar",
         [](int width, const py::object& value, const py::object& min, const py::object& max,
-           int segments, const std::string& format, unsigned int options, const py::object& step) {
+           int segments, const py::object& format, unsigned int options, const py::object& step) {
             return trackbarOf(nullptr, 0, 0, width, value, min, max, segments, format, options,
                               step);
         },
         py::arg("width"), py::arg("value"), py::arg("min"), py::arg("max"), py::arg("segments") = 1,
-        py::arg("format") = "%.1Lf", py::arg("options") = 0, py::arg("step") = 1,
+        py::arg("format") = py::none(), py::arg("options") = 0, py::arg("step") = 1,
         (std::string("A trackbar") + AT_PEN + ". Returns (changed, value).").c_str());
     m.def(
         "trackbar",
         [](const py::array& where, int x, int y, int width, const py::object& value,
-           const py::object& min, const py::object& max, int segments, const std::string& format,
+           const py::object& min, const py::object& max, int segments, const py::object& format,
            unsigned int options, const py::object& step) {
             cv::Mat target = drawTarget(where, "where");
             return trackbarOf(&target, x, y, width, value, min, max, segments, format, options,
@@ -373,7 +356,7 @@ shown with a printf format of one double (default "%.2f"). An int must fit in 32
         },
         py::arg("where").noconvert(), py::arg("x"), py::arg("y"), py::arg("width"),
         py::arg("value"), py::arg("min"), py::arg("max"), py::arg("segments") = 1,
-        py::arg("format") = "%.1Lf", py::arg("options") = 0, py::arg("step") = 1,
+        py::arg("format") = py::none(), py::arg("options") = 0, py::arg("step") = 1,
         R"(A horizontal slider at (x, y) on `where`, width by 45 pixels.
 
 While a mouse button is held over it the value follows the cursor; the picture shows the
@@ -381,7 +364,8 @@ value as it was on entry. Returns (changed, value): whether the value changed, a
 value, of the type of `value`: an int value makes an integer trackbar (min, max and step must
 be ints too; a dragged value is truncated toward zero), a float a float one.
 segments: labelled segments of the scale. format: a printf format of one long double
-("%.0Lf"), for every text of the trackbar. options: TRACKBAR_* flags or-ed together.
+("%.0Lf"), or on an int trackbar of one int ("%d", "%i"), for every text of the trackbar;
+None: "%d" for an int value, "%.1Lf" for a float; another raises Error (code 9). options: TRACKBAR_* flags or-ed together.
 step: snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP.
 
     changed, low = tirn.trackbar(frame, 10, 10, 200, low, 0, 255, 5, "%.0Lf"))");

@@ -4,8 +4,10 @@
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "binding.hpp"
@@ -20,8 +22,60 @@ struct KitError {
     std::string message;
 };
 
-// tirn.Error; never released, as the interpreter may be gone when statics are destroyed.
+// tirn.Error and the constants' enums; never released, as the interpreter may be gone when
+// statics are destroyed.
 PyObject* gErrorType = nullptr;
+PyObject* gButtonType = nullptr;
+PyObject* gQueryType = nullptr;
+PyObject* gInteractionType = nullptr;
+
+// The key delay of init() when a Python program gives none: update() and imshow() wait that
+// long for a key, so that a loop of imshow() alone shows a live window.
+const int PYTHON_KEY_DELAY = 20;
+
+// The kit's messages about blocks and set-up name its C++ calls; a Python program opens its
+// blocks with `with`, and calls tirn.init().
+const std::pair<int, const char*> PYTHON_MESSAGES[] = {
+    {1,
+     "endRow() or endColumn() with no row or column open. Close only what you opened: "
+     "`with tirn.row(...)` and `with tirn.column(...)` close their block themselves."},
+    {2,
+     "tirn.update() or tirn.imshow() with a row or column still open. Open blocks with "
+     "`with tirn.row(...)` or `with tirn.column(...)`, or end every beginRow() and "
+     "beginColumn() with its endRow() or endColumn() before the frame ends."},
+    {3,
+     "A call without an image draws at the pen of the innermost row or column, but none is "
+     "open. Call it inside `with tirn.row(...)` or `with tirn.column(...)`, or give it an "
+     "image and a position."},
+    {4,
+     "endRow() closing a column, or endColumn() closing a row. End every beginRow() with "
+     "endRow() and every beginColumn() with endColumn(), or use `with tirn.row(...)` and "
+     "`with tirn.column(...)`."},
+    {5,
+     "No window is named yet. Call tirn.init(\"name\") first (or tirn.initHeadless() or "
+     "tirn.context() for a program without a window)."},
+    {7,
+     "Too many nested rows and columns: at most 100 can be open at once. Check that every "
+     "beginRow() and beginColumn() has its end, or use `with tirn.row(...)`."},
+};
+
+// A message of the kit, or of its OpenCV error, as a Python program's calls name things.
+std::string forPython(int code, std::string message) {
+    for (const auto& [known, text] : PYTHON_MESSAGES) {
+        if (known == code) return text;
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"tirn::", "tirn."},
+        {"cv::namedWindow", "cv2.namedWindow"},
+        {"createNamedWindow true", "createNamedWindow=True"}};
+    for (const auto& [cpp, python] : names) {
+        for (size_t at = message.find(cpp); at != std::string::npos;
+             at = message.find(cpp, at + std::strlen(python))) {
+            message.replace(at, std::strlen(cpp), python);
+        }
+    }
+    return message;
+}
 
 // The kit has closed every open block before it calls this; the throw unwinds to the call
 // that Python made, where it becomes tirn.Error.
@@ -42,7 +96,7 @@ const char* const ERROR_CLASS = R"(
 class Error(Exception):
     """A misuse of the kit, such as update() with a row still open.
 
-    ``code`` is the kit's error code (1 to 9, see the module's documentation) and
+    ``code`` is the kit's error code (1 to 11, see the module's documentation) and
     ``message`` its text, which says what to do. Every open row and column has been closed
     when it is raised, so the kit can go on drawing.
     """
@@ -56,6 +110,87 @@ class Error(Exception):
         return f"code {self.code}: {self.message}"
 )";
 
+const char* const ENUMS = R"(
+import enum
+
+class Button(enum.IntEnum):
+    """A mouse button, for the mouse() queries about one button."""
+
+    LEFT = 0
+    MIDDLE = 1
+    RIGHT = 2
+
+class Query(enum.IntEnum):
+    """What mouse() asks about one button or all three, for this frame."""
+
+    PRESSED = 2  #: pressed since the last update()
+    CLICKED = 3  #: released since the last update() (the same as RELEASED)
+    RELEASED = 6  #: released since the last update()
+    HELD = 7  #: held down now
+
+class Interaction(enum.IntEnum):
+    """What iarea() answers about the mouse over an area."""
+
+    PRESSED = 2  #: inside, with a button held
+    CLICKED = 3  #: a button was released inside this frame
+    HOVERING = 4  #: inside, nothing else
+    OUTSIDE = 5  #: outside the area
+
+Button.__module__ = Query.__module__ = Interaction.__module__ = "tirn"
+)";
+
+std::string typeName(const py::handle& value) {
+    return py::str(value.get_type().attr("__name__"));
+}
+
+std::string shown(const py::handle& value) {
+    return py::repr(value);
+}
+
+// A whole number given for one of the enum arguments: an IntEnum or a plain int, not a bool.
+long long wholeNumber(const py::handle& value, const char* name, const char* expected) {
+    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+        throw py::type_error(std::string(name) + " must be " + expected + ", not " +
+                             typeName(value));
+    }
+    const long long result =
+        PyLong_AsLongLong(py::int_(py::reinterpret_borrow<py::object>(value)).ptr());
+    if (result == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return result;
+}
+
+const char* const QUERIES = "a tirn.Query: PRESSED (2), CLICKED (3), RELEASED (6) or HELD (7)";
+const char* const BUTTONS = "a tirn.Button: LEFT (0), MIDDLE (1) or RIGHT (2)";
+
+// A query of mouse(): a Button in its place is a TypeError (LEFT_BUTTON is 0, which no query
+// is), a number that is no query a ValueError; both name the valid ones.
+int checkedQuery(const py::handle& query) {
+    if (py::isinstance(query, py::handle(gButtonType))) {
+        throw py::type_error("queryType must be " + std::string(QUERIES) + ", not " + shown(query) +
+                             "; ask about one button with "
+                             "tirn.mouse(button, queryType)");
+    }
+    const long long value = wholeNumber(query, "queryType", QUERIES);
+    if (value != tirn::MOUSE_PRESSED && value != tirn::MOUSE_CLICKED &&
+        value != tirn::MOUSE_RELEASED && value != tirn::MOUSE_HELD) {
+        throw py::value_error("queryType must be " + std::string(QUERIES) + ", not " +
+                              shown(query));
+    }
+    return static_cast<int>(value);
+}
+
+int checkedButton(const py::handle& button) {
+    if (py::isinstance(button, py::handle(gQueryType)) ||
+        py::isinstance(button, py::handle(gInteractionType))) {
+        throw py::type_error("button must be " + std::string(BUTTONS) + ", not " + shown(button));
+    }
+    const long long value = wholeNumber(button, "button", BUTTONS);
+    if (value < tirn::LEFT_BUTTON || value > tirn::RIGHT_BUTTON) {
+        throw py::value_error("button must be " + std::string(BUTTONS) + ", not " + shown(button));
+    }
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 void bindFrames(py::module_& m) {
@@ -64,12 +199,37 @@ void bindFrames(py::module_& m) {
     py::exec(ERROR_CLASS, scope);
     gErrorType = py::object(scope["Error"]).release().ptr();
     m.attr("Error") = py::handle(gErrorType);
+    py::exec(ENUMS, scope);
+    gButtonType = py::object(scope["Button"]).release().ptr();
+    gQueryType = py::object(scope["Query"]).release().ptr();
+    gInteractionType = py::object(scope["Interaction"]).release().ptr();
+    m.attr("Button") = py::handle(gButtonType);
+    m.attr("Query") = py::handle(gQueryType);
+    m.attr("Interaction") = py::handle(gInteractionType);
     py::register_exception_translator([](std::exception_ptr raised) {
         try {
             if (raised) std::rethrow_exception(raised);
         } catch (const KitError& error) {
-            const py::object instance = py::handle(gErrorType)(error.code, error.message);
+            const py::object instance =
+                py::handle(gErrorType)(error.code, forPython(error.code, error.message));
             PyErr_SetObject(gErrorType, instance.ptr());
+        } catch (const cv::Exception& error) {
+            // The kit's own OpenCV errors say what to do; others keep OpenCV's whole text.
+            const std::string message = forPython(0, error.err);
+            switch (error.code) {
+                case cv::Error::StsUnmatchedSizes:
+                case cv::Error::StsBadArg:
+                    PyErr_SetString(PyExc_ValueError, message.c_str());
+                    break;
+                case cv::Error::StsObjectNotFound:
+                    PyErr_SetString(PyExc_FileNotFoundError, message.c_str());
+                    break;
+                case cv::Error::StsNotImplemented:
+                    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+                    break;
+                default:
+                    PyErr_SetString(PyExc_RuntimeError, error.what());
+            }
         }
     });
     tirn::setFatalHandler(raiseKitError);
@@ -82,20 +242,28 @@ void bindFrames(py::module_& m) {
     }));
 
     m.def("init", py::overload_cast<const cv::String&, int, bool>(&tirn::init),
-          py::arg("windowName"), py::arg("delayWaitKey") = -1, py::arg("createNamedWindow") = true,
+          py::arg("windowName"), py::arg("delayWaitKey") = PYTHON_KEY_DELAY,
+          py::arg("createNamedWindow") = true,
           R"(Sets the kit up for one window and watches its mouse.
 
 Makes the window the default and current one (the one that calls without a window name
 refer to), sets the key delay of update() and resets lastKeyPressed() to -1.
-delayWaitKey: milliseconds update() waits for a key; 0 or less: no wait, so lastKeyPressed()
-stays -1 and no button shortcut fires (a program that waits with cv2.waitKey itself keeps
-it so). createNamedWindow: create the window first (else it must exist already).)");
+
+delayWaitKey: what update() and imshow() do at the end of every frame.
+  positive (20 by default): wait that many milliseconds for a key, which lastKeyPressed()
+    then holds; the window draws and its mouse events arrive in this wait, so a loop of
+    imshow() alone shows a live window that answers clicks.
+  0 or less: no wait. For a program that waits with cv2.waitKey itself: the window lives
+    only in that wait, and the keys reach the button shortcuts only through
+    setKeyPressed(). A loop without any wait shows a black window that sees no click.
+createNamedWindow: create the window first (else it must exist already, or Error, code 11).)");
     m.def(
         "init",
         [](const std::vector<cv::String>& windowNames, int delayWaitKey, bool createNamedWindow) {
             tirn::init(windowNames.data(), windowNames.size(), delayWaitKey, createNamedWindow);
         },
-        py::arg("windowNames"), py::arg("delayWaitKey") = -1, py::arg("createNamedWindow") = true,
+        py::arg("windowNames"), py::arg("delayWaitKey") = PYTHON_KEY_DELAY,
+        py::arg("createNamedWindow") = true,
         "The same for a list of windows: the first becomes the default and current window, all "
         "are watched. An empty list raises Error (code 8).");
     m.def("watch", &tirn::watch, py::arg("windowName"), py::arg("createNamedWindow") = true,
@@ -149,18 +317,33 @@ Only character keys (0 to 255) match a shortcut.)");
         py::arg("windowName") = "",
         "Cursor position (x, y) in the window (the current one for an empty name), in picture "
         "pixels; outside the picture during a drag that leaves it.");
-    m.def("mouse", py::overload_cast<const cv::String&, int>(&tirn::mouse), py::arg("windowName"),
-          py::arg("queryType"),
-          "Answers a query (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) for any "
-          "of the window's three buttons.");
-    m.def("mouse", py::overload_cast<int>(&tirn::mouse), py::arg("queryType"),
-          "Answers a query for any button of the current window.");
-    m.def("mouse", py::overload_cast<const cv::String&, int, int>(&tirn::mouse),
-          py::arg("windowName"), py::arg("button"), py::arg("queryType"),
-          "Answers a query for one button (LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON) of the "
-          "window; another button raises Error (code 6).");
-    m.def("mouse", py::overload_cast<int, int>(&tirn::mouse), py::arg("button"),
-          py::arg("queryType"), "Answers a query for one button of the current window.");
+    m.def(
+        "mouse",
+        [](const cv::String& windowName, const py::object& queryType) {
+            return tirn::mouse(windowName, checkedQuery(queryType));
+        },
+        py::arg("windowName"), py::arg("queryType"),
+        "Answers a query (a tirn.Query: MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, "
+        "MOUSE_HELD) for any of the window's three buttons. Another value raises TypeError "
+        "(a tirn.Button) or ValueError.");
+    m.def(
+        "mouse", [](const py::object& queryType) { return tirn::mouse(checkedQuery(queryType)); },
+        py::arg("queryType"), "Answers a query for any button of the current window.");
+    m.def(
+        "mouse",
+        [](const cv::String& windowName, const py::object& button, const py::object& queryType) {
+            return tirn::mouse(windowName, checkedButton(button), checkedQuery(queryType));
+        },
+        py::arg("windowName"), py::arg("button"), py::arg("queryType"),
+        "Answers a query for one button (a tirn.Button: LEFT_BUTTON, MIDDLE_BUTTON, "
+        "RIGHT_BUTTON) of the window; another button raises TypeError or ValueError.");
+    m.def(
+        "mouse",
+        [](const py::object& button, const py::object& queryType) {
+            return tirn::mouse(checkedButton(button), checkedQuery(queryType));
+        },
+        py::arg("button"), py::arg("queryType"),
+        "Answers a query for one button of the current window.");
     m.def(
         "mousePressedAt",
         [](const cv::String& windowName) { return xy(tirn::mousePressedAt(windowName)); },
@@ -174,8 +357,14 @@ went from here to mouseReleasedAt(), wherever the cursor is by the end of the fr
         py::arg("windowName") = "",
         "Where the last release of any button of the window happened, (x, y) in picture "
         "pixels; (0, 0) before the first.");
-    m.def("iarea", &tirn::iarea, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
-          R"(Interaction of the current window's mouse with the area (left and top edges inside).
+    m.def(
+        "iarea",
+        [](int x, int y, int width, int height) {
+            return py::handle(gInteractionType)(tirn::iarea(x, y, width, height));
+        },
+        py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
+        R"(Interaction of the current window's mouse with the area (left and top edges inside),
+a tirn.Interaction.
 
 MOUSE_CLICKED when a button was released inside this frame, else MOUSE_PRESSED while one is
 held inside, else MOUSE_HOVERING, or MOUSE_OUTSIDE. Draws nothing.)");
@@ -213,15 +402,18 @@ outside stays held. mouse() keeps the true cursor. A second cover() replaces the
     m.def("uncover", &tirn::uncover, py::arg("windowName") = "",
           "Ends cover() for the window: the components drawn from now on see the whole mouse.");
 
-    m.attr("LEFT_BUTTON") = tirn::LEFT_BUTTON;
-    m.attr("MIDDLE_BUTTON") = tirn::MIDDLE_BUTTON;
-    m.attr("RIGHT_BUTTON") = tirn::RIGHT_BUTTON;
-    m.attr("MOUSE_PRESSED") = tirn::MOUSE_PRESSED;
-    m.attr("MOUSE_CLICKED") = tirn::MOUSE_CLICKED;
-    m.attr("MOUSE_HOVERING") = tirn::MOUSE_HOVERING;
-    m.attr("MOUSE_OUTSIDE") = tirn::MOUSE_OUTSIDE;
-    m.attr("MOUSE_RELEASED") = tirn::MOUSE_RELEASED;
-    m.attr("MOUSE_HELD") = tirn::MOUSE_HELD;
+    // The old names, as members of the enums: iarea(...) == MOUSE_PRESSED holds, since an
+    // IntEnum compares as its number.
+    const py::handle button(gButtonType), query(gQueryType), interaction(gInteractionType);
+    m.attr("LEFT_BUTTON") = button.attr("LEFT");
+    m.attr("MIDDLE_BUTTON") = button.attr("MIDDLE");
+    m.attr("RIGHT_BUTTON") = button.attr("RIGHT");
+    m.attr("MOUSE_PRESSED") = query.attr("PRESSED");
+    m.attr("MOUSE_CLICKED") = query.attr("CLICKED");
+    m.attr("MOUSE_HOVERING") = interaction.attr("HOVERING");
+    m.attr("MOUSE_OUTSIDE") = interaction.attr("OUTSIDE");
+    m.attr("MOUSE_RELEASED") = query.attr("RELEASED");
+    m.attr("MOUSE_HELD") = query.attr("HELD");
 }
 
 }  // namespace binding
@@ -231,12 +423,13 @@ PYBIND11_MODULE(tirn, m) {
 
 Every component is one call per frame: it draws into a uint8 numpy array (1, 3 or 4
 channels, as cv2 uses them) in place, and answers what the user did. Values a component
-edits are handed in and returned: checkbox() and counter() return the new value, trackbar()
-returns (changed, value).
+edits are handed in and returned: checkbox() and counter() return the new value (changed
+when it differs from the one handed in), trackbar() returns (changed, value), since a value
+dragged to where it was is no change.
 
     frame = numpy.zeros((300, 400, 3), numpy.uint8)
     clicks = 0
-    tirn.init("demo", 20)
+    tirn.init("demo")  # update() and imshow() wait 20 ms for a key
     while tirn.lastKeyPressed() != 27:
         frame[:] = (49, 52, 49)
         with tirn.column(frame, 10, 10, padding=5):
@@ -248,9 +441,11 @@ returns (changed, value).
 Misuse raises tirn.Error, whose code is one of: 1 end*() with nothing open, 2 update() with a
 row or column open, 3 a call at the pen with no row or column open, 4 endRow() closing a
 column or endColumn() a row, 5 a call before any window is named (init() or context()),
-6 a bad mouse button, 7 more than 100 nested rows and columns, 8 init() with no windows,
-9 a bad trackbar format. Every open row and column is closed when it is raised.
-An image the kit cannot draw into raises TypeError or ValueError.
+7 more than 100 nested rows and columns, 8 init() with no windows, 9 a bad trackbar or
+counter format, 10 no display, 11 init() or watch() of a window that does not exist with
+createNamedWindow=False. Every open row and column is closed when it is raised.
+An image the kit cannot draw into, a mouse button or query of the wrong kind, and image
+buttons of different sizes raise TypeError or ValueError.
 
 One thread: call the kit from one thread only, as its state is shared and not locked.
 update() and imshow() let other Python threads run while they wait for a key.)";

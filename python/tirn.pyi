@@ -1,10 +1,15 @@
 """tirn: an immediate-mode UI kit that draws its controls into numpy images.
 
 Images are uint8 arrays of shape (rows, columns) or (rows, columns, 1, 3 or 4 channels),
-drawn into in place. Misuse raises Error; an image the kit cannot draw into raises TypeError
-or ValueError.
+drawn into in place. Misuse raises Error; an image the kit cannot draw into, and a mouse
+button or query of the wrong kind, raise TypeError or ValueError.
+
+Returns: a component that edits a value returns it. checkbox() and counter() return the new
+value (it changed when it differs from the one handed in); trackbar() returns (changed,
+value), since a value dragged back to where it was is no change.
 """
 
+import enum
 from types import TracebackType
 from typing import Optional, Sequence, Tuple, Type, TypeVar, overload
 
@@ -23,15 +28,38 @@ class Error(Exception):
     message: str
     def __init__(self, code: int, message: str) -> None: ...
 
-LEFT_BUTTON: int
-MIDDLE_BUTTON: int
-RIGHT_BUTTON: int
-MOUSE_PRESSED: int
-MOUSE_CLICKED: int
-MOUSE_HOVERING: int
-MOUSE_OUTSIDE: int
-MOUSE_RELEASED: int
-MOUSE_HELD: int
+class Button(enum.IntEnum):
+    """A mouse button, for the mouse() queries about one button."""
+
+    LEFT = 0
+    MIDDLE = 1
+    RIGHT = 2
+
+class Query(enum.IntEnum):
+    """What mouse() asks about one button or all three, for this frame."""
+
+    PRESSED = 2  # pressed since the last update()
+    CLICKED = 3  # released since the last update() (the same as RELEASED)
+    RELEASED = 6  # released since the last update()
+    HELD = 7  # held down now
+
+class Interaction(enum.IntEnum):
+    """What iarea() answers; compares equal to the Query of the same number."""
+
+    PRESSED = 2  # inside, with a button held
+    CLICKED = 3  # a button was released inside this frame
+    HOVERING = 4  # inside, nothing else
+    OUTSIDE = 5  # outside the area
+
+LEFT_BUTTON: Button  # Button.LEFT
+MIDDLE_BUTTON: Button  # Button.MIDDLE
+RIGHT_BUTTON: Button  # Button.RIGHT
+MOUSE_PRESSED: Query  # Query.PRESSED
+MOUSE_CLICKED: Query  # Query.CLICKED
+MOUSE_HOVERING: Interaction  # Interaction.HOVERING
+MOUSE_OUTSIDE: Interaction  # Interaction.OUTSIDE
+MOUSE_RELEASED: Query  # Query.RELEASED
+MOUSE_HELD: Query  # Query.HELD
 BLOCK_ROW: int
 BLOCK_COLUMN: int
 TRACKBAR_NO_SEGMENT_LABELS: int
@@ -44,12 +72,22 @@ TRACKBAR_NO_SCALE: int
 # Set-up and frames
 
 @overload
-def init(windowName: str, delayWaitKey: int = -1, createNamedWindow: bool = True) -> None:
-    """Sets the kit up for one window and watches its mouse."""
+def init(windowName: str, delayWaitKey: int = 20, createNamedWindow: bool = True) -> None:
+    """Sets the kit up for one window and watches its mouse.
+
+    delayWaitKey is what update() and imshow() do at the end of every frame:
+      positive (20 by default): wait that many milliseconds for a key (lastKeyPressed());
+        the window draws and takes its mouse events in this wait, so a loop of imshow()
+        alone shows a live window that answers clicks.
+      0 or less: no wait, for a loop that waits with cv2.waitKey itself; hand its keys to
+        setKeyPressed() for the button shortcuts. A loop with no wait at all shows a black
+        window that sees no click.
+    createNamedWindow=False needs the window made already (cv2.namedWindow), else Error (11).
+    """
 
 @overload
 def init(
-    windowNames: Sequence[str], delayWaitKey: int = -1, createNamedWindow: bool = True
+    windowNames: Sequence[str], delayWaitKey: int = 20, createNamedWindow: bool = True
 ) -> None:
     """The same for several windows; the first is the default. An empty list raises Error (8)."""
 
@@ -66,10 +104,13 @@ def currentContext() -> str:
     """The window context() or an init last made current; empty before any."""
 
 def update(windowName: str = "") -> None:
-    """Ends the frame of a window; raises Error (2) with a row or column open, (5) unnamed."""
+    """Ends the frame of a window and waits the key delay of init(); raises Error (2) with a
+    row or column open, (5) unnamed. A watched window destroyed and made again gets the
+    kit's mouse handler back."""
 
 def imshow(windowName: str, image: Image) -> None:
-    """update(windowName), then cv2.imshow(windowName, image)."""
+    """update(windowName), then cv2.imshow(windowName, image). A watched window destroyed
+    with cv2.destroyWindow is made again, its controls working."""
 
 def lastKeyPressed() -> int:
     """Key code that the last key wait of update() returned; -1 for none."""
@@ -87,19 +128,21 @@ def mouse(windowName: str = "") -> Tuple[int, int]:
     """Cursor position (x, y) in picture pixels."""
 
 @overload
-def mouse(windowName: str, queryType: int) -> bool:
-    """A query (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) for any button."""
+def mouse(windowName: str, queryType: Query) -> bool:
+    """A query (MOUSE_PRESSED, MOUSE_CLICKED, MOUSE_RELEASED, MOUSE_HELD) for any button.
+    A Button in its place raises TypeError, another number ValueError."""
 
 @overload
-def mouse(queryType: int) -> bool:
+def mouse(queryType: Query) -> bool:
     """A query for any button of the current window."""
 
 @overload
-def mouse(windowName: str, button: int, queryType: int) -> bool:
-    """A query for one button; another than the three raises Error (6)."""
+def mouse(windowName: str, button: Button, queryType: Query) -> bool:
+    """A query for one button; a Query in its place raises TypeError, another number
+    ValueError."""
 
 @overload
-def mouse(button: int, queryType: int) -> bool:
+def mouse(button: Button, queryType: Query) -> bool:
     """A query for one button of the current window."""
 
 def mousePressedAt(windowName: str = "") -> Tuple[int, int]:
@@ -108,7 +151,7 @@ def mousePressedAt(windowName: str = "") -> Tuple[int, int]:
 def mouseReleasedAt(windowName: str = "") -> Tuple[int, int]:
     """Where the last release of any button happened, (x, y) in picture pixels."""
 
-def iarea(x: int, y: int, width: int, height: int) -> int:
+def iarea(x: int, y: int, width: int, height: int) -> Interaction:
     """MOUSE_CLICKED, MOUSE_PRESSED, MOUSE_HOVERING or MOUSE_OUTSIDE for the area."""
 
 def feedMouse(event: int, x: int, y: int, flags: int = 0, windowName: str = "") -> None:
@@ -218,6 +261,15 @@ def image(where: Image, x: int, y: int, image: Image) -> None:
 
 @overload
 def image(image: Image) -> None: ...
+def setFont(path: str) -> None:
+    """Draws every text of the kit from now on in the TrueType font at `path` (any Unicode
+    text); "" goes back to the built-in font, which has ASCII only. FileNotFoundError for a
+    file that cannot be read, ValueError for one that is no font, RuntimeError without the
+    freetype module (fontAvailable())."""
+
+def fontAvailable() -> bool:
+    """Whether this build of the kit can draw TrueType fonts."""
+
 @overload
 def text(text: str, fontScale: float = 0.4, color: int = 0xCECECE) -> None:
     """Writes `text` at the pen; format it with Python (f-strings)."""
@@ -246,7 +298,7 @@ def button(
 ) -> bool: ...
 @overload
 def checkbox(label: str, state: bool, color: int = 0xCECECE) -> bool:
-    """A checkbox; returns the new state."""
+    """A checkbox; returns the new state (changed when it differs from `state`)."""
 
 @overload
 def checkbox(
@@ -257,7 +309,9 @@ def counter(
     where: Image, x: int, y: int, value: Number, step: Optional[Number] = None,
     format: Optional[str] = None,
 ) -> Number:
-    """A counter; returns the new value, of the value's type."""
+    """A counter; returns the new value, of the value's type. format: one conversion of an int
+    ("%d", "%i", "%x", ...) or a float ("%.2f", "%g", ...), else Error (9); None: "%d" or
+    "%.2f"."""
 
 @overload
 def counter(
@@ -275,13 +329,15 @@ def sparkline(values: Sequence[float], width: int, height: int, color: int = 0xC
 @overload
 def trackbar(
     width: int, value: Number, min: Number, max: Number, segments: int = 1,
-    format: str = "%.1Lf", options: int = 0, step: Number = 1,
+    format: Optional[str] = None, options: int = 0, step: Number = 1,
 ) -> Tuple[bool, Number]:
     """A slider at the pen; returns (changed, value), value of the value's type."""
 
 @overload
 def trackbar(
     where: Image, x: int, y: int, width: int, value: Number, min: Number, max: Number,
-    segments: int = 1, format: str = "%.1Lf", options: int = 0, step: Number = 1,
+    segments: int = 1, format: Optional[str] = None, options: int = 0, step: Number = 1,
 ) -> Tuple[bool, Number]:
-    """A slider at (x, y) on `where`; returns (changed, value)."""
+    """A slider at (x, y) on `where`; returns (changed, value). format: one conversion of a
+    long double ("%.1Lf"), or on an int value of an int ("%d", "%i"), else Error (9); None:
+    "%d" for an int value (whole-number labels), "%.1Lf" for a float."""

@@ -70,6 +70,15 @@ bool button(tirn_block_t& block, int x, int y, const cv::String& label) {
 
 bool button(tirn_block_t& block, int x, int y, const cv::Mat& idle, const cv::Mat& over,
             const cv::Mat& pressed, bool updateLayout) {
+    for (const cv::Mat* other : {&over, &pressed}) {
+        if (other->size() != idle.size()) {
+            CV_Error(cv::Error::StsUnmatchedSizes,
+                     cv::format("tirn::button: the %s image is %d by %d pixels and the idle one "
+                                "%d by %d. Give the three images of an image button one size.",
+                                other == &over ? "over" : "pressed", other->cols, other->rows,
+                                idle.cols, idle.rows));
+        }
+    }
     cv::Rect area(x, y, idle.cols, idle.rows);
     const int state = iarea(x, y, idle.cols, idle.rows);
     // The frame of the click keeps the pressed image, as a text button keeps its pressed face.

@@ -2,6 +2,7 @@
 // the end of a frame, and the keys.
 
 #include <opencv2/highgui.hpp>
+#include <set>
 #include <tirn/internal.hpp>
 
 namespace tirn {
@@ -30,6 +31,31 @@ tirn_context_t* getContext(const cv::String& windowName) {
     if (!gCurrentContext.empty()) return findOrCreate(gCurrentContext);
     if (!gDefaultContext.empty()) return findOrCreate(gDefaultContext);
     error(5, "Unable to read context. Did you forget to call tirn::init()?");
+}
+
+// The windows watch() attached the kit's mouse handler to, and those of them found gone: a
+// window destroyed and made again (by cv::imshow) comes back without the handler.
+static std::set<cv::String> gWatched;
+static std::set<cv::String> gLost;
+
+bool windowExists(const cv::String& windowName) {
+    try {
+        return cv::getWindowProperty(windowName, cv::WND_PROP_AUTOSIZE) >= 0;
+    } catch (const cv::Exception&) {
+        return false;  // Qt's highgui raises when no window at all is left
+    }
+}
+
+// Attaches the handler again to a watched window that was lost and exists again, with its
+// context as it stands; marks one that is gone. Asks the window system only about watched
+// windows: a headless context may have no display behind it.
+static void rewatch(const cv::String& windowName) {
+    if (windowName.empty() || gWatched.count(windowName) == 0) return;
+    if (!windowExists(windowName)) {
+        gLost.insert(windowName);
+    } else if (gLost.erase(windowName) > 0) {
+        cv::setMouseCallback(windowName, handleMouse, &gContexts[windowName]);
+    }
 }
 
 int keyCharacter(int key) {
@@ -70,12 +96,22 @@ static tirn_context_t& freshContext(const cv::String& windowName) {
 void initHeadless(const cv::String& windowName, int delayWaitKey) {
     internal::init(windowName, delayWaitKey);
     freshContext(windowName);
+    gWatched.erase(windowName);  // no window system behind it now
+    gLost.erase(windowName);
 }
 
 void watch(const cv::String& windowName, bool createNamedWindow) {
     requireDisplay();
-    if (createNamedWindow) cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
+    if (createNamedWindow) {
+        cv::namedWindow(windowName, cv::WINDOW_AUTOSIZE);
+    } else if (!windowExists(windowName)) {
+        error(11, "No window named \"" + windowName +
+                      "\" to watch. Create it first (cv::namedWindow), or let the kit create it "
+                      "(createNamedWindow true, the default of tirn::init() and tirn::watch()).");
+    }
     cv::setMouseCallback(windowName, handleMouse, &freshContext(windowName));
+    gWatched.insert(windowName);
+    gLost.erase(windowName);
 }
 
 void context(const cv::String& windowName) {
@@ -88,6 +124,7 @@ cv::String currentContext() {
 
 void update(const cv::String& windowName) {
     tirn_context_t& ended = *getContext(windowName);
+    rewatch(ended.window);
     ended.cover = cv::Rect();
     tirn_mouse_t& mouse = ended.mouseState;
     for (tirn_mouse_btn_t& button : mouse.byButton) {
@@ -113,7 +150,8 @@ void update(const cv::String& windowName) {
 
 void imshow(const cv::String& windowName, cv::InputArray image) {
     update(windowName);
-    cv::imshow(windowName, image);
+    cv::imshow(windowName, image);  // makes the window again when it was destroyed
+    rewatch(windowName);
 }
 
 int lastKeyPressed() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <tirn/internal.hpp>
 
 namespace tirn {
@@ -17,6 +18,35 @@ static double stepped(double value, double step, int sign) {
     return sign > 0 ? value + step : value - step;
 }
 
+// `format` checked for one value of the counter's type, which `accepted` lists and `receives`
+// tells: fatal (code 9) for any other, which snprintf would read past its one argument or as
+// another type. nullptr takes `fallback`.
+static const char* checkedFormat(const char* format, const char* const accepted[],
+                                 const char* fallback, const char* receives) {
+    if (format == nullptr) return fallback;
+    if (findConversion(format, accepted) < 0) {
+        error(9, "Invalid counter format \"" + std::string(format) + "\". " + receives +
+                     " with optional flags, width and precision of at most 4 digits, and any "
+                     "other text, %% for a percent sign.");
+    }
+    return format;
+}
+
+static const char* checkedFormat(const char* format, int) {
+    static const char* const INT[] = {"d", "i", "o", "x", "X", "u", "c", nullptr};
+    return checkedFormat(format, INT, "%d",
+                         "An int counter's format receives one int: use exactly one %d, %i, %o, "
+                         "%x, %X, %u or %c");
+}
+
+static const char* checkedFormat(const char* format, double) {
+    static const char* const DOUBLE[] = {"f",  "F",  "e",  "E",  "g",  "G",  "a",  "A",    "lf",
+                                         "lF", "le", "lE", "lg", "lG", "la", "lA", nullptr};
+    return checkedFormat(format, DOUBLE, "%.2f",
+                         "A double counter's format receives one double: use exactly one %f, "
+                         "%e, %g or %a (or their upper-case forms)");
+}
+
 // The two buttons bracket the formatting of the value, so a click shows as follows
 // (value 0, step 5):
 //
@@ -25,6 +55,7 @@ static double stepped(double value, double step, int sign) {
 //   "+"        0                  5          5
 template <typename T>
 static T stepCounter(tirn_block_t& block, int x, int y, T* value, T step, const char* format) {
+    format = checkedFormat(format, T());  // before anything is drawn or changed
     const cv::Rect valueBox(addClamped(x, 22), y, 48, 22);
     // The buttons are parts of the counter: only the whole reports to the layout.
     if (button(block, x, y, 22, 22, "-", false)) *value = stepped(*value, step, -1);

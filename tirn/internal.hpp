@@ -27,6 +27,9 @@ extern int gLastKeyPressed;
 /// Sets the default and current window, the key delay, and the last key to -1.
 void init(const cv::String& windowName, int delayWaitKey);
 
+/// Whether the window system has a window of that name. Needs a display.
+bool windowExists(const cv::String& windowName);
+
 /// The context of `windowName`, or of the current, then the default window when the name is
 /// empty; created on first use. Fatal (code 5) when no window can be named.
 tirn_context_t* getContext(const cv::String& windowName = "");
@@ -145,11 +148,33 @@ const unsigned int TEXT_COLOR = 0xCECECE;  // the kit's default text colour
 /// The one formatting buffer of the kit: printf forms, counters and trackbar labels.
 extern char gBuffer[BUFFER_SIZE];
 
+/// The index in `format` of its one conversion's length and letter, which must be one of
+/// `accepted` (a list ended by nullptr, such as "Lf" or "d"), after optional flags "-+ #0",
+/// width and precision of up to 4 digits each (no '*'); the rest is text and "%%". -1 for
+/// any other format, nullptr included: a format checked so can be handed one argument of the
+/// accepted type only.
+long findConversion(const char* format, const char* const accepted[]);
+
 /// Formats into gBuffer, cut at BUFFER_SIZE - 1 characters.
 void vformat(const char* fmt, va_list args);
 
-/// Width of `text` in the kit's font at `fontScale`, and its height above the baseline.
+/// Width of `text` in the kit's font at `fontScale`, and its height above the baseline (with
+/// a TrueType font, that of an accented capital, for every text).
 cv::Size textSize(const cv::String& text, double fontScale);
+
+/// Draws `text` with its baseline's left end at `origin`, anti-aliased: in the font of
+/// tirn::setFont(), of fontHeight(fontScale) pixels, or else in the Hershey font.
+void drawText(cv::Mat& target, const cv::String& text, const cv::Point& origin, double fontScale,
+              const cv::Scalar& color);
+
+/// Whether a TrueType font is set.
+bool fontSet();
+
+/// A count that every setFont() raises: what was measured with another font is stale.
+int fontGeneration();
+
+/// The TrueType font's height in pixels for a Hershey `fontScale`.
+int fontHeight(double fontScale);
 
 /// Draws `text` with its box's top-left corner at (x, y); reports (width, height + 1) when
 /// `updateLayout`.

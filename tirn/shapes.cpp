@@ -73,10 +73,9 @@ void window(tirn_block_t& block, cv::Rect& titleBar, cv::Rect& content, const cv
     rectangle(block, titleBar, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
     shrink(titleBar);
     rectangle(block, titleBar, hexToScalar(0x212121), cv::FILLED, cv::LINE_8);
-    cv::putText(block.target, title,
-                cv::Point(addClamped(titleBar.x, 5), addClamped(titleBar.y, 12)),
-                cv::FONT_HERSHEY_SIMPLEX, internal::TEXT_SCALE, hexToScalar(internal::TEXT_COLOR),
-                1, cv::LINE_AA);
+    internal::drawText(block.target, title,
+                       cv::Point(addClamped(titleBar.x, 5), addClamped(titleBar.y, 12)),
+                       internal::TEXT_SCALE, hexToScalar(internal::TEXT_COLOR));
     rectangle(block, content, hexToScalar(0x4A4A4A), 1, cv::LINE_8);
     shrink(content);
     rectangle(block, content, hexToScalar(0x313131), cv::FILLED, cv::LINE_8);

@@ -25,9 +25,11 @@
 //   1  end*() with no block open           6  a mouse button but the three
 //   2  update() with a block open          7  a 101st nested row or column
 //   3  a call at the pen, no block open    8  init() with no window
-//   4  endRow() closing a column, or       9  a bad trackbar format (see "Trackbar")
+//   4  endRow() closing a column, or       9  a bad trackbar or counter format (see there)
 //      endColumn() closing a row           10 no window can be opened (displayAvailable())
-//   5  a query, iarea(), update() or a component before any window is named
+//   5  a query, iarea(), update() or a      11 init() or watch() without createNamedWindow
+//      component before any window is         of a window that does not exist
+//      named
 // OpenCV's exceptions reach the caller; after one inside a block, resetBlocks() closes them.
 // One thread: the kit's globals are shared by all windows and are not locked.
 
@@ -144,7 +146,7 @@ bool displayAvailable(std::string& why);
 /// @param windowName         the window's name and title
 /// @param delayWaitKey       milliseconds update() waits for a key; 0 or less: no wait, so
 ///                           no key but those handed to setKeyPressed()
-/// @param createNamedWindow  create the window first (else it must exist, or OpenCV raises)
+/// @param createNamedWindow  create the window first (else it must exist: fatal, code 11)
 void init(const cv::String& windowName, int delayWaitKey = -1, bool createNamedWindow = true);
 
 /// @brief The same for a list of windows, watched in order; the first is the default and
@@ -154,7 +156,8 @@ void init(const cv::String windowNames[], size_t numWindows, int delayWaitKey = 
 
 /// Gives the window a fresh context (no button down, cursor (0, 0)) in place of its old one
 /// and the kit's mouse handler, first creating it when `createNamedWindow`. The current and
-/// default window stay. Fatal (code 10) without a display.
+/// default window stay. Fatal: code 10 without a display, 11 without the window and
+/// `createNamedWindow`.
 void watch(const cv::String& windowName, bool createNamedWindow = true);
 
 /// Sets the kit up for `windowName` as init() does, without a window or a display: the
@@ -170,11 +173,14 @@ cv::String currentContext();
 
 /// @brief Ends the frame of a window (the current one for an empty name): forgets its presses
 /// and releases, ends its cover(), clears the screen block (letting its image go), and waits
-/// for a key when the key delay is positive. Fatal: code 5 without a window, 2 (after the
-/// wait) with a block open.
+/// for a key when the key delay is positive. A watched window that was destroyed and made
+/// again since gets the kit's mouse handler back, so its controls keep working. Fatal: code 5
+/// without a window, 2 (after the wait) with a block open.
 void update(const cv::String& windowName = "");
 
-/// update(windowName), then cv::imshow(windowName, image). Fatal as update().
+/// update(windowName), then cv::imshow(windowName, image). A watched window that was
+/// destroyed (cv::destroyWindow) is made again by it with the kit's mouse handler. Fatal as
+/// update().
 void imshow(const cv::String& windowName, cv::InputArray image);
 
 /// The key of update()'s last wait or the last setKeyPressed(); -1 for none or after an init.
@@ -192,7 +198,7 @@ void setKeyPressed(int key);
 //   that returns ends the process as by default.
 //-----------------------------------------------------------------------------
 
-/// What a misuse of the kit calls: the fatal code (1 to 10) and the message.
+/// What a misuse of the kit calls: the fatal code (1 to 11) and the message.
 using FatalHandler = void (*)(int code, const std::string& message);
 
 /// @brief Sets the function that misuse of the kit calls; returns the previous one.
@@ -378,9 +384,28 @@ void image(const cv::Mat& image);
 //-----------------------------------------------------------------------------
 // Text
 // - Simplex Hershey font, thickness 1, anti-aliased; by default scale 0.4, colour 0xCECECE.
+//   It has ASCII only. setFont() switches every text the kit draws (labels, titles, values)
+//   to a TrueType font, which shows any Unicode text given in UTF-8.
 // - (x, y) is the top-left corner of the text above its baseline; it reports its width and
 //   its height above the baseline plus 1. Formatted texts are cut at 1023 characters.
 //-----------------------------------------------------------------------------
+
+/// @brief Draws every text of the kit from now on in the TrueType font at `path`, through
+/// OpenCV's freetype module: labels, buttons, titles and values, in UTF-8, measured in that
+/// font for the layout. A scale s draws the font s x 30 pixels high (12 at the default 0.4);
+/// every text measures the height of an accented capital ("ÅÉ") above its baseline. An empty path
+/// goes back to the Hershey font.
+///
+///     tirn::setFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fonts-dejavu-core
+///
+/// Raises a cv::Exception that names the call and what to do when the file cannot be read
+/// or is no font (the font set before stays), or when the kit was built without the freetype
+/// module (see fontAvailable()).
+void setFont(const cv::String& path);
+
+/// Whether this build of the kit can draw TrueType fonts: it found OpenCV's freetype module
+/// (Debian: libopencv-contrib-dev) when it was built.
+bool fontAvailable();
 
 /// Writes `text` into `where` at (x, y).
 void text(cv::Mat& where, int x, int y, const cv::String& text, double fontScale = 0.4,
@@ -414,8 +439,9 @@ void printf(const char* fmt, ...) CV_FORMAT_PRINTF(1, 2);
 // - '&' marks the next character as the shortcut, drawn underlined, in either case ("&&" is
 //   '&'; a final '&' is text). Automatic size: the label's width + 30 by its height + 18.
 // - Image buttons draw the idle, hover or pressed image (as a text button its face), have no
-//   shortcut, and must lie inside the target (else OpenCV's exception); the three images share the
-//   idle one's size and are converted as by image().
+//   shortcut, and must lie inside the target (else OpenCV's exception); the three images share
+//   the idle one's size (else a cv::Exception that names the call and both sizes, before
+//   anything is drawn) and are converted as by image().
 //-----------------------------------------------------------------------------
 
 /// A text button in `where` at (x, y), of its automatic size.
@@ -456,13 +482,16 @@ bool checkbox(cv::Mat& where, int x, int y, const cv::String& label, bool* state
 bool checkbox(const cv::String& label, bool* state, unsigned int color = 0xCECECE);
 
 /// A counter in `where` at (x, y) that steps `*value` by `step` (negative: "-" counts up),
-/// shown with the printf `format` of one int.
+/// shown with the printf `format` of one int: one %d, %i, %o, %x, %X, %u or %c with optional
+/// flags "-+ #0", width and precision of up to 4 digits, other text and "%%"; anything else
+/// is fatal (code 9) before drawing, as a trackbar's. nullptr takes the default.
 int counter(cv::Mat& where, int x, int y, int* value, int step = 1, const char* format = "%d");
 
 /// An int counter at the pen of the current block.
 int counter(int* value, int step = 1, const char* format = "%d");
 
-/// The same for a double, `format` of one double.
+/// The same for a double, `format` of one double: %f, %e, %g or %a (upper case too, and with
+/// an optional l), under the same rule.
 double counter(cv::Mat& where, int x, int y, double* value, double step = 0.5,
                const char* format = "%.2f");
 
@@ -500,7 +529,10 @@ void sparkline(const std::vector<double>& values, int width, int height,
 //   Reports (width, 45).
 // - `format` takes one long double: one %Lf, %Le, %Lg or %La (or upper case) with optional
 //   flags "-+ #0", width and precision of up to 4 digits (no '*'), other text, "%%": "gain
-//   %+.1Lf dB". Anything else is fatal (code 9) before drawing. Texts are cut at 1023.
+//   %+.1Lf dB". An integer trackbar also takes one %d or %i under the same rule ("%d px"),
+//   which shows every number truncated toward zero, as the value is. Anything else is fatal
+//   (code 9) before drawing, as a counter's format. nullptr, the default: "%d" for an
+//   integer type, whose labels are then whole numbers, else "%.1Lf". Texts are cut at 1023.
 // - Limits, none of which hangs or fails:
 //   width 28 or less: draws nothing, changes nothing;
 //   max == min: a drag sets min; end marks and handle at the left end, no ticks, no run;
@@ -533,18 +565,19 @@ const unsigned int TRACKBAR_NO_SCALE = 32;
 /// @param min       value at the left end of the range
 /// @param max       value at the right end of the range
 /// @param segments  labelled segments of the scale; below 1 counts as 1
-/// @param format    printf format of one long double, for every text of the trackbar
+/// @param format    printf format of one long double (or %d, %i for an integer type), for
+///                  every text of the trackbar; nullptr: "%d" for integers, else "%.1Lf"
 /// @param options   TRACKBAR_* options, or-ed together
 /// @param step      snapping step and tick spacing under TRACKBAR_SNAP_TO_STEP
 /// @return whether the call changed the value
 template <typename T>
 bool trackbar(int width, T* value, internal::Same<T> min, internal::Same<T> max, int segments = 1,
-              const char* format = "%.1Lf", unsigned int options = 0, internal::Same<T> step = 1);
+              const char* format = nullptr, unsigned int options = 0, internal::Same<T> step = 1);
 
 /// A trackbar drawn into `where` at (x, y); as above.
 template <typename T>
 bool trackbar(cv::Mat& where, int x, int y, int width, T* value, internal::Same<T> min,
-              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              internal::Same<T> max, int segments = 1, const char* format = nullptr,
               unsigned int options = 0, internal::Same<T> step = 1);
 
 //-----------------------------------------------------------------------------
@@ -580,7 +613,7 @@ void sparkline(cv::Mat&& where, const std::vector<double>& values, int x, int y,
                int height, unsigned int color = 0xCECECE);
 template <typename T>
 bool trackbar(cv::Mat&& where, int x, int y, int width, T* value, internal::Same<T> min,
-              internal::Same<T> max, int segments = 1, const char* format = "%.1Lf",
+              internal::Same<T> max, int segments = 1, const char* format = nullptr,
               unsigned int options = 0, internal::Same<T> step = 1);
 
 }  // namespace tirn

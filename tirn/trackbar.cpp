@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,40 +17,29 @@ bool bitsetHas(unsigned int set, unsigned int bits) {
     return (set & bits) != 0;
 }
 
-// Moves `p` past a width or precision: at most 4 digits, so that snprintf never meets a
-// number past an int's range. No '*': the trackbar passes no argument for it.
-static bool skipCount(const char*& p) {
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') {
-        p++;
-        digits++;
+void setTrackbarFormat(TrackbarParams& params, const char* format, bool integer) {
+    if (format == nullptr) format = integer ? "%d" : "%.1Lf";
+    static const char* const LONG_DOUBLE[] = {"Lf", "LF", "Le", "LE",   "Lg",
+                                              "LG", "La", "LA", nullptr};
+    static const char* const INTEGER[] = {"d", "i", nullptr};
+    const std::string text(format);
+    long at = findConversion(format, LONG_DOUBLE);
+    params.integerFormat = false;
+    if (at < 0 && integer) {
+        at = findConversion(format, INTEGER);
+        params.integerFormat = at >= 0;
     }
-    return digits <= 4;
-}
-
-static bool isTrackbarFormat(const char* format) {
-    if (format == nullptr) return false;
-    int conversions = 0;
-    for (const char* p = format; *p != '\0'; p++) {
-        if (*p != '%') continue;
-        if (*++p == '%') continue;
-        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) p++;
-        if (!skipCount(p)) return false;
-        if (*p == '.' && !skipCount(++p)) return false;
-        if (p[0] != 'L' || p[1] == '\0' || std::strchr("fFeEgGaA", p[1]) == nullptr) return false;
-        p++;  // on the conversion's letter
-        conversions++;
+    if (at >= 0) {
+        // A whole number is formatted from a long long: %d becomes %lld.
+        params.format = params.integerFormat ? text.substr(0, at) + "ll" + text.substr(at) : text;
+        return;
     }
-    return conversions == 1;
-}
-
-std::string checkedTrackbarFormat(const char* format) {
-    if (isTrackbarFormat(format)) return format;
-    const std::string named = format == nullptr ? "(null)" : "\"" + std::string(format) + "\"";
-    error(9, "Invalid trackbar format " + named +
-                 ". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La "
-                 "(or their upper-case forms) with optional flags, width and precision of at most "
-                 "4 digits, and any other text, %% for a percent sign.");
+    error(9, "Invalid trackbar format \"" + text +
+                 "\". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La "
+                 "(or their upper-case forms)" +
+                 (integer ? std::string(", or %d or %i on an integer trackbar,") : std::string()) +
+                 " with optional flags, width and precision of at most 4 digits, and any other "
+                 "text, %% for a percent sign.");
 }
 
 // A held button over the trackbar sets the value from the cursor in every frame, and a
@@ -163,14 +153,19 @@ static int firstShown(const cv::Rect& inner, long double share, int reach, int l
 
 // The widest text a mark can carry reaches this far from its column: the whole text buffer of
 // the widest character at the scale of the scale's texts.
+// Measured again after setFont(); a TrueType font's character of several bytes is no wider
+// than its height.
 static int labelReach() {
-    static const int reach = [] {
-        int widest = 0;
+    static int measuredFor = -1;
+    static int reach = 0;
+    if (measuredFor != internal::fontGeneration()) {
+        int widest = internal::fontSet() ? internal::fontHeight(0.3) : 0;
         for (char c = ' '; c <= '~'; c++) {
             widest = std::max(widest, internal::textSize(std::string(1, c), 0.3).width);
         }
-        return widest * (internal::BUFFER_SIZE - 1) / 2 + 1;
-    }();
+        reach = widest * (internal::BUFFER_SIZE - 1) / 2 + 1;
+        measuredFor = internal::fontGeneration();
+    }
     return reach;
 }
 
@@ -179,8 +174,17 @@ static void verticalLine(tirn_block_t& block, int x, int top, int bottom, unsign
              cv::LINE_8);
 }
 
-// Formats one number into gBuffer; snprintf cuts a longer text and ends it with a NUL.
+// Formats one number into gBuffer; snprintf cuts a longer text and ends it with a NUL. An
+// integer conversion shows the number truncated toward zero, as an integer value takes it.
 static void formatValue(const TrackbarParams& params, long double value) {
+    if (params.integerFormat) {
+        const long double lowest = static_cast<long double>(LLONG_MIN);
+        const long long whole = !(value > lowest)  ? LLONG_MIN
+                                : value >= -lowest ? LLONG_MAX
+                                                   : static_cast<long long>(value);
+        std::snprintf(internal::gBuffer, sizeof(internal::gBuffer), params.format.c_str(), whole);
+        return;
+    }
     std::snprintf(internal::gBuffer, sizeof(internal::gBuffer), params.format.c_str(), value);
 }
 

@@ -20,6 +20,7 @@ struct TrackbarParams {
     int segments = 0;              ///< labelled segments of the scale; below 1 counts as 1
     unsigned int options = 0;      ///< TRACKBAR_* options
     std::string format = "%.0Lf";  ///< printf format of one long double, for every text
+    bool integerFormat = false;    ///< `format` takes one long long instead (from %d or %i)
 };
 
 /// The whole trackbar for a long double at (x, y) of the block: draws it, lets a held button
@@ -44,11 +45,13 @@ T fromLongDouble(long double value) {
     return static_cast<T>(value);
 }
 
-/// `format` as the trackbar keeps it. Fatal (code 9) unless it holds exactly one conversion
-/// of a long double (%Lf, %Le, %Lg, %La or their upper-case forms, with optional flags, width
-/// and precision of at most 4 digits) and otherwise text and "%%": anything else would make
-/// snprintf read an argument it was not given, or of another type.
-std::string checkedTrackbarFormat(const char* format);
+/// Sets the trackbar's format from the caller's. Fatal (code 9) unless it holds exactly one
+/// conversion of a long double (%Lf, %Le, %Lg, %La or their upper-case forms), or on an
+/// `integer` trackbar of an int (%d, %i), with optional flags, width and precision of at most
+/// 4 digits, and otherwise text and "%%": anything else would make snprintf read an argument
+/// it was not given, or of another type. nullptr takes "%d" on an integer trackbar, else
+/// "%.1Lf".
+void setTrackbarFormat(TrackbarParams& params, const char* format, bool integer);
 
 /// The trackbar on `block` at (x, y) for a caller's value of type T.
 template <typename T>
@@ -58,7 +61,7 @@ bool trackbarOf(tirn_block_t& block, int x, int y, int width, T* value, T min, T
     static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value,
                   "a trackbar needs a number type other than bool");
     TrackbarParams params;
-    params.format = checkedTrackbarFormat(format);
+    setTrackbarFormat(params, format, std::is_integral<T>::value);
     params.segments = segments;
     params.options = options;
     params.min = min;

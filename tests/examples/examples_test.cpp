@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                                            Example{"gallery", {540, 300}},
                                            Example{"trackbar-options", {604, 324}},
                                            Example{"live-sparkline", {340, 196}},
-                                           Example{"image-button", {220, 80}}),
+                                           Example{"image-button", {220, 80}},
+                                           Example{"any-language", {420, 236}}),
                          [](const testing::TestParamInfo<Example>& info) {
                              std::string name = info.param.name;
                              for (char& c : name) c = c == '-' ? '_' : c;

@@ -216,7 +216,7 @@ TEST_F(KitTest, AKeyHandedOverFiresTheShortcutUntilTheNextHandOver) {
 
 TEST_F(KitTest, EveryButtonFormDrawsWhereItSaysAndReportsItsSize) {
     cv::Mat idle(8, 12, CV_8UC3, cv::Scalar(1, 1, 1));
-    cv::Mat over(30, 30, CV_8UC3, cv::Scalar(2, 2, 2));  // sizes other than idle's don't count
+    cv::Mat over(8, 12, CV_8UC3, cv::Scalar(2, 2, 2));
     cv::Mat held(8, 12, CV_8UC3, cv::Scalar(3, 3, 3));
     const cv::Size quit = referenceTextSize("&Quit", 0.4);  // the '&' measured too
     const cv::Size automatic(quit.width + 30, quit.height + 18);
@@ -286,5 +286,35 @@ TEST_F(KitTest, AnImageButtonShowsTheImageOfItsState) {
         EXPECT_EQ(pixel(image, 5, 10), grey(c.shown));
         EXPECT_EQ(pixel(image, 16, 17), grey(c.shown));
         EXPECT_EQ(pixel(image, 17, 17), grey(0));
+    }
+}
+
+// Images of different sizes would be copied into the idle image's area: refused with the
+// sizes named, before anything is drawn.
+TEST_F(KitTest, AnImageButtonRefusesImagesOfAnotherSizeThanTheIdleOne) {
+    const cv::Mat idle(8, 12, CV_8UC3, cv::Scalar(1, 1, 1));
+    const cv::Mat same(8, 12, CV_8UC3, cv::Scalar(2, 2, 2));
+    const cv::Mat wider(8, 13, CV_8UC3, cv::Scalar(3, 3, 3));
+    struct Case {
+        const char* name;
+        const cv::Mat& over;
+        const cv::Mat& pressed;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"over", wider, same, "the over image is 13 by 8 pixels and the idle one 12 by 8"},
+        {"pressed", same, wider, "the pressed image is 13 by 8 pixels and the idle one 12 by 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        try {
+            button(image, 5, 10, idle, c.over, c.pressed);
+            ADD_FAILURE() << "accepted";
+        } catch (const cv::Exception& e) {
+            EXPECT_EQ(e.code, cv::Error::StsUnmatchedSizes);
+            EXPECT_NE(e.err.find("tirn::button: " + c.named), std::string::npos) << e.err;
+        }
+        EXPECT_EQ(cv::countNonZero(image.reshape(1)), 0);
     }
 }

@@ -195,3 +195,65 @@ TEST_F(KitTest, ACountersTextIsCutAtTheBuffersEnd) {
     EXPECT_EQ(std::strlen(internal::gBuffer), 1023u);
     EXPECT_EQ(internal::gBuffer[0], '0');
 }
+
+// A counter's format is checked as a trackbar's: one conversion of the counter's type, else
+// the kit's format error (code 9) before anything is drawn or stepped.
+TEST_F(KitTest, ACountersFormatMustTakeExactlyOneValueOfItsType) {
+    struct Accepted {
+        const char* format;
+        const char* text;  // 65, or 2.5, as the value box shows it
+    };
+    // clang-format off
+    const Accepted ints[] = {{nullptr, "65"}, {"%d", "65"},    {"%i", "65"}, {"%+5d", "  +65"},
+                             {"%x", "41"},    {"%#o", "0101"}, {"%c", "A"},  {"n=%d%%", "n=65%"}};
+    for (const Accepted& c : ints) {
+        SCOPED_TRACE(c.format == nullptr ? "(default)" : c.format);
+        int value = 65;
+        counter(image, 10, 10, &value, 1, c.format);
+        EXPECT_STREQ(internal::gBuffer, c.text);
+    }
+    const Accepted doubles[] = {{nullptr, "2.50"}, {"%f", "2.500000"}, {"%.1lf", "2.5"},
+                                {"%g s", "2.5 s"}, {"%.1E", "2.5E+00"}};
+    // clang-format on
+    for (const Accepted& c : doubles) {
+        SCOPED_TRACE(c.format == nullptr ? "(default)" : c.format);
+        double value = 2.5;
+        counter(image, 10, 10, &value, 0.5, c.format);
+        EXPECT_STREQ(internal::gBuffer, c.text);
+    }
+
+    struct Refused {
+        const char* format;
+        bool integer;
+    };
+    const Refused refused[] = {
+        {"%f", true},   {"%s", true},  {"%ld", true},     {"%d %d", true}, {"", true},
+        {"%n", true},   {"%*d", true}, {"%10000d", true}, {"%Lf", true},   {"%d", false},
+        {"%Lf", false}, {"%s", false}, {"%f%f", false},   {"%hf", false},  {"50%", false},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.format);
+        SetUp();
+        setFatalHandler(throwKitError);
+        int whole = 5;
+        double part = 5;
+        press(20, 20);  // on "-": a step would show
+        release(20, 20);
+        try {
+            if (c.integer) {
+                counter(image, 10, 10, &whole, 1, c.format);
+            } else {
+                counter(image, 10, 10, &part, 1.0, c.format);
+            }
+            ADD_FAILURE() << "accepted";
+        } catch (const KitError& e) {
+            EXPECT_EQ(e.code, 9);
+            EXPECT_NE(e.message.find("Invalid counter format \"" + std::string(c.format) + "\""),
+                      std::string::npos)
+                << e.message;
+        }
+        EXPECT_EQ(whole, 5);
+        EXPECT_EQ(part, 5);
+        EXPECT_EQ(cv::countNonZero(image.reshape(1)), 0) << "drawn before the refusal";
+    }
+}

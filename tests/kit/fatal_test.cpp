@@ -41,12 +41,19 @@ const std::string NO_CONTEXT = "Unable to read context. Did you forget to call t
 const std::string BAD_BUTTON =
     "Invalid mouse button. Are you using one of the available: tirn::{RIGHT,MIDDLE,LEFT}_BUTTON ?";
 
-std::string badFormat(const std::string& named) {
+std::string badFormat(const std::string& named, bool integer = false) {
     return "Invalid trackbar format " + named +
            ". The format receives one long double: use exactly one %Lf, %Le, %Lg or %La (or "
-           "their upper-case forms) with optional flags, width and precision of at most 4 "
-           "digits, and any other text, %% for a percent sign.";
+           "their upper-case forms)" +
+           (integer ? ", or %d or %i on an integer trackbar," : "") +
+           " with optional flags, width and precision of at most 4 digits, and any other text, "
+           "%% for a percent sign.";
 }
+
+const std::string BAD_INT_COUNTER_FORMAT =
+    "Invalid counter format \"%s\". An int counter's format receives one int: use exactly one "
+    "%d, %i, %o, %x, %X, %u or %c with optional flags, width and precision of at most 4 digits, "
+    "and any other text, %% for a percent sign.";
 
 const std::string NO_DISPLAY =
     "No window can be opened: no display: DISPLAY is not set. Run the program on a display, or "
@@ -147,19 +154,25 @@ const std::vector<FatalCase>& misuses() {
              watch("no-display", false);
          },
          10, NO_DISPLAY},
-        {"trackbar with an int format",
-         [](KitTest& t) {
-             int value = 5;
-             trackbar(t.image, 0, 0, 100, &value, 0, 10, 1, "%d");
-         },
-         9, badFormat("\"%d\"")},
-        {"trackbar at the pen with no format",
+        {"trackbar of a double with an int format",
          [](KitTest& t) {
              double value = 5;
-             beginRow(t.image, 0, 0);
-             trackbar(100, &value, 0.0, 10.0, 1, nullptr);
+             trackbar(t.image, 0, 0, 100, &value, 0.0, 10.0, 1, "%d");
          },
-         9, badFormat("(null)")},
+         9, badFormat("\"%d\"")},
+        {"trackbar of an int at the pen with a hexadecimal format",
+         [](KitTest& t) {
+             int value = 5;
+             beginRow(t.image, 0, 0);
+             trackbar(100, &value, 0, 10, 1, "%x");
+         },
+         9, badFormat("\"%x\"", true)},
+        {"counter with a string format",
+         [](KitTest& t) {
+             int value = 5;
+             counter(t.image, 0, 0, &value, 1, "%s");
+         },
+         9, BAD_INT_COUNTER_FORMAT},
     };
     return cases;
 }

@@ -22,6 +22,7 @@ class KitTest : public ::testing::Test {
         gStackCount = -1;
         resetRenderingBuffer(gScreen);
         tirn::setFatalHandler(nullptr);
+        tirn::setFont("");  // the Hershey font, whatever a test before set
         tirn::internal::init(WINDOW, -1);
         context = getContext(WINDOW);
         image = cv::Mat::zeros(100, 200, CV_8UC3);

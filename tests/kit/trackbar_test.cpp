@@ -425,3 +425,60 @@ TEST_F(TrackbarTest, AFormatMustTakeExactlyOneLongDouble) {
         EXPECT_STREQ(internal::gBuffer, "");
     }
 }
+
+// An integer trackbar also takes the conversions of an int that a user writes, and shows
+// whole numbers unless told otherwise; its old long double formats keep working.
+TEST_F(TrackbarTest, AnIntegerTrackbarTakesIntConversionsAndShowsWholeNumbersByDefault) {
+    struct Case {
+        const char* format;
+        long long value;
+        const char* text;  // the handle's label
+    };
+    // clang-format off
+    const Case cases[] = {
+        {nullptr, 7, "7"},
+        {"%d px", 7, "7 px"},
+        {"%+05i", -7, "-0007"},
+        {"%d%%", 100, "100%"},
+        {"%.1Lf", 7, "7.0"},
+        {"%d", 9000000000000000000LL, "9000000000000000000"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format == nullptr ? "(default)" : c.format);
+        SetUp();
+        setFatalHandler(throwKitError);
+        long long value = c.value;
+        EXPECT_NO_THROW(trackbar(image, 0, 0, 150, &value, -100LL, c.value, 1, c.format));
+        EXPECT_STREQ(internal::gBuffer, c.text);
+    }
+
+    // The default's segment labels are whole numbers too: 3.33 shows as 3, as "%d" shows it.
+    const auto drawn = [](const char* format) {
+        cv::Mat picture = cv::Mat::zeros(60, 200, CV_8UC3);
+        int value = 4;
+        trackbar(picture, 0, 0, 200, &value, 0, 10, 3, format);
+        return picture;
+    };
+    EXPECT_TRUE(samePicture(drawn(nullptr), drawn("%d")));
+    EXPECT_FALSE(samePicture(drawn(nullptr), drawn("%.1Lf")));
+    double fraction = 4;
+    cv::Mat fractional = cv::Mat::zeros(60, 200, CV_8UC3);
+    trackbar(fractional, 0, 0, 200, &fraction, 0.0, 10.0, 3);
+    EXPECT_TRUE(samePicture(fractional, drawn("%.1Lf")));  // a double keeps "%.1Lf"
+
+    for (const char* format : {"%x", "%u", "%ld", "%lld", "%d %d", "%d %Lf", "%s", "%*d"}) {
+        SCOPED_TRACE(format);
+        SetUp();
+        setFatalHandler(throwKitError);
+        int value = 3;
+        try {
+            trackbar(image, 0, 0, 150, &value, 0, 10, 1, format);
+            ADD_FAILURE() << "accepted";
+        } catch (const KitError& e) {
+            EXPECT_EQ(e.code, 9);
+            EXPECT_THAT(e.message, testing::HasSubstr("%d or %i on an integer trackbar"));
+        }
+        EXPECT_EQ(cv::countNonZero(image.reshape(1)), 0) << "drawn before the refusal";
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <opencv2/highgui.hpp>
+#include <string>
 #include <tirn/internal.hpp>
 
 using namespace tirn;
@@ -46,5 +47,28 @@ TEST(WindowTest, APositiveDelayWaitsForAKeyInUpdate) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(lastKeyPressed(), -1);  // no key came
     EXPECT_GE(waited, std::chrono::milliseconds(15));
+    cv::destroyAllWindows();
+}
+
+TEST(WindowTest, WatchingAWindowThatDoesNotExistSaysToCreateItFirst) {
+    struct Refused {
+        int code;
+        std::string message;
+    };
+    setFatalHandler([](int code, const std::string& message) { throw Refused{code, message}; });
+    for (const bool otherWindowOpen : {false, true}) {
+        SCOPED_TRACE(otherWindowOpen);
+        if (otherWindowOpen) init("another", -1, true);
+        try {
+            watch("never-made", false);
+            ADD_FAILURE() << "watched";
+        } catch (const Refused& e) {
+            EXPECT_EQ(e.code, 11);
+            EXPECT_NE(e.message.find("No window named \"never-made\" to watch. Create it first"),
+                      std::string::npos)
+                << e.message;
+        }
+    }
+    setFatalHandler(nullptr);
     cv::destroyAllWindows();
 }

@@ -1,7 +1,9 @@
-"""The Python video tool in a real window on a virtual display of its own, clicked with
-xdotool: the click on "Show edges" turns the picture into the edges."""
+"""Programs in a real window on a virtual display of their own, clicked with xdotool: the
+click on "Show edges" of the Python video tool turns the picture into the edges; a window
+destroyed and made again keeps counting clicks, in Python and in C++."""
 
 import os
+import select
 import subprocess
 import sys
 import time
@@ -52,18 +54,23 @@ def find_window(display, program):
     pytest.fail("the window did not show within 20 s")
 
 
-def locate_panel(display):
-    """Where the panel's title bar, drawn the same by the kit here, shows on the screen: the
+def locate_picture(display, picture, mask=None, tries=50):
+    """Where `picture` (its pixels under `mask` only, when given) shows on the screen: the
     window library adds bars around the picture and may centre it."""
-    title = np.zeros((20, 230, 3), np.uint8)
-    tirn.window(title, 0, 0, 230, 20, "Canny")
-    for _ in range(50):  # under load the first picture can come late
-        match = cv2.matchTemplate(screenshot(display), title, cv2.TM_SQDIFF)
+    for _ in range(tries):  # under load the first picture can come late
+        match = cv2.matchTemplate(screenshot(display), picture, cv2.TM_SQDIFF, mask=mask)
         best, _, at, _ = cv2.minMaxLoc(match)
         if best == 0:
             return at
         time.sleep(0.2)
-    pytest.fail("the panel did not show")
+    pytest.fail("the picture did not show")
+
+
+def locate_panel(display):
+    """Where the panel's title bar, drawn the same by the kit here, shows on the screen."""
+    title = np.zeros((20, 230, 3), np.uint8)
+    tirn.window(title, 0, 0, 230, 20, "Canny")
+    return locate_picture(display, title)
 
 
 def test_a_click_on_show_edges_shows_the_edges(display, tmp_path, kit):
@@ -96,3 +103,56 @@ def test_a_click_on_show_edges_shows_the_edges(display, tmp_path, kit):
     below = shown[260:, 250:]
     assert np.mean((below == 0).all(axis=2)) > 0.7
     assert set(np.unique(below)) <= {0, 255}
+
+
+RECREATED = os.path.join(os.path.dirname(__file__), "recreated_window.py")
+
+
+def program_picture():
+    """The picture of recreated_window.py as the kit draws it, and a mask that leaves out its
+    button: the button shows hovered after a click, the cursor last seen on it."""
+    frame = np.zeros((120, 220, 3), np.uint8)
+    frame[:] = (49, 52, 49)
+    tirn.button(frame, 20, 20, 120, 40, "Click me")
+    mask = np.ones_like(frame)
+    mask[20:60, 20:140] = 0
+    return frame, mask
+
+
+def click(display, x, y):
+    on(display, "xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.3)
+    on(display, "xdotool", "mousedown", "1")
+    time.sleep(0.3)
+    on(display, "xdotool", "mouseup", "1")
+
+
+def next_line(program, timeout):
+    """The program's next line of output, or None when none comes in time."""
+    ready, _, _ = select.select([program.stdout], [], [], timeout)
+    return program.stdout.readline().decode().strip() if ready else None
+
+
+@pytest.mark.parametrize("language", ["python", "c++"])
+def test_a_window_made_again_after_destroy_window_still_counts_clicks(display, kit, language):
+    # The Python program also shows that the natural loop, imshow() alone with init()'s
+    # default key delay, makes a live window.
+    command = ([sys.executable, RECREATED] if language == "python"
+               else [os.environ["TIRN_RECREATED_WINDOW"]])
+    program = subprocess.Popen(command, env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        picture, mask = program_picture()
+        x, y = locate_picture(display, picture, mask, tries=100)
+        click(display, x + 80, y + 40)
+        assert next_line(program, 20) == "clicked 1", "the first window took no click"
+        # Destroyed and made again: found anew.
+        on(display, "xdotool", "mousemove", "1590", "890")
+        x, y = locate_picture(display, picture, mask, tries=100)
+        click(display, x + 80, y + 40)
+        assert next_line(program, 20) == "clicked 2", "the window made again took no click"
+        assert program.wait(timeout=20) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()

@@ -25,12 +25,12 @@ MISUSES = [
     (3, "a component at the pen without a block", lambda f: tirn.text("x")),
     (3, "a block at the pen without a block", lambda f: tirn.beginColumn()),
     (4, "endColumn closing a row", lambda f: (tirn.beginRow(f, 0, 0), tirn.endColumn())),
-    (6, "a fourth mouse button", lambda f: tirn.mouse(3, tirn.MOUSE_HELD)),
-    (6, "a negative mouse button", lambda f: tirn.mouse("w", -1, tirn.MOUSE_HELD)),
     (7, "a 101st block", lambda f: open_rows(101, f)),
     (8, "init without windows", lambda f: tirn.init([])),
     (9, "a trackbar format of a string", lambda f: tirn.trackbar(f, 0, 0, 100, 1, 0, 2, 1, "%s")),
-    (9, "a trackbar format of an int", lambda f: tirn.trackbar(f, 0, 0, 100, 1, 0, 2, 1, "%d")),
+    (9, "an int format on a float trackbar",
+     lambda f: tirn.trackbar(f, 0, 0, 100, 1.0, 0, 2, 1, "%d")),
+    (9, "a counter format of a string", lambda f: tirn.counter(f, 0, 0, 1, None, "%s")),
     (9, "a trackbar format inside a column",
      lambda f: (tirn.beginColumn(f, 0, 0), tirn.trackbar(100, 1.0, 0, 2, 1, "%.1f %.1f"))),
 ]
@@ -62,9 +62,20 @@ def test_misuse_raises_the_kits_error_and_leaves_it_usable(kit, code, name, misu
     assert again.any()
 
 
-def test_the_messages_are_the_kits(kit):
-    with pytest.raises(tirn.Error, match=r"Mismatch in the number of begin\*\(\)/end\*\(\) calls"):
-        tirn.endColumn()
+@pytest.mark.parametrize("code, misuse, says", [
+    (1, lambda f: tirn.endColumn(), "`with tirn.row(...)`"),
+    (2, lambda f: (tirn.beginRow(f, 0, 0), tirn.update()), "tirn.update() or tirn.imshow()"),
+    (3, lambda f: tirn.text("x"), "inside `with tirn.row(...)`"),
+    (4, lambda f: (tirn.beginRow(f, 0, 0), tirn.endColumn()), "`with tirn.column(...)`"),
+    (7, lambda f: open_rows(101, f), "`with tirn.row(...)`"),
+    (8, lambda f: tirn.init([]), "init()"),
+], ids=lambda c: str(c) if isinstance(c, int) else "")
+def test_the_messages_name_the_python_calls(kit, code, misuse, says):
+    with pytest.raises(tirn.Error) as raised:
+        misuse(np.zeros((60, 200, 3), np.uint8))
+    assert raised.value.code == code
+    assert says in raised.value.message
+    assert "::" not in raised.value.message and "begin*" not in raised.value.message
 
 
 def test_no_window_named_is_code_5_in_a_fresh_interpreter():
@@ -75,6 +86,7 @@ def test_no_window_named_is_code_5_in_a_fresh_interpreter():
         "    tirn.mouse(tirn.MOUSE_HELD)\n"
         "except tirn.Error as error:\n"
         "    print(error.code)\n"
+        "    assert 'tirn.init(' in error.message, error.message\n"
         "tirn.context('later')\n"
         "print(tirn.mouse(tirn.MOUSE_HELD))\n"
     )

@@ -151,6 +151,38 @@ def test_mouse_queries_and_iarea_follow_the_events(kit):
     assert not tirn.mouse("never-watched", tirn.MOUSE_HELD)
 
 
+def test_the_mouse_constants_are_enums_and_misuse_names_the_valid_values(kit):
+    assert isinstance(tirn.LEFT_BUTTON, tirn.Button) and tirn.LEFT_BUTTON == 0
+    assert isinstance(tirn.MOUSE_HELD, tirn.Query)
+    assert isinstance(tirn.MOUSE_OUTSIDE, tirn.Interaction)
+    kit.press(30, 40)
+    answer = tirn.iarea(20, 30, 20, 20)
+    assert answer is tirn.Interaction.PRESSED
+    assert answer == tirn.MOUSE_PRESSED  # an interaction compares as the query of its number
+    # Plain numbers of valid values keep working.
+    assert tirn.mouse(7) and tirn.mouse(0, 2)
+
+    # A button where a query goes, and the reverse: a TypeError.
+    for call in (lambda: tirn.mouse(tirn.LEFT_BUTTON),
+                 lambda: tirn.mouse(kit.window, tirn.RIGHT_BUTTON),
+                 lambda: tirn.mouse(tirn.LEFT_BUTTON, tirn.LEFT_BUTTON),
+                 lambda: tirn.mouse(True), lambda: tirn.mouse(None), lambda: tirn.mouse(2.0)):
+        with pytest.raises(TypeError, match=r"queryType must be a tirn\.Query: PRESSED \(2\)"):
+            call()
+    for call in (lambda: tirn.mouse(tirn.MOUSE_HELD, tirn.MOUSE_HELD),
+                 lambda: tirn.mouse(kit.window, tirn.Interaction.OUTSIDE, tirn.MOUSE_HELD)):
+        with pytest.raises(TypeError, match=r"button must be a tirn\.Button: LEFT \(0\)"):
+            call()
+    # Numbers that are none of the valid values: a ValueError that names them.
+    for call, words in ((lambda: tirn.mouse(12345), "queryType must be a tirn.Query"),
+                        (lambda: tirn.mouse(tirn.MOUSE_HOVERING), "queryType must be a tirn.Query"),
+                        (lambda: tirn.mouse(3, tirn.MOUSE_HELD), "button must be a tirn.Button"),
+                        (lambda: tirn.mouse("w", -1, tirn.MOUSE_HELD), "button must be a tirn.Button")):
+        with pytest.raises(ValueError, match=words.replace(".", r"\.")) as raised:
+            call()
+        assert "RIGHT (2)" in str(raised.value) or "HELD (7)" in str(raised.value)
+
+
 def test_a_quick_drag_keeps_its_press_and_release_points(kit):
     # All before one frame, and the cursor moved on after the release.
     kit.press(10, 20)
@@ -171,9 +203,12 @@ def test_a_quick_drag_keeps_its_press_and_release_points(kit):
      (5.0, "%d"), (5.0, "%Lf"), (5.0, "%n"), (5.0, "%.2f %s")],
 )
 def test_a_counter_format_printf_cannot_take_is_refused(kit, value, format):
-    # A Python string reaches printf: "%s" would read memory that is not there.
-    with pytest.raises(ValueError, match="exactly one conversion"):
+    # A Python string reaches printf: "%s" would read memory that is not there. The kit
+    # refuses it as a trackbar's format: the same error.
+    with pytest.raises(tirn.Error, match="Invalid counter format") as raised:
         tirn.counter(kit.image, 0, 0, value, None, format)
+    assert raised.value.code == 9
+    assert not kit.image.any()
 
 
 @pytest.mark.parametrize(

@@ -2,6 +2,7 @@
 key wait of update(), on the display the tests run under."""
 
 import os
+import time
 
 import numpy as np
 import pytest
@@ -45,3 +46,22 @@ def test_imshow_refuses_what_is_no_image():
     tirn.init("refused")
     with pytest.raises(TypeError, match="uint8"):
         tirn.imshow("refused", np.zeros((30, 40, 3), np.float64))
+
+
+def test_init_of_a_window_that_does_not_exist_says_what_to_do():
+    with pytest.raises(tirn.Error) as raised:
+        tirn.init("never-made", 1, False)
+    assert raised.value.code == 11
+    assert "cv2.namedWindow" in raised.value.message
+    assert "createNamedWindow=True" in raised.value.message
+    assert "::" not in raised.value.message
+
+
+def test_the_default_key_delay_of_init_waits_in_imshow():
+    # A loop of imshow() alone shows a live window: the key wait runs in it.
+    tirn.init("natural")
+    picture = np.zeros((40, 60, 3), np.uint8)
+    start = time.monotonic()
+    for _ in range(5):
+        tirn.imshow("natural", picture)
+    assert time.monotonic() - start >= 5 * 0.015
