@@ -66,5 +66,8 @@ if(TIRN_BUILD_PROGRAM)
     endif()
 endif()
 
-# Debian packages of all this.
-include("${PROJECT_SOURCE_DIR}/cmake/debian.cmake")
+# Debian packages of all this; not when the kit is part of another project, whose packages
+# are its own.
+if(PROJECT_IS_TOP_LEVEL)
+    include("${PROJECT_SOURCE_DIR}/cmake/debian.cmake")
+endif()

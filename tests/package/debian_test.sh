@@ -25,8 +25,21 @@ else
     say "skipped: installing packages needs root or sudo without a password"
     exit 77
 fi
+apt() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=300 "$@"
+}
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'
+}
+# A run killed before it could remove its packages leaves this mark: they are the test's.
+mark="$work.installed"
+if [ -e "$mark" ]; then
+    say "removing the packages an earlier run left installed"
+    apt purge "${packages[@]}" >/dev/null 2>&1 || true
+    rm -f "$mark"
+fi
 for package in "${packages[@]}"; do
-    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    if installed "$package"; then
         say "skipped: $package is installed already (remove it to run this test)"
         exit 77
     fi
@@ -55,15 +68,15 @@ done | sort -u | while read -r path; do
 done >"$work/new-paths"
 grep -q '^/usr/bin/tirn-video$' "$work/new-paths" || fail "/usr/bin/tirn-video exists already"
 
-apt() {
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=300 "$@"
-}
 remove() {
     trap - EXIT
     apt purge "${packages[@]}" >"$work/purge.log" 2>&1 ||
         as_root dpkg --purge "${packages[@]}" >>"$work/purge.log" 2>&1 || true
+    rm -f "$mark"
 }
 trap remove EXIT
+trap 'exit 1' INT TERM HUP
+touch "$mark"
 say "installing ${debs[*]##*/}"
 apt install --no-install-recommends "${debs[@]}" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "apt-get install"; }
@@ -82,7 +95,7 @@ cmake --build "$work/find-package" >>"$work/find-package.log" 2>&1 ||
 "$work/find-package/consumer"
 
 say "a consumer with pkg-config"
-[ "$(pkg-config --variable=pcfiledir tirn)" = /usr/lib/pkgconfig ] || fail "pkg-config: $(pkg-config --path tirn)"
+case "$(pkg-config --path tirn)" in /usr/lib/*) ;; *) fail "pkg-config: $(pkg-config --path tirn)" ;; esac
 version="$(pkg-config --modversion tirn)"
 # shellcheck disable=SC2046 # the flags are meant to split into words
 c++ -Wall -Wextra -Werror -DTIRN_PACKAGE_VERSION="\"$version\"" "$consumer/consumer.cpp" \
@@ -116,7 +129,7 @@ say "removing"
 cd /
 remove
 for package in "${packages[@]}"; do
-    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    if installed "$package"; then
         cat "$work/purge.log"
         fail "$package is still installed"
     fi

@@ -57,7 +57,10 @@ say "pip uninstall"
 module="$("$venv" -I -c 'import tirn; print(tirn.__file__)')"
 run "$work/uninstall.log" "$venv" -m pip uninstall -y tirn
 [ ! -e "$module" ] && [ ! -e "$(dirname "$module")/tirn.pyi" ] || fail "files left after uninstall"
-if "$venv" -I -c 'import tirn' 2>/dev/null; then fail "tirn still imports after uninstall"; fi
+# Debian's python3-tirn may be there beside (the venv sees the system's modules): only the
+# venv's copy must be gone.
+left="$("$venv" -I -c 'import importlib.util as u; s = u.find_spec("tirn"); print(s.origin if s else "")')"
+case "$left" in "$work/venv/"*) fail "tirn still imports from the venv: $left" ;; esac
 
 say "a wheel with python3 -m build"
 run "$work/wheel.log" "$python" -m build --no-isolation --wheel --outdir "$work/dist" "$source"
