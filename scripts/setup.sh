@@ -49,6 +49,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     xvfb xauth xdotool x11-utils imagemagick twm ffmpeg
     python3 python3-dev python3-numpy python3-opencv python3-pytest pybind11-dev
+    python3-pip python3-venv python3-setuptools python3-wheel python3-build
+    file help2man lintian
 )
 # libFuzzer's runtime comes with clang's runtime libraries, which clang only recommends.
 if [ "$target" = tirn-fuzz ]; then
