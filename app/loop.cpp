@@ -91,8 +91,16 @@ static bool inputChanged(const AppState& state) {
 // The picture of each frame read, panels and all, once.
 static void recordPicture(AppState& state) {
     if (!state.recorder || state.framesRead == state.framesRecorded) return;
-    state.recorder->add(state.displayFrame);
-    state.framesRecorded = state.framesRead;
+    if (state.recorder->add(state.displayFrame)) {
+        state.framesRecorded = state.framesRead;
+        return;
+    }
+    // The file could not be written in full (a full disk): it ends on what it took, and the
+    // run goes on without it.
+    state.recorder->close();
+    std::fprintf(stderr, "tirn-video: %s\n", state.recorder->writeError().c_str());
+    state.recorder.reset();
+    state.recordingFailed = true;
 }
 
 PassOutcome runPass(AppState& state, const EndFrame& endFrame) {

@@ -188,11 +188,19 @@ int main(int argc, char** argv) {
         status = EXIT_FAILED;
     }
     const double seconds = (app::steadyNowMs() - startMs) / 1000.0;
-    if (state.recorder) state.recorder->close();
+    if (state.recorder) {
+        state.recorder->close();
+        // The encoder may fail on the file's last part.
+        const std::string error = state.recorder->writeError();
+        if (!error.empty()) {
+            std::cerr << program << ": " << error << std::endl;
+            state.recordingFailed = true;
+        }
+    }
     const double cpuSeconds = processorSeconds();
 
-    // A log that stopped short is no success.
-    if (state.tracking.logFailed) status = EXIT_CANNOT_WRITE;
+    // A log or a recording that stopped short is no success.
+    if (state.tracking.logFailed || state.recordingFailed) status = EXIT_CANNOT_WRITE;
     // The last picture sent to the window.
     if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
         const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);

@@ -136,7 +136,8 @@ void declareOptions(CLI::App& cli, Options& options) {
     cli.add_option("--save-frame", options.saveFrame,
                    "when the program ends, write the last picture shown to FILE, in the "
                    "format its extension names (.png, .jpg, .bmp, ...); a name that cannot be "
-                   "written is refused before the window opens")
+                   "written is refused before the window opens, and a picture that cannot be "
+                   "written in full (a full disk) is removed")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
@@ -151,7 +152,9 @@ void declareOptions(CLI::App& cli, Options& options) {
     cli.add_option("--record", options.record,
                    "record the pictures shown, panel included, one for each frame read, at "
                    "the playback rate, to FILE: .mp4, .mov or .mkv (MPEG-4) or .avi (Motion "
-                   "JPEG); Esc, Quit, Ctrl-C, SIGTERM and SIGHUP all end it complete")
+                   "JPEG), encoded by the ffmpeg program; Esc, Quit, Ctrl-C, SIGTERM and SIGHUP "
+                   "all end it complete, and a file cut short (a crash, a kill, a full disk) "
+                   "plays up to its last second or so")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--overwrite", options.overwrite,

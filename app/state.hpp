@@ -29,6 +29,7 @@ struct AppState : PanelState {
     bool waitForTime = true;
     std::unique_ptr<Recorder> recorder;  ///< the pictures shown; null when not recording
     long framesRecorded = 0;             ///< frames read whose picture was recorded
+    bool recordingFailed = false;        ///< the file could not be written: it stopped there
     long fullPasses = 0;                 ///< passes that showed the picture
 
     // A pass in which nothing changed (no frame read, no key, the mouse where it was) would

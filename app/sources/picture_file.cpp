@@ -1,5 +1,6 @@
 #include "sources/picture_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +58,36 @@ std::string pictureFileProblem(const std::string& path, cv::Size size) {
 }
 
 std::string writePicture(const std::string& path, const cv::Mat& picture) {
+    const size_t dot = path.rfind('.');
+    std::vector<uchar> encoded;
     try {
-        if (cv::imwrite(path, picture)) return "";
-        return "the picture writer could not write it";
+        if (dot == std::string::npos || !cv::imencode(path.substr(dot), picture, encoded)) {
+            return "the picture writer could not write it";
+        }
     } catch (const cv::Exception& exception) {
         return exception.err;
     }
+    // Written here rather than by the picture writer, which does not check that its
+    // writes reached the file: a full disk would leave a cut picture taken for a whole one.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return std::strerror(errno);
+    const uchar* data = encoded.data();
+    size_t left = encoded.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = write(file, data, left);
+        if (written >= 0) {
+            data += written;
+            left -= static_cast<size_t>(written);
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (close(file) != 0 && error == 0) error = errno;
+    if (error == 0) return "";
+    // A cut picture is no picture: none is left rather than a part of one.
+    unlink(path.c_str());
+    return std::strerror(error);
 }
 
 }  // namespace app

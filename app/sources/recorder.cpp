@@ -1,21 +1,162 @@
 #include "sources/recorder.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace app {
 
-int recordingCodec(const std::string& path) {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
     const size_t dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.') return 0;
+    if (dot == std::string::npos || path[dot] != '.') return "";
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    if (extension == "mp4" || extension == "mov" || extension == "mkv") {
-        return cv::VideoWriter::fourcc('m', 'p', '4', 'v');
+    return extension;
+}
+
+// The encoder's command line: raw pictures on its standard input, the file at `path`.
+// Every packet reaches the file as it is made; MPEG-4 files are written in fragments that
+// each begin with a key picture, so that what reached the disk plays without an ending.
+std::vector<std::string> encoderArguments(const std::string& path, const std::string& codec,
+                                          double fps, cv::Size size) {
+    char rate[32], dimensions[32], keys[16];
+    std::snprintf(rate, sizeof rate, "%.17g", fps);  // exact: 29.97... is read as 30000/1001
+    std::snprintf(dimensions, sizeof dimensions, "%dx%d", size.width, size.height);
+    std::snprintf(keys, sizeof keys, "%d",
+                  std::max(1, static_cast<int>(std::lround(fps * RECORDING_KEY_INTERVAL_S))));
+    std::vector<std::string> arguments = {RECORDING_ENCODER,
+                                          "-hide_banner",
+                                          "-nostdin",
+                                          "-loglevel",
+                                          "error",
+                                          "-f",
+                                          "rawvideo",
+                                          "-pix_fmt",
+                                          "bgr24",
+                                          "-video_size",
+                                          dimensions,
+                                          "-framerate",
+                                          rate,
+                                          "-i",
+                                          "pipe:0",
+                                          "-c:v",
+                                          codec,
+                                          "-q:v",
+                                          "3",
+                                          "-g",
+                                          keys,
+                                          "-flush_packets",
+                                          "1"};
+    const std::string extension = lowerExtension(path);
+    if (extension == "mp4" || extension == "mov") {
+        arguments.insert(arguments.end(),
+                         {"-movflags", "+frag_keyframe+empty_moov+default_base_moof"});
     }
-    if (extension == "avi") return cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-    return 0;
+    // "file:": a name with a colon is no protocol; the file was created, and is replaced.
+    arguments.insert(arguments.end(), {"-y", "file:" + path});
+    return arguments;
+}
+
+// Starts the encoder with `arguments`, reading `input` and writing its messages to
+// `messages`, in a process group of its own: a Ctrl-C at the terminal reaches this program,
+// which ends the recording, not the encoder, which would cut it. 0 or an errno.
+int startEncoder(const std::vector<std::string>& arguments, int input, int messages, pid_t& pid) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, messages, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    // This program ignores SIGPIPE and catches the stop signals; the encoder gets its own.
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int started = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+bool writeAll(int fd, const uchar* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    if (lseek(fd, 0, SEEK_SET) != 0) return text;
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    return text;
+}
+
+}  // namespace
+
+std::string recordingCodec(const std::string& path) {
+    const std::string extension = lowerExtension(path);
+    if (extension == "mp4" || extension == "mov" || extension == "mkv") return "mpeg4";
+    if (extension == "avi") return "mjpeg";
+    return "";
+}
+
+std::string encoderReason(const std::string& messages) {
+    // The encoder words its errors "what: reason", the reason in the system's own words.
+    size_t first = std::string::npos;
+    std::string reason;
+    for (int error = 1; error < 134; error++) {
+        const std::string words = std::strerror(error);
+        const size_t at = messages.find(words);
+        if (at < first) {
+            first = at;
+            reason = words;
+        }
+    }
+    if (!reason.empty()) return reason;
+    const size_t end = messages.find_last_not_of("\r\n ");
+    if (end == std::string::npos) return "";
+    const size_t start = messages.find_last_of('\n', end);
+    return messages.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+}
+
+Recorder::Shared::~Shared() {
+    if (frames >= 0) ::close(frames);
+    if (messages >= 0) ::close(messages);
 }
 
 Recorder::~Recorder() {
@@ -23,15 +164,34 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::open(const std::string& path, double fps, cv::Size size, std::string& error) {
-    const int codec = recordingCodec(path);
-    if (codec == 0) {
+    const std::string codec = recordingCodec(path);
+    if (codec.empty()) {
         error = "cannot record to " + path + ": the name must end in .mp4, .mov, .mkv or .avi";
         return false;
     }
+    // Created here, so that a name that cannot be written is found before the run starts.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
+        error = "cannot write recording: " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(file);
+
     auto shared = std::make_shared<Shared>();
-    // FFmpeg's writer alone: the other back-ends print pages of warnings for a bad path.
-    if (!shared->writer.open(path, cv::CAP_FFMPEG, codec, fps, size, true)) {
-        error = "cannot write recording: " + path;
+    shared->path = path;
+    int ends[2];
+    shared->messages = memfd_create("encoder messages", MFD_CLOEXEC);
+    if (shared->messages < 0 || pipe2(ends, O_CLOEXEC) != 0) {
+        error = "cannot write recording: " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    shared->frames = ends[1];
+    const int started = startEncoder(encoderArguments(path, codec, fps, size), ends[0],
+                                     shared->messages, shared->encoder);
+    ::close(ends[0]);
+    if (started != 0) {
+        error = std::string("cannot record to ") + path + ": the program " + RECORDING_ENCODER +
+                " (Debian package ffmpeg) is needed: " + std::strerror(started);
         return false;
     }
     shared_ = shared;
@@ -39,41 +199,88 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
     return true;
 }
 
-void Recorder::add(const cv::Mat& picture) {
+bool Recorder::add(const cv::Mat& picture) {
     cv::Mat copy = picture.clone();
     {
         std::unique_lock<std::mutex> lock(shared_->mutex);
         shared_->changed.wait(
             lock, [this] { return shared_->queue.size() < RECORDING_QUEUE || shared_->ended; });
-        if (shared_->ended) throw WorkerFailed(shared_->failure);
+        if (shared_->ended) {
+            if (!shared_->writeError.empty()) return false;
+            throw WorkerFailed(shared_->failure);
+        }
         shared_->queue.push_back(std::move(copy));
     }
     shared_->changed.notify_all();
+    return true;
 }
 
 void Recorder::close() {
     if (!shared_) return;
-    // The worker writes what is queued before it ends; a failed one ended already. One that
-    // does not end in time keeps the writer, which ends the file when the worker lets it go.
-    if (worker_.end(RECORDER_JOIN_LIMIT_MS)) shared_->writer.release();
+    // The thread writes what is queued and waits for the encoder to end the file; a failed
+    // one did so already. One that does not end in time is left to it: the encoder ends the
+    // file once its input closes, with this process at the latest.
+    worker_.end(RECORDER_JOIN_LIMIT_MS);
+    writeError_ = writeError();
     shared_.reset();
 }
 
+std::string Recorder::writeError() const {
+    if (!shared_) return writeError_;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->writeError;
+}
+
 void Recorder::work(Shared& shared) {
+    // A write to an encoder that ended fails with EPIPE; the signal would end the process.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     long written = 0;
-    for (;;) {
-        cv::Mat picture;
-        {
-            std::unique_lock<std::mutex> lock(shared.mutex);
-            shared.changed.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
-            if (shared.queue.empty()) return;  // stopping, and everything written
-            picture = std::move(shared.queue.front());
-            shared.queue.pop_front();
+    int writeErrno = 0;
+    try {
+        for (;;) {
+            cv::Mat picture;
+            {
+                std::unique_lock<std::mutex> lock(shared.mutex);
+                shared.changed.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
+                if (shared.queue.empty()) break;  // stopping, and everything written
+                picture = std::move(shared.queue.front());
+                shared.queue.pop_front();
+            }
+            shared.changed.notify_all();  // room for the window thread
+            faultPoint("recorder", ++written);
+            if (!writeAll(shared.frames, picture.data, picture.total() * picture.elemSize())) {
+                writeErrno = errno;
+                break;
+            }
         }
-        shared.changed.notify_all();  // room for the window thread
-        faultPoint("recorder", ++written);
-        shared.writer.write(picture);
+    } catch (...) {
+        endEncoder(shared, 0);
+        throw;
     }
+    endEncoder(shared, writeErrno);
+}
+
+// Closes the encoder's input, so that it ends the file, and waits for it. An encoder that
+// failed (a full disk) or a write it did not take is the recording's write error.
+void Recorder::endEncoder(Shared& shared, int writeErrno) {
+    ::close(shared.frames);
+    shared.frames = -1;
+    int status = 0;
+    while (waitpid(shared.encoder, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended && writeErrno == 0) return;
+    std::string reason = ended ? "" : encoderReason(readAll(shared.messages));
+    if (reason.empty()) {
+        reason = WIFSIGNALED(status) ? std::string(RECORDING_ENCODER) + " was killed"
+                 : !ended            ? std::string(RECORDING_ENCODER) + " failed"
+                                     : std::strerror(writeErrno);
+    }
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.writeError = "cannot write recording: " + shared.path + ": " + reason;
 }
 
 }  // namespace app

@@ -1,12 +1,14 @@
-// A recording of the pictures the window shows, written on a thread of its own.
+// A recording of the pictures the window shows, handed on a thread of its own to the ffmpeg
+// program, which encodes it in a process of its own.
 
 #ifndef TIRN_VIDEO_RECORDER_HPP
 #define TIRN_VIDEO_RECORDER_HPP
 
+#include <sys/types.h>
+
 #include <deque>
 #include <memory>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 #include <string>
 
 #include "threads/worker.hpp"
@@ -16,16 +18,31 @@ namespace app {
 /// Pictures waiting to be written at most; a pass that would add one more waits.
 const int RECORDING_QUEUE = 8;
 
-/// How long closing waits for the pictures queued to be written.
+/// How long closing waits for the pictures queued to be written and the file ended.
 const int RECORDER_JOIN_LIMIT_MS = 3000;
 
-/// The video writer's four-character code for a file name's extension (.mp4, .mov and .mkv
-/// take MPEG-4, .avi Motion JPEG), or 0 for one it has none for.
-int recordingCodec(const std::string& path);
+/// The program that encodes recordings, looked for on PATH.
+const char* const RECORDING_ENCODER = "ffmpeg";
 
-/// Writes pictures to a video file in the order given, on a worker thread. The file is
-/// complete and playable once close() has run; the destructor closes it too. When the worker
-/// fails, add() raises WorkerFailed and close() still ends the file with what was written.
+/// Seconds of video between two pictures that can be decoded on their own. A file cut
+/// short (the program killed, the machine stopped) plays up to the last of them written.
+const double RECORDING_KEY_INTERVAL_S = 0.5;
+
+/// The encoder's codec for a file name's extension: "mpeg4" for .mp4, .mov and .mkv,
+/// "mjpeg" (Motion JPEG) for .avi, in any letter case; empty for another one.
+std::string recordingCodec(const std::string& path);
+
+/// The words of the system for the first error `messages` (the encoder's) names ("No space
+/// left on device"), or their last line when they name none; empty for none.
+std::string encoderReason(const std::string& messages);
+
+/// Writes pictures to a video file in the order given. A thread hands them to the encoder,
+/// a process of its own that writes each picture to the disk within about
+/// RECORDING_KEY_INTERVAL_S of video and ends the file when its input ends: the file stays
+/// playable even when this process is killed. close() waits for the end of the file; the
+/// destructor closes too. A file that cannot be written in full stops the recording: add()
+/// then returns false and writeError() says why. When the thread fails otherwise, add()
+/// raises WorkerFailed and the file is still ended with what was written.
 class Recorder {
   public:
     Recorder() = default;
@@ -33,30 +50,43 @@ class Recorder {
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    /// Creates `path` for pictures of `size` at `fps`. False, with `error` saying why, when
-    /// its extension names no container the writer has or the file cannot be written.
+    /// Creates `path` for pictures of `size` (8-bit, three channels) at `fps`. False, with
+    /// `error` saying why, when its extension names no container recorded to, the file
+    /// cannot be created or the encoder cannot be started.
     bool open(const std::string& path, double fps, cv::Size size, std::string& error);
 
-    /// Queues a copy of `picture` (the size given to open) to be written.
-    void add(const cv::Mat& picture);
+    /// Queues a copy of `picture` (the size given to open) to be written. False, queuing
+    /// nothing, once the recording stopped on a write error.
+    bool add(const cv::Mat& picture);
 
-    /// Writes what is queued, ends the file and stops the worker. Safe to call twice.
+    /// Writes what is queued, ends the file and stops the thread. Safe to call twice.
     void close();
 
-    /// What the worker failed on, "recorder: ..."; empty while it writes.
+    /// What the thread failed on, "recorder: ..."; empty while it writes.
     std::string failure() const { return worker_.failure(); }
 
+    /// "cannot write recording: FILE: reason" once the file could not be written in full
+    /// (a full disk), up to and including close(); empty while it could.
+    std::string writeError() const;
+
   private:
-    // Everything the worker touches; the worker keeps it alive.
+    // Everything the thread touches; the thread keeps it alive.
     struct Shared : WorkerShared {
-        cv::VideoWriter writer;  // the worker's alone once it runs
+        ~Shared();
+        std::string path;
+        int frames = -1;    // the encoder's input; the thread's alone once it runs
+        int messages = -1;  // what the encoder says, in memory
+        pid_t encoder = -1;
         std::deque<cv::Mat> queue;
+        std::string writeError;  // under `mutex`
     };
 
     static void work(Shared& shared);
+    static void endEncoder(Shared& shared, int writeErrno);
 
     std::shared_ptr<Shared> shared_;
     Worker worker_;
+    std::string writeError_;  // kept by close()
 };
 
 }  // namespace app

@@ -1,16 +1,27 @@
 // --record: the pictures shown, one for each frame read, in a file that is complete however
 // the run ends.
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
+#include <random>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "program_run.hpp"
+#include "sources/recorder.hpp"
 #include "video_fixture.hpp"
 
 namespace {
@@ -35,7 +46,79 @@ long framesReadIn(const std::string& err) {
     return std::strtol(err.c_str() + err.find(mark, at) + mark.size(), nullptr, 10);
 }
 
+// The count of the last "tirn-video: N passes" line of --progress, or -1.
+long lastProgressIn(const std::string& err) {
+    const size_t at = err.rfind("tirn-video: ");
+    const size_t passes = err.find(" passes\n", at);
+    if (at == std::string::npos || passes == std::string::npos) return -1;
+    return std::strtol(err.c_str() + at + 12, nullptr, 10);
+}
+
+// Starts `command` with sh in a process of its own; its id.
+pid_t spawn(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The field of /proc/PID/stat after its name: "S 1234 ..." (state, parent); empty once gone.
+std::string statusOf(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos ? "" : stat.substr(name + 2);
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        const std::string status = statusOf(pid);
+        if (pid > 0 && !status.empty() && std::atoi(status.c_str() + 2) == parent) {
+            children.push_back(pid);
+        }
+    }
+    closedir(proc);
+    return children;
+}
+
+// Waits at most `seconds` for `pid`, not a child of this process, to end.
+bool waitForEnd(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        const std::string status = statusOf(pid);
+        if (status.empty() || status[0] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A small file system of its own at `folder`, which fills up; false when this process may
+// not mount one.
+bool mountSmallDisk(const std::string& folder, const std::string& size) {
+    mkdir(folder.c_str(), 0700);
+    return mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
 }  // namespace
+
+TEST(RecordingTest, TheEncodersReasonIsTheSystemsWordsForTheFirstErrorItNames) {
+    const struct {
+        const char* messages;
+        const char* reason;
+    } cases[] = {
+        {"av_interleaved_write_frame(): No space left on device\n    Last message repeated 2 "
+         "times\nError writing trailer of file:x.avi: No space left on device\n",
+         "No space left on device"},
+        {"file:/gone/x.mp4: No such file or directory\n", "No such file or directory"},
+        {"Unknown encoder 'mpeg4'\nsomething else went wrong\n\n", "something else went wrong"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::encoderReason(c.messages), c.reason) << c.messages;
+}
 
 TEST(RecordingTest, HoldsEachPictureShownOncePerFrameReadInTheContainerItsNameSays) {
     const std::string video = writeNumberedVideo("record-source", 20, 50);
@@ -114,4 +197,106 @@ TEST(RecordingTest, CtrlCSigtermAndSighupEndTheRunLikeEscWithTheRecordingComplet
         EXPECT_EQ(framesIn(recording, last), framesRead);
         EXPECT_FALSE(cv::imread(picture).empty());
     }
+}
+
+// A kill that gives the program no chance to end its recording: the encoder ends the file,
+// or, when it is killed too, the file plays up to its last key picture.
+TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
+    const double fps = 25;
+    const std::string video = writeNumberedVideo("record-kill", 2000, fps, cv::Size(320, 180));
+    struct Case {
+        const char* extension;
+        bool encoderToo;  // killed with the program, as by a power cut that keeps the disk
+    };
+    const Case cases[] = {{".mp4", false}, {".mp4", true}, {".mkv", true}, {".avi", true}};
+    std::mt19937 random(std::random_device{}());
+    for (const Case& c : cases) {
+        const std::string stem = scratchPath(
+            std::string("kill-") + (c.extension + 1) + (c.encoderToo ? "-both" : ""), "");
+        const std::string recording = stem + c.extension, log = stem + ".csv", err = stem + ".err";
+        for (const std::string& file : {recording, log, err}) std::remove(file.c_str());
+        // One frame a pass; the passes go as fast as the recording takes them.
+        const pid_t program = spawn("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY
+                                    " --pass-ms 40 --progress 1 --track 20,10,40,30 --tracker "
+                                    "MOSSE --track-log " +
+                                    log + " --record " + recording + " " + video + " 2>" + err +
+                                    " >/dev/null </dev/null");
+        const long killAt = std::uniform_int_distribution<long>(30, 90)(random);
+        SCOPED_TRACE(std::string(c.extension) + (c.encoderToo ? ", encoder killed too" : "") +
+                     ", killed after pass " + std::to_string(killAt));
+        for (int i = 0; i < 1200 && lastProgressIn(slurp(err)) < killAt; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::vector<pid_t> encoders = childrenOf(program);
+        ASSERT_EQ(encoders.size(), 1u);
+        if (c.encoderToo) kill(encoders[0], SIGKILL);
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+        ASSERT_TRUE(waitForEnd(encoders[0], 60));
+
+        // Every pass that ended had its picture handed over; a few more may have been.
+        const long recorded = lastProgressIn(slurp(err));
+        ASSERT_GE(recorded, killAt);
+        cv::Mat last;
+        const int frames = framesIn(recording, last);
+        // Alive, the encoder ends the file with all it was given; killed, it loses what came
+        // after the last key picture.
+        EXPECT_GE(frames, c.encoderToo ? recorded - fps : recorded - app::RECORDING_QUEUE - 1)
+            << "of " << recorded;
+        EXPECT_LE(frames, recorded + app::RECORDING_QUEUE + 1);
+        // The track log ends on a whole row.
+        const std::string rows = slurp(log);
+        ASSERT_GT(rows.size(), 100u);
+        EXPECT_EQ(rows.back(), '\n');
+        const size_t lastRow = rows.rfind('\n', rows.size() - 2) + 1;
+        EXPECT_EQ(std::count(rows.begin() + lastRow, rows.end(), ','), 8) << rows.substr(lastRow);
+        std::remove(recording.c_str());
+        std::remove(log.c_str());
+    }
+}
+
+TEST(RecordingTest, AFullDiskStopsTheOutputWithItsReasonAndEndsTheRunWithStatus1) {
+    const std::string disk = scratchPath("small-disk", "");
+    if (!mountSmallDisk(disk, "128k")) GTEST_SKIP() << "a file system can be mounted by root only";
+    const std::string video = writeNumberedVideo("record-full", 200, 50);
+    for (const char* name : {"run.mp4", "run.avi"}) {
+        SCOPED_TRACE(name);
+        const std::string recording = disk + "/" + name;
+        // At 50 frames per second, passes of 10 ms read 60 frames in 120 passes.
+        const ProgramRun run =
+            runProgram("QT_QPA_PLATFORM=offscreen",
+                       "--pass-ms 10 --passes 120 --stats --record " + recording + " " + video);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("tirn-video: cannot write recording: " + recording +
+                               ": No space left on device\n"),
+                  std::string::npos)
+            << run.err;
+        // The run went on to its end without the recording, which plays up to where it stops.
+        EXPECT_EQ(framesReadIn(run.err), 60) << run.err;
+        cv::Mat last;
+        const int frames = framesIn(recording, last);
+        EXPECT_GT(frames, 0);
+        EXPECT_LT(frames, 60);
+        std::remove(recording.c_str());
+    }
+
+    // The picture is written when the run ends, on a disk that is full by then: none is left.
+    {
+        std::ofstream filler(disk + "/filler");
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    const std::string picture = disk + "/last.png";
+    const ProgramRun run =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 --save-frame " + picture + " " + video);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("tirn-video: cannot write picture: " + picture +
+                           ": No space left on device\n"),
+              std::string::npos)
+        << run.err;
+    struct stat info {};
+    EXPECT_NE(stat(picture.c_str(), &info), 0);
+    umount(disk.c_str());
+    rmdir(disk.c_str());
 }
