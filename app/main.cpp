@@ -15,6 +15,7 @@
 #include "options.hpp"
 #include "outputs.hpp"
 #include "panels/input_rules.hpp"
+#include "panels/window_closer.hpp"
 #include "sources/default_video.hpp"
 #include "sources/picture_file.hpp"
 #include "sources/video_errors.hpp"
@@ -51,6 +52,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only
 
 void requestStop(int) {
     gStopRequested = true;
+    app::WindowCloser::requestStop();
 }
 
 void endOnStopSignals() {
@@ -181,12 +183,16 @@ int main(int argc, char** argv) {
     const double startMs = app::steadyNowMs();
     // A worker's error ends the run as Esc would, with status 1: the recording is closed
     // complete, the figures and the last picture written.
+    // A dialog of the window's own (its toolbar's) would hold the loop past a stop signal.
+    app::WindowCloser closer;
+    closer.start();
     try {
         app::runLoop(state, limits);
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         status = EXIT_FAILED;
     }
+    closer.finish();
     const double seconds = (app::steadyNowMs() - startMs) / 1000.0;
     if (state.recorder) {
         state.recorder->close();

@@ -1,8 +1,11 @@
 // Start-up and end of the program in a real window.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
 #include <tirn/tirn.hpp>
 
 #include "harness.hpp"
@@ -44,6 +47,35 @@ TEST(StartupScenarioTest, ClosingTheWindowEndsTheProgramAsEscDoes) {
     EXPECT_EQ(program.waitExit(Seconds(10)), 0) << program.err();
     EXPECT_NE(program.err().find("tirn-video stats:"), std::string::npos) << program.err();
     display.run("kill " + manager);
+}
+
+TEST(StartupScenarioTest, SigtermEndsTheProgramWithTheToolbarsSaveDialogOpen) {
+    VirtualDisplay display;
+    // A window manager puts the program's windows below frames of its own.
+    const std::string manager = display.run("twm -f " TIRN_E2E_TWMRC " >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(manager.empty());
+    pause(1.0);
+    const std::string recording =
+        testing::TempDir() + "/dialog-" + std::to_string(getpid()) + ".mp4";
+    Program program(display, {"--stats", "--record", recording});
+    ASSERT_TRUE(program.waitForWindow()) << program.err();
+    program.locatePicture();
+    program.move({600, 300});
+    program.key("ctrl+s");  // the toolbar's "Save current image": a dialog of its own loop
+    const std::string windows = "xdotool search --onlyvisible --pid " +
+                                std::to_string(program.pid()) + " 2>/dev/null | wc -l";
+    for (int i = 0; i < 100 && display.run(windows) != "2\n"; i++) pause(0.1);
+    ASSERT_EQ(display.run(windows), "2\n") << "no dialog opened";
+
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.waitExit(Seconds(10)), 0) << program.err();
+    // Ended as by Esc: the figures printed and the recording ended with what was shown.
+    EXPECT_NE(program.err().find("tirn-video stats:"), std::string::npos) << program.err();
+    cv::VideoCapture capture(recording);
+    cv::Mat frame;
+    EXPECT_TRUE(capture.read(frame));
+    display.run("kill " + manager);
+    std::remove(recording.c_str());
 }
 
 TEST(StartupScenarioTest, AMissingVideoIsReportedAndNoWindowOpens) {
