@@ -40,7 +40,8 @@ FrameStep frameStep(AppState& state) {
     }
 
     // A live source is never waited for: a pass with no new frame goes on without one. Its
-    // frames are timed by their arrival, one period apart. A file's frame is waited for, but
+    // frames are read one period apart at most, and their times are their arrival on the
+    // clock (a stream's rate may be missing or wrong). A file's frame is waited for, but
     // not for good: a pipe that stalls leaves the window answering. On a clock that moves per
     // pass it is waited for until it comes, so that a run reads the same frames in the same
     // passes however long a read or a seek takes.
@@ -68,11 +69,15 @@ FrameStep frameStep(AppState& state) {
         state.clock.readFailed(now, 1000.0 / playbackFps(state));
         return FrameStep::EndedEarly;
     }
-    if (live) timeMs = state.framesRead * periodMs;
+    const double clockMs = live ? state.framesRead * periodMs : timeMs;
+    if (live) {
+        if (state.liveStartMs < 0) state.liveStartMs = now;
+        timeMs = now - state.liveStartMs;
+    }
     state.framePosition++;
     state.framesRead++;
     state.frameTimeMs = timeMs;
-    state.clock.frameRead(now, timeMs, playbackFps(state) / state.videoFps, periodMs);
+    state.clock.frameRead(now, clockMs, playbackFps(state) / state.videoFps, periodMs);
 
     analyseNewFrame(state);
     startTrackerUpdate(state.tracking, state.workFrame, state.framePosition - 1, timeMs);
@@ -88,10 +93,15 @@ static bool inputChanged(const AppState& state) {
            tirn::mouse() != state.drawnCursor;
 }
 
-// The picture of each frame read, panels and all, once.
+// The picture of each frame read, panels and all, once; a live source's as often as its
+// recording's real length asks.
 static void recordPicture(AppState& state) {
     if (!state.recorder || state.framesRead == state.framesRecorded) return;
-    if (state.recorder->add(state.displayFrame)) {
+    bool written = true;
+    for (long i = picturesToRecord(state); i > 0 && written; i--) {
+        written = state.recorder->add(state.displayFrame);
+    }
+    if (written) {
         state.framesRecorded = state.framesRead;
         return;
     }

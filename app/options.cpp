@@ -205,9 +205,9 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->group(START_UP);
 
     cli.add_option("VIDEO", options.video,
-                   "the video to play: a file, an image sequence pattern (frame_%04d.png) or "
-                   "a network stream (rtsp://, http://, https://); without it, the default "
-                   "video")
+                   "the video to play: a file, an image sequence pattern (frame_%04d.png), a "
+                   "pipe or a URL (http://, file://, rtsp://, udp://); a source that cannot "
+                   "seek or counts no frames is played live; without it, the default video")
         ->type_name("")
         ->check(NOT_EMPTY);
 

@@ -1,5 +1,6 @@
 #include "sources/frame_source.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
@@ -145,6 +146,41 @@ FrameSource::Frame FrameSource::readScaled(Shared& shared, cv::Mat& raw) {
     return frame;
 }
 
+bool FrameSource::seekCancelled(Shared& shared, long serial) {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.stopping || serial != shared.serial;
+}
+
+// The reader seeks to a frame number it derives from frame times and the nominal rate: exact
+// in a file of constant rate, seconds off in a variable-rate one. Where it lands is checked
+// by the frame's time: a landing after the time sought (or past the end, short of the
+// count) moves the seek back, one before it reads on up to that time.
+FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long serial,
+                                          cv::Mat& raw) {
+    const double wantedMs = position * shared.periodMs;
+    const double slackMs = shared.periodMs / 2.0;
+    const bool counted = position < shared.capture.get(cv::CAP_PROP_FRAME_COUNT);
+    int target = position;
+    Frame frame;
+    for (int tries = 0;; tries++) {
+        shared.capture.set(cv::CAP_PROP_POS_FRAMES, target);
+        shared.lastTimeMs = -1.0;
+        frame = readScaled(shared, raw);
+        const bool ended = frame.image.empty();
+        if (target == 0 || (ended && !counted) || (!ended && frame.timeMs <= wantedMs + slackMs)) {
+            break;
+        }
+        // Back in proportion to the overshoot; from the start when that does not work.
+        const int back = ended ? target / 2 : static_cast<int>(target * wantedMs / frame.timeMs);
+        target = tries < MAX_SEEK_TRIES ? std::min(back, target - 1) : 0;
+    }
+    while (!frame.image.empty() && frame.timeMs < wantedMs - slackMs) {
+        if (seekCancelled(shared, serial)) break;
+        frame = readScaled(shared, raw);
+    }
+    return frame;
+}
+
 void FrameSource::work(Shared& shared) {
     cv::Mat raw;
     for (;;) {
@@ -159,13 +195,9 @@ void FrameSource::work(Shared& shared) {
             serial = shared.serial;
             std::swap(seekTo, shared.seekTo);
         }
-        if (seekTo >= 0) {
-            shared.capture.set(cv::CAP_PROP_POS_FRAMES, seekTo);
-            shared.lastTimeMs = -1.0;
-        }
-
         // Read and scaled outside the lock: the window thread takes frames meanwhile.
-        const Frame frame = readScaled(shared, raw);
+        const Frame frame = seekTo >= 0 ? seekFrame(shared, seekTo, serial, raw)
+                                        : readScaled(shared, raw);
 
         {
             std::lock_guard<std::mutex> lock(shared.mutex);

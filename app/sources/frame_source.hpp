@@ -26,10 +26,15 @@ const int FRAME_WAIT_MS = 200;
 const int REOPEN_DELAY_MS = 3000;
 const int RETRY_DELAY_MS = 100;
 
+/// Seeks moved back, at most, when the reader lands after the time sought; then from the
+/// start.
+const int MAX_SEEK_TRIES = 6;
+
 /// Longest wait for a network stream to open or to deliver a frame before the read fails.
 const int STREAM_TIMEOUT_MS = 5000;
 
-/// Whether `path` names a network stream (rtsp://, http://, https:// and the like).
+/// Whether `path` is a URL (rtsp://, http://, file:// and the like): opened with the
+/// timeouts below, and opened again when it is read live and stops sending.
 bool isNetworkStream(const std::string& path);
 
 /// Opens `path` as OpenCV does; a network stream with the timeouts above.
@@ -95,8 +100,11 @@ class FrameSource {
     /// Frames of a live source dropped unseen, newer ones having arrived.
     long dropped();
 
-    /// From now on, frames from `position` on (frame index, 0 for the first). Frames read
-    /// before are dropped.
+    /// From now on, frames from `position` on (0 for the first). Frames read before are
+    /// dropped. A position is a time: the position times the nominal frame length (1 / the
+    /// rate given), so that in a variable-rate file, whose reported rate and count are
+    /// averages, a seek lands on the frame shown at that time; in a file of constant rate
+    /// that is frame `position`.
     void seek(int position);
 
     /// What the worker failed on, "frame reader: ..."; empty while it reads.
@@ -127,6 +135,10 @@ class FrameSource {
     static void workLive(Shared& shared);
     // The next frame of the reader at working size; empty at the end or on a failed read.
     static Frame readScaled(Shared& shared, cv::Mat& raw);
+    // The first frame at the time of `position`, its position times the nominal frame
+    // length; empty past the end. Gives up early when another seek or a stop comes.
+    static Frame seekFrame(Shared& shared, int position, long serial, cv::Mat& raw);
+    static bool seekCancelled(Shared& shared, long serial);
     // Waits `ms` unless the source is stopped meanwhile; false when it is.
     static bool pause(Shared& shared, int ms);
     // Takes the front frame; the lock is held.

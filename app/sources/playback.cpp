@@ -1,14 +1,118 @@
 #include "sources/playback.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <regex>
 
 namespace app {
 
+// The one integer field of a pattern's file name, and the name around it; the folder with
+// its final slash, empty for the current one.
+struct SequenceName {
+    std::string folder, prefix, field, suffix;
+};
+
+static bool splitSequenceName(const std::string& path, SequenceName& name) {
+    const size_t slash = path.rfind('/');
+    name.folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    static const std::regex ONE_FIELD("([^%]*)(%0?[0-9]*d)([^%]*)");
+    std::smatch parts;
+    if (!std::regex_match(file, parts, ONE_FIELD)) return false;
+    name.prefix = parts[1];
+    name.field = parts[2];
+    name.suffix = parts[3];
+    return true;
+}
+
+bool isImageSequence(const std::string& path) {
+    SequenceName name;
+    return splitSequenceName(path, name);
+}
+
+// The file name of picture `number`, without its folder.
+static std::string numberedName(const SequenceName& name, int number) {
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), name.field.c_str(), number);
+    return name.prefix + digits + name.suffix;
+}
+
+std::vector<long> imageSequenceNumbers(const std::string& pattern) {
+    std::vector<long> numbers;
+    SequenceName name;
+    if (!splitSequenceName(pattern, name)) return numbers;
+    DIR* folder = opendir(name.folder.empty() ? "." : name.folder.c_str());
+    if (folder == nullptr) return numbers;
+    const size_t around = name.prefix.size() + name.suffix.size();
+    while (const dirent* entry = readdir(folder)) {
+        const std::string file = entry->d_name;
+        if (file.size() <= around || file.compare(0, name.prefix.size(), name.prefix) != 0 ||
+            file.compare(file.size() - name.suffix.size(), name.suffix.size(), name.suffix) != 0) {
+            continue;
+        }
+        const std::string digits = file.substr(name.prefix.size(), file.size() - around);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // "7" is no picture of %03d, "007" none of %d.
+        const int number = std::stoi(digits);
+        if (numberedName(name, number) == file) numbers.push_back(number);
+    }
+    closedir(folder);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// OpenCV's sequence reader, unlike FFmpeg's, takes pictures of changing sizes. It looks for
+// the first picture of a pattern at 0 and 1 only; given a picture's own name, it counts up
+// from that picture's number (the first number in the name).
+static bool openImageSequence(cv::VideoCapture& capture, const std::string& pattern) {
+    const std::vector<long> numbers = imageSequenceNumbers(pattern);
+    if (numbers.empty()) return false;
+    size_t run = 1;
+    while (run < numbers.size() && numbers[run] == numbers[0] + static_cast<long>(run)) run++;
+    SequenceName name;
+    splitSequenceName(pattern, name);
+    const int first = static_cast<int>(numbers[0]);
+    const std::string start = first <= 1 ? pattern : name.folder + numberedName(name, first);
+    if (!capture.open(start, cv::CAP_IMAGES)) return false;
+    // A name with another number before the field: the reader counted from that one.
+    if (capture.get(cv::CAP_PROP_FRAME_COUNT) != static_cast<double>(run)) {
+        capture.release();
+        return false;
+    }
+    if (run < numbers.size()) {
+        const int missing = first + static_cast<int>(run);
+        std::fprintf(stderr,
+                     "tirn-video: the image sequence stops at a gap: %s is missing; the %zu "
+                     "pictures from %s on are not played\n",
+                     numberedName(name, missing).c_str(), numbers.size() - run,
+                     numberedName(name, static_cast<int>(numbers[run])).c_str());
+    }
+    return true;
+}
+
 bool openVideo(Playback& playback, const std::string& path) {
     playback.sourceMode = SourceMode();
-    if (isNetworkStream(path)) playback.sourceMode = {true, path};
-    return openSource(playback.capture, path);
+    if (isImageSequence(path)) return openImageSequence(playback.capture, path);
+    if (!openSource(playback.capture, path)) return false;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        // A pipe or a device gives what is written to it once, and cannot seek.
+        playback.sourceMode.live = !S_ISREG(info.st_mode);
+        return true;
+    }
+    // A URL: a served file counts its frames and seeks; a stream does neither.
+    const bool counted = playback.capture.get(cv::CAP_PROP_FRAME_COUNT) > 0;
+    if (!counted || !playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
+        playback.sourceMode = {true, isNetworkStream(path) ? path : ""};
+    }
+    return true;
 }
 
 bool openCamera(Playback& playback, int index) {
@@ -33,17 +137,33 @@ int reportedFrameCount(double reportedCount) {
 }
 
 void startPlayback(Playback& playback, cv::Size size) {
-    const double reported = playback.capture.get(cv::CAP_PROP_FPS);
+    // The image-sequence reader's rate of 1 is no rate: pictures have none.
+    const bool pictures =
+        playback.capture.isOpened() && playback.capture.getBackendName() == "CV_IMAGES";
+    const double reported = pictures ? 0.0 : playback.capture.get(cv::CAP_PROP_FPS);
     playback.fps = playbackRate(reported);
     playback.videoFps = usableRate(reported) ? reported : playback.fps;
     playback.startFps = playback.fps;
     playback.fpsMax = 2 * playback.fps;
     playback.framePosition = 0;
     playback.frameTimeMs = 0.0;
+    playback.liveStartMs = -1.0;
     playback.pauseVideo = false;
     playback.frameCount = reportedFrameCount(playback.capture.get(cv::CAP_PROP_FRAME_COUNT));
     playback.source = std::make_unique<FrameSource>(playback.capture, size, playback.sourceMode,
                                                     playback.videoFps);
+}
+
+long picturesToRecord(Playback& playback) {
+    // The recording is opened at the rate played at the start, before a pass can change it.
+    if (playback.recordingFps == 0) playback.recordingFps = playbackFps(playback);
+    long pictures = 1;
+    if (playback.sourceMode.live) {
+        const double dueMs = playback.frameTimeMs * playback.recordingFps / 1000.0;
+        pictures = std::max(0L, 1 + static_cast<long>(dueMs) - playback.picturesRecorded);
+    }
+    playback.picturesRecorded += pictures;
+    return pictures;
 }
 
 double playbackFps(const Playback& playback) {

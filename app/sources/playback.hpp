@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
+#include <vector>
 
 #include "sources/frame_source.hpp"
 
@@ -33,12 +34,32 @@ struct Playback {
     int frameCount = 0;        ///< frame count the video reports; 0 or negative when unknown
     long framesRead = 0;       ///< frames read in the whole run, for the figures at the end
     double frameTimeMs = 0.0;  ///< time in the video of the frame read last
+    double liveStartMs = -1;   ///< the clock's time at a live source's first frame; -1 before
+    double recordingFps = 0;   ///< the rate the recording was opened at; 0 before a picture
+    long picturesRecorded = 0; ///< pictures given to the recording
     bool pauseVideo = false;
 };
 
-/// Opens the video at `path`: a file, an image sequence pattern or a network stream (read
-/// live). False when it cannot be opened.
+/// Opens the video at `path`: a file, an image sequence pattern, a pipe or a URL. False
+/// when it cannot be opened.
+///
+/// A source is told by what it can do, not by its name: it is read live when it is no
+/// regular file and either counts no frames or refuses a seek to its start (a pipe, a
+/// camera, an RTSP, UDP or MPEG-TS stream, MJPEG over HTTP); anything else is a file, played
+/// frame by frame and seekable, whatever its name (`http://host/video.mp4`, `file:///...`).
+/// A live URL is opened again when it stops sending.
+///
+/// An image sequence pattern (`name%03d.png`) is read by OpenCV's own sequence reader, which
+/// takes pictures of any size, from its lowest number on (any number, not only 0 or 1). It
+/// plays the pictures numbered without a gap: a gap ends the sequence, and one line on
+/// standard error says so and how many pictures follow it unplayed.
 bool openVideo(Playback& playback, const std::string& path);
+
+/// Whether `path` is a numbered-picture pattern: one printf integer field (%d, %03d, %3d).
+bool isImageSequence(const std::string& path);
+
+/// The numbers of the pictures in the pattern's folder that `pattern` names, lowest first.
+std::vector<long> imageSequenceNumbers(const std::string& pattern);
 
 /// Opens camera `index`, read live. False when it cannot be opened.
 bool openCamera(Playback& playback, int index);
@@ -50,6 +71,12 @@ void startPlayback(Playback& playback, cv::Size size);
 /// The frames per second the video is played at: its own rate exactly while the rate
 /// control shows the value it started with, else the control's value.
 double playbackFps(const Playback& playback);
+
+/// How many times the recording takes the picture of the frame just read: once for a file.
+/// A live source's recording keeps its real length: the picture fills the recording's frames
+/// due by the frame's arrival (repeated when the source is slower than the recording's rate,
+/// skipped when it is faster). Counts them as given.
+long picturesToRecord(Playback& playback);
 
 /// The rate control's value for a rate the video reports: truncated toward zero; missing,
 /// zero, unusable rates and rates above MAX_FPS give FALLBACK_FPS.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <opencv2/core/utils/logger.hpp>
 
+#include "sources/playback.hpp"
+
 namespace app {
 
 void quietVideoLibraries() {
@@ -21,7 +23,18 @@ void quietVideoLibraries() {
     setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
 }
 
+// Why the pictures of a numbered-picture pattern cannot be played.
+static std::string whySequenceCannotOpen(const std::string& pattern) {
+    const std::vector<long> numbers = imageSequenceNumbers(pattern);
+    if (numbers.empty()) return "no picture matches the pattern";
+    if (numbers[0] <= 1) return "";
+    return "its first picture is numbered " + std::to_string(numbers[0]) +
+           ", and the image-sequence reader starts at another number than 0 or 1 only in "
+           "file names with no other number before it";
+}
+
 std::string whyVideoCannotOpen(const std::string& path) {
+    if (isImageSequence(path)) return whySequenceCannotOpen(path);
     if (path.find("://") != std::string::npos || path.find('%') != std::string::npos) return "";
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {

@@ -14,7 +14,8 @@ void quietVideoLibraries();
 
 /// Why the video at `path` could not be opened, as far as the file system tells: no such
 /// file, a folder, no right to read it; or that the video libraries cannot read the file.
-/// Empty for names that are not plain files (URLs, numbered-picture patterns with %).
+/// For a numbered-picture pattern, that no picture matches it or why its numbering cannot
+/// be read. Empty for URLs.
 std::string whyVideoCannotOpen(const std::string& path);
 
 }  // namespace app

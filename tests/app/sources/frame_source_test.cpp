@@ -1,10 +1,12 @@
 // Frames read ahead on a thread of their own: the same frames in the same order as the
-// capture gives them, and nothing from before a seek after it, whatever the timing.
+// capture gives them, and nothing from before a seek after it, whatever the timing; a seek
+// by time in a variable-rate file.
 
 #include "sources/frame_source.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <opencv2/videoio.hpp>
 
 #include "video_fixture.hpp"
@@ -16,7 +18,9 @@ const cv::Size WORK(960, 540);
 std::unique_ptr<app::FrameSource> sourceOn(const std::string& path) {
     cv::VideoCapture capture(path);
     EXPECT_TRUE(capture.isOpened()) << path;
-    return std::make_unique<app::FrameSource>(capture, WORK);
+    // Positions are times, in frames of the video's own rate.
+    const double fps = capture.get(cv::CAP_PROP_FPS);
+    return std::make_unique<app::FrameSource>(capture, WORK, app::SourceMode(), fps);
 }
 
 }  // namespace
@@ -83,4 +87,45 @@ TEST(FrameSourceTest, EndsWhateverItsWorkerIsDoing) {
     cv::VideoCapture closed;
     app::FrameSource none(closed, WORK);
     EXPECT_TRUE(none.next().empty());
+}
+
+TEST(FrameSourceTest, InAVariableRateFileASeekGoesToTheFrameShownAtThePositionsTime) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is missing";
+    // 40 frames 20 ms apart, then 20 frames 200 ms apart: the reported rate and count are
+    // averages, and the reader's own seek by frame number lands seconds off.
+    const std::string numbered = writeNumberedVideo("source-vfr", 60, 100);
+    const std::string video = scratchPath("source-vfr", ".mp4");
+    const std::string command =
+        "ffmpeg -loglevel error -y -i " + numbered +
+        " -vf \"setpts='if(lt(N,40),N*0.02,0.8+(N-40)*0.2)/TB'\" -vsync vfr -c:v mpeg4 -q:v 2"
+        " -video_track_timescale 1000 " + video;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    cv::VideoCapture capture(video);
+    const double fps = capture.get(cv::CAP_PROP_FPS);
+    std::vector<double> times;
+    cv::Mat frame;
+    while (capture.read(frame)) times.push_back(capture.get(cv::CAP_PROP_POS_MSEC));
+    ASSERT_EQ(times.size(), 60u);
+    ASSERT_NEAR(times[45], 1800.0, 1.0);
+    capture.open(video);
+    app::FrameSource source(capture, WORK, app::SourceMode(), fps);
+
+    const double periodMs = 1000.0 / fps;
+    for (int position : {30, 5, 55, 45, 0, 20, 58}) {
+        SCOPED_TRACE(position);
+        const double wantedMs = position * periodMs;
+        size_t expected = 0;
+        while (expected < times.size() && times[expected] < wantedMs - periodMs / 2) expected++;
+        ASSERT_LT(expected, times.size());
+        source.seek(position);
+        double timeMs = -1.0;
+        const cv::Mat sought = source.next(&timeMs);
+        EXPECT_EQ(frameIndexOf(sought), static_cast<int>(expected % 11));
+        EXPECT_NEAR(timeMs, times[expected], 1.0);
+        // Played on from there, frame by frame.
+        if (expected + 1 < times.size()) {
+            EXPECT_EQ(frameIndexOf(source.next()), static_cast<int>((expected + 1) % 11));
+        }
+    }
 }

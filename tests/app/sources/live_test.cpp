@@ -1,6 +1,9 @@
-// Live sources: a network stream served on the loopback address by FFmpeg, lost and back
-// again; cameras and streams that cannot be opened.
+// Sources told by what they can do: a file served over HTTP or named by a file:// URL plays
+// as a file; a network stream served on the loopback address by FFmpeg is live, lost and
+// back again, and recorded at its real length; cameras and streams that cannot be opened.
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,7 +25,80 @@ int count(const std::string& text, const std::string& line) {
     return found;
 }
 
+// The number after `label` in `text`; -1 when it is not there.
+long numberAfter(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
+}
+
+// A web server for one file, with byte ranges as real ones have (Python's own has none), on
+// `port`; it writes `ready` once it listens. Its process id; the caller ends it.
+pid_t serveFile(const std::string& path, int port, const std::string& ready) {
+    const std::string script = scratchPath("serve", ".py");
+    std::ofstream(script) << R"(import http.server, os, sys
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        size = os.path.getsize(sys.argv[2])
+        first, last = 0, size - 1
+        asked = self.headers.get("Range", "")
+        if asked.startswith("bytes="):
+            a, _, b = asked[6:].partition("-")
+            first, last = int(a or 0), min(int(b), size - 1) if b else size - 1
+        self.send_response(206 if asked else 200)
+        self.send_header("Accept-Ranges", "bytes")
+        self.send_header("Content-Length", str(last - first + 1))
+        if asked:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+        self.end_headers()
+        with open(sys.argv[2], "rb") as f:
+            f.seek(first)
+            try:
+                self.wfile.write(f.read(last - first + 1))
+            except OSError:
+                pass
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
+open(sys.argv[3], "w").close()
+server.serve_forever()
+)";
+    std::remove(ready.c_str());
+    const std::string pidFile = ready + ".pid";
+    const std::string command = "/usr/bin/python3 " + script + " " + std::to_string(port) + " " +
+                                path + " " + ready + " </dev/null >/dev/null 2>&1 & echo $! >" +
+                                pidFile;
+    if (std::system(command.c_str()) != 0) return -1;
+    for (int i = 0; i < 600 && !std::ifstream(ready).good(); i++) usleep(100000);
+    return std::atoi(slurp(pidFile).c_str());
+}
+
 }  // namespace
+
+TEST(LiveTest, AFileIsPlayedAsAFileWhateverItsName) {
+    // 12 frames at 100 a second: with passes of 10 ms a file gives one in every pass, every
+    // one, and starts again after its last; a live source would drop frames and never
+    // start again.
+    const std::string video = writeNumberedVideo("named", 12, 100);
+    const int port = 20000 + (getpid() + 7) % 20000;
+    const std::string ready = scratchPath("served", ".ready");
+    const pid_t server = serveFile(video, port, ready);
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(std::ifstream(ready).good()) << "the web server did not start";
+    const std::string names[] = {"http://127.0.0.1:" + std::to_string(port) + "/named.avi",
+                                 "file://" + video};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const ProgramRun run =
+            runProgram("QT_QPA_PLATFORM=offscreen", "--pass-ms 10 --stats --passes 30 " + name);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("!!! cvQueryFrame failed: no frame"), std::string::npos)
+            << run.out;
+        EXPECT_GT(numberAfter(run.err, "passes, "), 12) << run.err;
+        EXPECT_EQ(numberAfter(run.err, "time per frame read, "), 0) << run.err;
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+}
 
 TEST(LiveTest, ACameraOrStreamThatCannotBeOpenedIsRefusedLikeAMissingFile) {
     struct Case {
@@ -85,4 +161,37 @@ TEST(LiveTest, AStreamThatStopsIsOpenedAgainAndPlaysOnWithoutHoldingUpThePasses)
     const cv::Mat shown = cv::imread(picture);
     ASSERT_FALSE(shown.empty());
     EXPECT_NEAR(cv::mean(shown(cv::Rect(480, 270, 480, 270)))[0], 0xB4, 8.0);
+}
+
+TEST(LiveTest, AStreamIsRecordedAtItsRealLengthWhateverRateItReports) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is missing";
+    const int port = 20000 + (getpid() + 13) % 20000;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    const std::string stem = scratchPath("real-length", "");
+    const std::string err = stem + ".err", recording = stem + ".avi";
+    std::remove(recording.c_str());
+    // Six seconds at 10 frames a second as MJPEG, which reports 25: recorded one picture per
+    // frame read, the recording would last 2.4 s at most. The program is ended once the
+    // stream has stopped and it tries again.
+    const std::string script =
+        "ffmpeg -loglevel error -re -f lavfi -i color=c=gray:s=320x240:r=10 -t 6 -f mpjpeg "
+        "-listen 1 " + url + " </dev/null >/dev/null 2>&1 & server=$!; sleep 1; "
+        "env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY " --stats --record " + recording +
+        " " + url + " </dev/null >/dev/null 2>" + err + " & pid=$!; "
+        "for i in $(seq 600); do grep -q again " + err + " && break; sleep 0.1; done; "
+        "kill -TERM $pid; wait $pid; kill -KILL $server 2>/dev/null; wait $server; true";
+    ASSERT_EQ(std::system(("sh -c '" + script + "'").c_str()), 0);
+
+    const std::string said = slurp(err);
+    ASSERT_NE(said.find("tirn-video stats: "), std::string::npos) << said;
+    cv::VideoCapture recorded(recording);
+    ASSERT_TRUE(recorded.isOpened()) << said;
+    const double fps = recorded.get(cv::CAP_PROP_FPS);
+    long pictures = 0;
+    cv::Mat picture;
+    while (recorded.read(picture)) pictures++;
+    // From the first frame's arrival to the last's: the stream's six seconds, less the
+    // program's start on a busy machine.
+    EXPECT_GT(pictures / fps, 3.5) << pictures << " pictures at " << fps << "\n" << said;
+    EXPECT_LT(pictures / fps, 6.5) << pictures << " pictures at " << fps << "\n" << said;
 }
