@@ -5,7 +5,7 @@
 
 #include <string>
 
-/// Exit status of a run that was ended for taking longer than its time.
+/// Exit status of a run that was ended for making no progress.
 const int STATUS_TIMED_OUT = 124;
 
 /// What a run of the program left behind.
@@ -15,11 +15,12 @@ struct ProgramRun {
 };
 
 /// Runs the program with `environment` (assignments for env, "-u NAME" to remove one) and
-/// `arguments`, with no standard input. A run that takes more than `timeoutSeconds` is
-/// ended and reports STATUS_TIMED_OUT; one that writes more than tens of megabytes is ended
-/// by a signal.
+/// `arguments`, with no standard input. A run is judged by its progress, not by its total
+/// time: one whose standard output and error stay as they are for `stallSeconds` has hung,
+/// is ended and reports STATUS_TIMED_OUT (give a long run --progress to show that it moves);
+/// one that writes more than tens of megabytes is ended by a signal.
 ProgramRun runProgram(const std::string& environment, const std::string& arguments,
-                      int timeoutSeconds = 90);
+                      int stallSeconds = 90);
 
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string slurp(const std::string& path);

@@ -1,6 +1,6 @@
 // Bad and unusual videos, each given to the program as a process: it either refuses the
 // input with its message and status 255, or plays what can be read; it never crashes or
-// hangs (a run that outlives its time limit fails).
+// hangs (a run whose passes stop advancing for two minutes fails).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +103,30 @@ std::string writeFloatTiff(const std::string& name, double value) {
     return path;
 }
 
+// Pictures numbered with `pattern` (a printf field), in a folder of their own; picture n is
+// grey frameGrey(n), at the size `sizeOf` gives. Returns the folder and pattern.
+std::string writeSequence(const std::string& name, const std::vector<int>& numbers,
+                          const std::function<cv::Size(int)>& sizeOf,
+                          const std::string& stem = "pic") {
+    const std::string folder = scratchPath(name, "");
+    mkdir(folder.c_str(), 0700);
+    for (int n : numbers) {
+        char number[16];
+        std::snprintf(number, sizeof(number), "%03d", n);
+        const std::string file = folder + "/" + stem + number + ".png";
+        EXPECT_TRUE(cv::imwrite(file, cv::Mat(sizeOf(n), CV_8UC3, cv::Scalar::all(frameGrey(n)))));
+    }
+    return folder + "/" + stem + "%03d.png";
+}
+
+std::vector<int> numbersFrom(int first, int count) {
+    std::vector<int> numbers;
+    for (int n = first; n < first + count; n++) numbers.push_back(n);
+    return numbers;
+}
+
+const cv::Size SMALL(96, 54), LARGE(320, 180);
+
 // The damaged clip's path; empty when it could not be had.
 std::string damagedSample() {
     const std::string path = TIRN_DAMAGED_VIDEO;
@@ -155,13 +179,16 @@ struct BadVideo {
     Output out;       ///< standard output
     long framesRead;  ///< frames the run reads; LOOPED, or -1 to leave unchecked
     int grey;         ///< grey level of the last picture, or -1 to leave unchecked
+    const char* said = "";  ///< a line standard error must hold
 };
 
 const long LOOPED = -2;  // more than OpenCV's reader delivers from the file: it started again
 
-// A run still going after this long has hung: three times the slowest run seen (the damaged
-// clip under the thread sanitizer, 97 s), within the sanitized builds' limit of a test.
-const int HANG_SECONDS = 300;
+// A run whose passes stop advancing for this long has hung, however long it takes in all:
+// the damaged clip under the thread sanitizer on a busy machine reads a few frames a second
+// and takes minutes, but makes its --progress passes every few seconds.
+const int STALL_SECONDS = 120;
+const int PROGRESS_PASSES = 5;
 
 const BadVideo BAD_VIDEOS[] = {
     {"MissingFile", [] { return scratchPath("missing", ".mov"); }, 5, 255, NOT_OPENED, -1, -1},
@@ -254,12 +281,33 @@ const BadVideo BAD_VIDEOS[] = {
     {"UndecodablePicture", [] { return writeFloatTiff("undecodable", 0.25); }, 10, 0,
      THEN_EMPTY_READS, 0, 0},
     // The same kind of picture with other pixels, which FFmpeg's reader refuses: OpenCV's
-    // image-sequence reader opens it at 1 frame per second and delivers a one-channel
-    // float frame, read in pass 2.
-    {"GreyFloatPicture", [] { return writeFloatTiff("grey", 0.5); }, 10, 0, NOTHING, 1, 128},
-    // Float frames at 1 frame per second: reads in passes 2, 103 and 204.
-    {"FloatHdrSequence", [] { return writeHdrSequence("float", 3); }, 210, 0, NOTHING, 3,
+    // image-sequence reader opens it and delivers a one-channel float frame, read in pass 1;
+    // its count of 1 makes it start again in pass 5.
+    {"GreyFloatPicture", [] { return writeFloatTiff("grey", 0.5); }, 4, 0, NOTHING, 1, 128},
+    // Float frames; pictures have no rate of their own: 25 a second, reads in passes 1, 5, 9.
+    {"FloatHdrSequence", [] { return writeHdrSequence("float", 3); }, 10, 0, NOTHING, 3,
      frameGrey(2)},
+    // Image sequences of mixed sizes: every picture is scaled to the working size (FFmpeg's
+    // reader keeps the first size, and shows the larger ones never, the smaller ones tiled).
+    // Reads in passes 1, 5, 9, 13 and 17.
+    {"SequenceSmallThenLarge",
+     [] { return writeSequence("small-large", numbersFrom(1, 5), [](int n) { return n < 3 ? SMALL : LARGE; }); },
+     18, 0, NOTHING, 5, frameGrey(5)},
+    {"SequenceLargeThenSmall",
+     [] { return writeSequence("large-small", numbersFrom(1, 5), [](int n) { return n < 3 ? LARGE : SMALL; }); },
+     18, 0, NOTHING, 5, frameGrey(5)},
+    // Numbered from 10: neither reader finds a first picture after 4 by the pattern alone.
+    {"SequenceFromTen",
+     [] { return writeSequence("from-ten", numbersFrom(10, 5), [](int) { return SMALL; }); },
+     18, 0, NOTHING, 5, frameGrey(14)},
+    // A gap ends the sequence, and is said.
+    {"SequenceWithGap",
+     [] {
+         return writeSequence("gap", {1, 2, 3, 7, 8, 9}, [](int) { return SMALL; });
+     },
+     10, 0, NOTHING, 3, frameGrey(3),
+     "the image sequence stops at a gap: pic004.png is missing; the 3 pictures from pic007.png "
+     "on are not played"},
 };
 
 // gtest names a case by this when it reports a failure.
@@ -278,15 +326,17 @@ TEST_P(BadVideoTest, IsRefusedOrPlayedNeverCrashesNorHangs) {
 
     const std::string picture = scratchPath(std::string("last-") + c.name, ".png");
     std::remove(picture.c_str());
-    // A hung program never ends; a slow one (the thread sanitizer reads the damaged clip at
-    // about 3 frames a second) takes its time.
-    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
-                                      "--pass-ms 10 --stats --passes " + std::to_string(c.passes) +
-                                          " --save-frame " + picture + " " + video,
-                                      HANG_SECONDS);
+    // A hung program makes no more passes; a slow one (the thread sanitizer reads the damaged
+    // clip at about 3 frames a second) takes its time.
+    const ProgramRun run = runProgram(
+        "QT_QPA_PLATFORM=offscreen",
+        "--pass-ms 10 --stats --progress " + std::to_string(PROGRESS_PASSES) + " --passes " +
+            std::to_string(c.passes) + " --save-frame " + picture + " '" + video + "'",
+        STALL_SECONDS);
 
     ASSERT_NE(run.status, STATUS_TIMED_OUT) << "the program hung\n" << run.err;
     ASSERT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     std::string out = run.out;
     const std::string first = std::string(c.out.first) + "\n";
     if (first != "\n") {
@@ -341,6 +391,11 @@ TEST(VideoNotOpenedTest, SaysWhyInOneLineWithoutTheLibrariesMessages) {
         {scratchPath("missing", ".mov"), "no such file"},
         {folder, "it is a folder"},
         {garbage, "not a video the video libraries can read"},
+        {scratchPath("nothing", "") + "/pic%03d.png", "no picture matches the pattern"},
+        // The reader counts from the first number of a picture's name: here the 2.
+        {writeSequence("camera", numbersFrom(10, 3), [](int) { return SMALL; }, "cam-2-"),
+         "its first picture is numbered 10, and the image-sequence reader starts at another "
+         "number than 0 or 1 only in file names with no other number before it"},
     };
     if (geteuid() != 0) {  // the superuser may read anything
         const std::string locked = scratchPath("locked", ".mov");
