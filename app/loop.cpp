@@ -79,8 +79,13 @@ FrameStep frameStep(AppState& state) {
     state.frameTimeMs = timeMs;
     state.clock.frameRead(now, clockMs, playbackFps(state) / state.videoFps, periodMs);
 
+    // The recovery sees what moves in each frame its tracker is handed.
+    TrackingState& tracking = state.tracking;
+    state.markMotion = tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
+                                               tracking.phase == TrackPhase::Lost);
     analyseNewFrame(state);
-    startTrackerUpdate(state.tracking, state.workFrame, state.framePosition - 1, timeMs);
+    tracking.motion = state.markMotion ? state.motionMask : cv::Mat();
+    startTrackerUpdate(tracking, state.workFrame, state.framePosition - 1, timeMs);
     return FrameStep::Read;
 }
 

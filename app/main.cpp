@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     state.detectRois = options.rois;
     // A kind that cannot be had here is said on standard error; KCF follows instead.
     app::chooseTracker(state.tracking, options.tracker);
+    state.tracking.recoveryOn = !options.noRecovery;
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax

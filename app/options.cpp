@@ -188,10 +188,18 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("KIND")
         ->transform(kindValidator())
         ->group(START_UP);
+    cli.add_flag("--no-recovery", options.noRecovery,
+                 "start with \"recover when lost\" unticked in the Tracking panel: a lost "
+                 "object stays lost until the tracker finds it again by itself. With it, an "
+                 "object lost or drifted off is searched for among what moves near its path "
+                 "for 10 seconds of video and followed again by a fresh tracker of the same kind")
+        ->group(START_UP);
     cli.add_option("--track-log", options.trackLog,
                    "write the track to FILE as CSV, one row per frame read while a tracker "
                    "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
-                   "following or lost); each row is flushed as it is written")
+                   "following or lost; with recovery, searching while lost and searched for, "
+                   "recovered in the frame where it was found again); each row is flushed as "
+                   "it is written")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 

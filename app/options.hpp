@@ -25,6 +25,7 @@ struct Options {
     cv::Rect track;               ///< box to track from the first frame on; empty for none
     std::string trackLog;         ///< CSV file for the track; empty for none
     std::string tracker = "KCF";  ///< kind of tracker, a name of trackerKinds()
+    bool noRecovery = false;      ///< a lost object is not searched for again
     long passMs = 0;  ///< time moves this many ms per pass, with no waiting; 0: the wall clock
     bool overwrite = false;  ///< outputs may replace existing files of another kind
 };
@@ -39,9 +40,9 @@ struct ParseResult {
 
 /// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
 /// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
-/// [--tracker KIND] [--track-log FILE] [--pass-ms MS] [--overwrite] [VIDEO]`, and -h/--help. Whole numbers
-/// are plain decimal digits; an option given twice is a mistake, and so is an empty value
-/// written `--name=`; `--` ends the options.
+/// [--tracker KIND] [--no-recovery] [--track-log FILE] [--pass-ms MS] [--overwrite] [VIDEO]`,
+/// and -h/--help. Whole numbers are plain decimal digits; an option given twice is a mistake,
+/// and so is an empty value written `--name=`; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);
 
 /// The help text, made from the options themselves; it ends with a newline.

@@ -52,10 +52,14 @@ void analyseNewFrame(AnalysisState& state) {
     scaleFrame(state.capturedFrame, state.workFrame.size(), state.resizedFrame);
 
     // The model learns from every frame, whatever the switches say. The background image is
-    // costly: made only for the difference, in the same sweep as the learning. Nothing shows
-    // the foreground, so it is not marked.
-    state.backgroundModel.learn(state.resizedFrame,
-                                backgroundWanted(state) ? &state.backgroundFrame : nullptr);
+    // costly: made only for the difference, in the same sweep as the learning. The foreground
+    // is marked only for the tracker's recovery.
+    cv::Mat* background = backgroundWanted(state) ? &state.backgroundFrame : nullptr;
+    if (state.markMotion) {
+        state.backgroundModel.apply(state.resizedFrame, state.motionMask, background);
+    } else {
+        state.backgroundModel.learn(state.resizedFrame, background);
+    }
     makeWorkFrame(state);
 }
 

@@ -53,6 +53,10 @@ struct AnalysisState {
     cv::Mat capturedFrame;  ///< the frame as read (from the source: at working size)
     cv::Mat resizedFrame;   ///< the frame at working size
     cv::Mat edgeFrame;      ///< grey, edge and region masks
+    /// What moves in the last frame read, as the model marks it (255 foreground); made only
+    /// while markMotion is set, else left as it was.
+    cv::Mat motionMask;
+    bool markMotion = false;  ///< the next frames' learning marks motionMask too
 
     // Work kept from pass to pass, so that a pass does only what its inputs ask for.
     bool reuseUnchangedWork = true;  ///< false recomputes everything in every pass

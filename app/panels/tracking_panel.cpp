@@ -13,6 +13,7 @@ namespace {
 
 // Made once: a cv::String made from a literal this long in every pass would allocate.
 const cv::String STOP_LABEL = "Stop tracking";
+const cv::String RECOVER_LABEL = "recover when lost";
 
 }  // namespace
 
@@ -48,9 +49,20 @@ void drawTrackingPanel(PanelState& state) {
     }
 
     const TrackingState& tracking = state.tracking;
-    if (tracking.phase == TrackPhase::Lost) {
+    const bool recovering = tracking.recoveryOn && tracking.phase != TrackPhase::Idle &&
+                            tracking.phase != TrackPhase::Selecting;
+    const double lostS = tracking.lostFrames / state.videoFps;
+    if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.searching()) {
+        tirn::printf(frame, left, top + 38, "searching for %.1f s", lostS);
+    } else if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.stopped()) {
+        tirn::printf(frame, left, top + 38, "lost: search ended after %.0f s", SEARCH_LIMIT_S);
+    } else if (tracking.phase == TrackPhase::Lost) {
         tirn::printf(frame, left, top + 38, "lost for %d frames (%.1f s)", tracking.lostFrames,
-                     tracking.lostFrames / state.videoFps);
+                     lostS);
+    } else if (recovering && tracking.recovery.recoveries() > 0) {
+        const int times = tracking.recovery.recoveries();
+        tirn::printf(frame, left, top + 38, "%s, recovered %d time%s", phaseName(tracking.phase),
+                     times, times == 1 ? "" : "s");
     } else {
         tirn::printf(frame, left, top + 38, "%s", phaseName(tracking.phase));
     }
@@ -61,6 +73,9 @@ void drawTrackingPanel(PanelState& state) {
     }
     tirn::sparkline(frame, tracking.updateCosts, left, top + 92, inner, 36, 0x40C0FF);
     if (tirn::button(frame, left, top + 136, inner, 26, STOP_LABEL)) stopTracking(state.tracking);
+    bool recover = state.tracking.recoveryOn;
+    tirn::checkbox(frame, left, top + 172, RECOVER_LABEL, &recover);
+    if (recover != state.tracking.recoveryOn) switchRecovery(state.tracking, state.workFrame, recover);
 }
 
 }  // namespace app

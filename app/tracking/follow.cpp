@@ -26,6 +26,14 @@ const char* phaseName(TrackPhase phase) {
     return "?";
 }
 
+const char* trackStateName(const TrackingState& tracking) {
+    if (tracking.recovered && tracking.phase == TrackPhase::Following) return "recovered";
+    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn && tracking.recovery.searching()) {
+        return "searching";
+    }
+    return phaseName(tracking.phase);
+}
+
 cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
     cv::Rect box(std::min(anchor.x, end.x), std::min(anchor.y, end.y), std::abs(end.x - anchor.x),
                  std::abs(end.y - anchor.y));
@@ -71,6 +79,10 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     std::cout << "Tracking init" << std::endl;
     // Until an update says otherwise, the box followed is the selection itself.
     tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
+    tracking.recovered = false;
+    tracking.recoveryMs = 0.0;
+    tracking.recovery = Recovery();
+    if (started) tracking.recovery.start(frame, box);
 }
 
 bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box) {
@@ -98,8 +110,62 @@ void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std:
     startTracking(tracking, frame, clipped);
 }
 
+void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on) {
+    takeBackTracker(tracking);
+    const bool running =
+        tracking.phase == TrackPhase::Following || tracking.phase == TrackPhase::Lost;
+    if (on && !tracking.recoveryOn && running) tracking.recovery.start(frame, tracking.bbox);
+    tracking.recoveryOn = on;
+}
+
 void stopTracking(TrackingState& tracking) {
     tracking.phase = TrackPhase::Idle;
+}
+
+// A box mostly outside the picture is no object the picture shows: not found, and the box
+// stays `last`, where it was last seen. One partly outside is clipped to the picture.
+static void keepInside(TrackerUpdate& update, const cv::Rect2d& last) {
+    if (!update.found) return;
+    const cv::Rect2d inside = update.box & cv::Rect2d(cv::Point2d(0, 0), update.pictureSize);
+    if (!(inside.area() >= 0.5 * update.box.area()) || inside.empty()) {
+        update.found = false;
+        update.box = last;
+    } else {
+        update.box = inside;
+    }
+}
+
+// What the recovery makes of the update, on the tracker's thread: a drift is lost, a
+// recovered object is followed by a fresh tracker started on it, a failed update the
+// recovery keeps to is followed at the box it found. A lost update keeps the box followed
+// last, for a change of kind to start on.
+static void recover(TrackerUpdate& update, const cv::Mat& picture, const cv::Mat& motion,
+                    const cv::Rect2d& last, TrackerMaker maker, const std::string& kind) {
+    const int64 start = cv::getTickCount();
+    const RecoveryStep step = update.recovery.step(picture, motion, update.found, update.box,
+                                                   update.timeMs);
+    update.found = step.verdict == RecoveryVerdict::Following;
+    update.box = update.found ? step.box : last;
+    if (step.verdict == RecoveryVerdict::Recovered) {
+        cv::Ptr<cv::legacy::Tracker> fresh = maker(kind);
+        bool started = false;
+        if (!fresh.empty()) {
+            fresh = reducedTracker(fresh);
+            try {
+                started = fresh->init(picture, step.box);
+            } catch (const std::exception&) {
+                started = false;  // a box the kind refuses: still lost
+            }
+        }
+        if (started) {
+            update.tracker = fresh;
+            update.found = update.recovered = true;
+            update.box = step.box;
+        } else {
+            update.recovery.restartFailed();
+        }
+    }
+    update.recoveryMs = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
 }
 
 void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frameIndex,
@@ -107,13 +173,18 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
     const TrackPhase phase = tracking.phase;
     if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
     takeBackTracker(tracking);
+    // A search that stopped leaves the object lost until the next selection.
+    if (tracking.recoveryOn && tracking.recovery.stopped()) return;
     if (!tracking.trackerThread) tracking.trackerThread = std::make_unique<TaskThread>("tracker");
     static std::atomic<long> updates{0};
-    // The thread owns what it is handed: the tracker, moved out of the record, and its own
-    // copy of the clean working frame.
-    tracking.pendingUpdate =
-        tracking.trackerThread->run([tracker = std::move(tracking.tracker), picture = frame.clone(),
-                                     box = tracking.bbox, frameIndex, timeMs]() mutable {
+    // The thread owns what it is handed: the tracker and the recovery, moved out of the
+    // record, and its own copies of the clean working frame and of its motion.
+    const bool recovering = tracking.recoveryOn;
+    tracking.pendingUpdate = tracking.trackerThread->run(
+        [tracker = std::move(tracking.tracker), recovery = std::move(tracking.recovery),
+         picture = frame.clone(), motion = recovering ? tracking.motion.clone() : cv::Mat(),
+         box = tracking.bbox, last = tracking.bbox, frameIndex, timeMs, recovering,
+         maker = tracking.trackerMaker, kind = tracking.trackerType]() mutable {
             faultPoint("tracker", ++updates);
             TrackerUpdate update;
             update.frame = frameIndex;
@@ -128,6 +199,9 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
             update.box = box;
             update.pictureSize = picture.size();
             update.tracker = std::move(tracker);
+            update.recovery = std::move(recovery);
+            keepInside(update, last);
+            if (recovering) recover(update, picture, motion, last, maker, kind);
             return update;
         });
 }
@@ -142,22 +216,14 @@ void finishTrackerUpdate(TrackingState& tracking) {
         throw WorkerFailed(std::string("tracker: ") + e.what());
     }
     tracking.tracker = std::move(update.tracker);
+    tracking.recovery = std::move(update.recovery);
     if (!update.error.empty()) {
         std::cerr << "tirn-video: tracker update failed: " << update.error << std::endl;
     }
-    // A box mostly outside the picture is no object the picture shows: lost, and the box
-    // stays where it was last seen. One partly outside is clipped to the picture.
-    if (update.found) {
-        const cv::Rect2d inside = update.box & cv::Rect2d(cv::Point2d(0, 0), update.pictureSize);
-        if (!(inside.area() >= 0.5 * update.box.area()) || inside.empty()) {
-            update.found = false;
-            update.box = tracking.bbox;
-        } else {
-            update.box = inside;
-        }
-    }
     tracking.bbox = update.box;
     tracking.updateMs = update.ms;
+    tracking.recoveryMs = update.recoveryMs;
+    tracking.recovered = update.recovered;
     if (static_cast<int>(tracking.updateCosts.size()) == UPDATE_COSTS_KEPT) {
         tracking.updateCosts.erase(tracking.updateCosts.begin());
     }

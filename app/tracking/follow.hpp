@@ -14,6 +14,11 @@ namespace app {
 /// taken for a click.
 const int MIN_SELECTION_AREA = 100;
 
+/// The state of a follow as the track log writes it: the phase's name, or "recovered" for
+/// the update in which the recovery found the object again, "searching" while it is lost
+/// and searched for.
+const char* trackStateName(const TrackingState& tracking);
+
 /// The box from `anchor` to `end` (either corner first), clipped to a picture of
 /// `pictureSize`.
 cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize);
@@ -32,6 +37,10 @@ bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& 
 /// kind starts at once on the current box, learnt from `frame`.
 void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std::string& kind);
 
+/// Switches the recovery on or off. Switched on while a tracker runs, it learns the object
+/// anew from the box followed in `frame`.
+void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on);
+
 /// Ends tracking, as a press on the picture would: the phase goes back to idle.
 void stopTracking(TrackingState& tracking);
 
@@ -47,6 +56,12 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
 /// less than half inside the picture (the box then stays as it was). An OpenCV error raised
 /// by the tracker counts as a failed update and is reported on standard error; any other
 /// error goes on to the caller. Adds the row of the track log.
+///
+/// With recoveryOn, the recovery (recovery.hpp) judges the update on the tracker's thread,
+/// with the motion set in the record when the update started: a drift is lost, and a lost
+/// object found again is followed by a fresh tracker of the same kind started on it, without
+/// a word on standard output (a restart is no selection). Once the search stops, no more
+/// updates are made: the object stays lost until the next selection.
 void finishTrackerUpdate(TrackingState& tracking);
 
 /// Both halves at once.

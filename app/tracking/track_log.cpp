@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tracking/follow.hpp"
+
 namespace app {
 
 bool openTrackLog(TrackingState& tracking, const std::string& path, std::string& why) {
@@ -32,7 +34,7 @@ void logTrackRow(TrackingState& tracking, int frame, double timeMs) {
     char row[256];
     const int length = std::snprintf(row, sizeof row, "%d,%.3f,%s,%s,%.1f,%.1f,%.1f,%.1f,%.3f",
                                      frame, timeMs / 1000.0, tracking.trackerType.c_str(),
-                                     phaseName(tracking.phase), tracking.bbox.x, tracking.bbox.y,
+                                     trackStateName(tracking), tracking.bbox.x, tracking.bbox.y,
                                      tracking.bbox.width, tracking.bbox.height, tracking.updateMs);
     errno = 0;
     *tracking.log << row << std::endl;

@@ -15,6 +15,7 @@
 #include <opencv2/tracking/tracking_legacy.hpp>
 
 #include "threads/task_thread.hpp"
+#include "tracking/recovery.hpp"
 
 namespace app {
 
@@ -50,6 +51,9 @@ struct TrackerUpdate {
     cv::Rect2d box;
     cv::Size pictureSize;  ///< the size of the picture the update saw
     double ms = 0.0;       ///< the update's cost
+    double recoveryMs = 0.0;  ///< the recovery's own cost, restarts included
+    Recovery recovery;        ///< the recovery, back from the thread with the tracker
+    bool recovered = false;   ///< the recovery found the object again and restarted the tracker
     std::string error;     ///< what the tracker raised, if it raised anything
     int frame = 0;         ///< the frame it was made on, counted from 0
     double timeMs = 0.0;   ///< that frame's time in the video
@@ -74,6 +78,10 @@ struct TrackingState {
     cv::Mat motion;
     /// Whether a lost or drifted object is searched for and followed again.
     bool recoveryOn = true;
+    /// The recovery of the follow; away on the tracker's thread with the tracker.
+    Recovery recovery;
+    bool recovered = false;    ///< the last update found the object again by the recovery
+    double recoveryMs = 0.0;   ///< the recovery's cost in the last update
 
     std::string trackerType = "KCF";  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;

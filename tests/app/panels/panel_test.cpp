@@ -224,6 +224,13 @@ const cv::Point TRACKING_FOLD(949, 10);
 const cv::Point PREVIOUS_KIND(732, 38);
 const cv::Point NEXT_KIND(938, 38);
 const cv::Point STOP(835, 169);
+const cv::Point RECOVER(727, 199);
+
+// A tracker that never finds its object again.
+class LosingTracker : public StandInTracker {
+  protected:
+    bool updateImpl(const cv::Mat&, cv::Rect2d&) override { return false; }
+};
 
 }  // namespace
 
@@ -256,7 +263,7 @@ TEST_F(TrackingPanelTest, ItStartsFoldedInTheTopRightCornerAndUnfoldsToTheTracke
     click(TRACKING_FOLD);
     pass();
     EXPECT_FALSE(tracking().minimized);
-    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 190));
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 215));
     EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(180, 715), cv::Vec3b(49, 49, 49));  // the body
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);  // the click selected nothing
 
@@ -310,6 +317,35 @@ TEST_F(TrackingPanelTest, ItsStopButtonEndsTrackingAndItsPressesSelectNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tracking init"), std::string::npos);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
     EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
+}
+
+// The recovery's box switches it; switched on again while following, it learns the object
+// anew, and a search shows as such with its time.
+TEST_F(TrackingPanelTest, ItsRecoverBoxSwitchesTheRecoveryAndTheStateLineShowsTheSearch) {
+    click(TRACKING_FOLD);
+    follow();
+    ASSERT_TRUE(state.tracking.recoveryOn);
+    click(RECOVER);
+    EXPECT_FALSE(state.tracking.recoveryOn);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);  // the press was the panel's
+    click(RECOVER);
+    EXPECT_TRUE(state.tracking.recoveryOn);
+
+    // Lost with nothing that moves near: searched for, the time shown.
+    cv::Mat still = cv::Mat::zeros(state.workFrame.size(), CV_8UC1);
+    state.tracking.motion = still;
+    state.tracking.tracker = cv::makePtr<LosingTracker>();
+    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
+    for (int i = 0; i < 5; i++) {
+        app::updateTracker(state.tracking, state.workFrame, i, 100.0 * i);
+    }
+    ASSERT_TRUE(state.tracking.recovery.searching());
+    const cv::Mat before = state.displayFrame.clone();
+    pass();
+    const cv::Rect line(720, 50, 230, 16);
+    EXPECT_GT(cv::norm(before(line), state.displayFrame(line), cv::NORM_L1), 0.0)
+        << "the state line did not change";
+    EXPECT_EQ(state.tracking.lostFrames, 5);
 }
 
 TEST_F(TrackingPanelTest, WhereThePanelsOverlapTheTrackingPanelTakesThePress) {

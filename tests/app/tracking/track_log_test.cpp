@@ -126,6 +126,7 @@ TEST_F(TrackLogTest, EachFrameReadWhileTrackingIsOneFlushedRowAndEverySelectionG
 }
 
 TEST_F(TrackLogTest, AFrameWhereTheObjectIsLostIsALostRow) {
+    state.tracking.recoveryOn = false;
     drag({300, 200}, {300 + SQUARE_SIDE, 200 + SQUARE_SIDE});
     state.tracking.tracker = cv::makePtr<LosingTracker>();
     state.tracking.tracker->init(state.workFrame, state.tracking.bbox);

@@ -221,6 +221,7 @@ TEST(TrackerReportTest, ABoxPartlyOutsideIsClippedAndOneMostlyOutsideIsLost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app::TrackingState tracking;
+        tracking.recoveryOn = false;  // what the tracker reported, as it reported it
         tracking.tracker = cv::makePtr<ReportingTracker>();
         tracking.tracker->init(frame, start);
         tracking.bbox = start;
@@ -285,6 +286,7 @@ TEST(TrackerReportTest, TheLostFrameCountGrowsWhileLostAndReturnsTo0WhenFoundAga
     const int lostFrames[] = {1, 2, 0, 1, 0, 0};
     const cv::Mat frame(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
     app::TrackingState tracking;
+    tracking.recoveryOn = false;  // what the tracker reported, as it reported it
     tracking.tracker = cv::makePtr<ScriptedTracker>();
     tracking.tracker->init(frame, cv::Rect2d(400, 200, 100, 100));
     tracking.bbox = cv::Rect2d(400, 200, 100, 100);

@@ -1,0 +1,248 @@
+#include "tracking/recovery.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace app {
+
+namespace {
+
+// The middle of a box, where an upright object is and its background is not.
+const double MIDDLE_WIDTH = 0.6, MIDDLE_HEIGHT = 0.8;
+// Centres of the path kept for the prediction.
+const size_t PATH_KEPT = 10;
+// The path is carried on at most this long into a loss.
+const double PREDICTION_LIMIT_MS = 2000.0;
+// How fast the look learns from a sure update.
+const double LOOK_RATE = 0.05;
+// A box "lies on nothing that moves" below this share of moving pixels; the object "was
+// moving" above MOVING_SHARE on average, with its surroundings moving above AROUND_SHARE.
+const double STILL_SHARE = 0.05, MOVING_SHARE = 0.2, AROUND_SHARE = 0.1;
+// A moving region smaller than this share of the object's box is no candidate.
+const double REGION_SHARE = 0.1;
+// The score's penalty for a candidate at the edge of the search, over one at the prediction.
+const double DISTANCE_PENALTY = 0.2;
+// Two candidates overlapping this much are the same object, not rivals.
+const double SAME_OBJECT_IOU = 0.3;
+
+cv::Point2d centreOf(const cv::Rect2d& box) {
+    return {box.x + box.width / 2, box.y + box.height / 2};
+}
+
+cv::Rect middleOf(const cv::Rect2d& box, cv::Size picture) {
+    const double w = box.width * MIDDLE_WIDTH, h = box.height * MIDDLE_HEIGHT;
+    const cv::Rect middle(cvRound(box.x + (box.width - w) / 2), cvRound(box.y + (box.height - h) / 2),
+                          std::max(1, cvRound(w)), std::max(1, cvRound(h)));
+    return middle & cv::Rect(cv::Point(0, 0), picture);
+}
+
+// The share of `area` that moves; -1 when nothing is known of motion.
+double movingShare(const cv::Mat& motion, const cv::Rect& area) {
+    if (motion.empty()) return -1.0;
+    const cv::Rect inside = area & cv::Rect(cv::Point(0, 0), motion.size());
+    if (inside.empty()) return 0.0;
+    return cv::countNonZero(motion(inside)) / static_cast<double>(inside.area());
+}
+
+// The share of the surroundings of `box` (a band as wide as the box around it) that moves.
+double movingAround(const cv::Mat& motion, const cv::Rect2d& box) {
+    const cv::Rect inner(box);
+    const cv::Rect outer =
+        cv::Rect(cvRound(box.x - box.width), cvRound(box.y - box.height / 2),
+                 cvRound(3 * box.width), cvRound(2 * box.height)) &
+        cv::Rect(cv::Point(0, 0), motion.size());
+    const cv::Rect core = inner & outer;
+    const double band = outer.area() - core.area();
+    if (band <= 0) return 0.0;
+    const int moving = cv::countNonZero(motion(outer)) - (core.empty() ? 0 : cv::countNonZero(motion(core)));
+    return moving / band;
+}
+
+double iou(const cv::Rect2d& a, const cv::Rect2d& b) {
+    const double common = (a & b).area();
+    const double all = a.area() + b.area() - common;
+    return all > 0 ? common / all : 0.0;
+}
+
+// `box` moved into `picture` whole where it fits.
+cv::Rect2d shiftedInside(cv::Rect2d box, cv::Size picture) {
+    box.x = std::max(0.0, std::min(box.x, picture.width - box.width));
+    box.y = std::max(0.0, std::min(box.y, picture.height - box.height));
+    return box & cv::Rect2d(0, 0, picture.width, picture.height);
+}
+
+// Where along a region of length `length` from `start` an object of length `size` may be
+// centred: the middle, and both ends when the region is much longer than the object.
+std::vector<double> centresAlong(double start, double length, double size) {
+    if (length <= 1.5 * size) return {start + length / 2};
+    return {start + size / 2, start + length / 2, start + length - size / 2};
+}
+
+}  // namespace
+
+cv::Mat lookOf(const cv::Mat& frame, const cv::Rect2d& box) {
+    const cv::Rect middle = middleOf(box, frame.size());
+    if (middle.empty()) return cv::Mat();
+    const cv::Mat patch = frame(middle);
+    const int channels = std::min(patch.channels(), 3);
+    const int all[] = {0, 1, 2};
+    const int bins[] = {8, 8, 8};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range, range, range};
+    cv::Mat histogram;
+    cv::calcHist(&patch, 1, all, cv::Mat(), histogram, channels, bins, ranges);
+    histogram /= static_cast<double>(middle.area());
+    return histogram;
+}
+
+double likeness(const cv::Mat& look, const cv::Mat& other) {
+    if (look.empty() || other.empty() || look.size != other.size) return 0.0;
+    return 1.0 - cv::compareHist(look, other, cv::HISTCMP_BHATTACHARYYA);
+}
+
+void Recovery::start(const cv::Mat& frame, const cv::Rect2d& box) {
+    *this = Recovery();
+    look_ = lookOf(frame, box);
+    size_ = box.size();
+    path_.push_back({centreOf(box), 0.0});
+}
+
+cv::Rect2d Recovery::predicted(double timeMs) const {
+    if (path_.empty()) return cv::Rect2d();
+    const Sighting& last = path_.back();
+    cv::Point2d centre = last.centre;
+    const double span = last.timeMs - path_.front().timeMs;
+    if (span > 0) {
+        const cv::Point2d velocity = (last.centre - path_.front().centre) / span;
+        centre += velocity * std::min(timeMs - last.timeMs, PREDICTION_LIMIT_MS);
+    }
+    return {centre.x - size_.width / 2, centre.y - size_.height / 2, size_.width, size_.height};
+}
+
+void Recovery::follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                      double timeMs, double boxLikeness) {
+    if (boxLikeness >= SURE_LIKENESS) {
+        const cv::Mat now = lookOf(frame, box);
+        if (!now.empty()) cv::addWeighted(look_, 1.0 - LOOK_RATE, now, LOOK_RATE, 0.0, look_);
+    }
+    size_ = box.size();
+    path_.push_back({centreOf(box), timeMs});
+    if (path_.size() > PATH_KEPT) path_.pop_front();
+    const double share = movingShare(motion, middleOf(box, frame.size()));
+    if (share >= 0) movingShare_ = 0.8 * movingShare_ + 0.2 * share;
+}
+
+RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool found,
+                            const cv::Rect2d& box, double timeMs) {
+    candidates_.clear();
+    if (stopped_) return {RecoveryVerdict::Stopped, box};
+    if (!timed_ && path_.size() == 1) path_.front().timeMs = timeMs;
+    timed_ = true;
+
+    bool trackerCounts = found;
+    if (!lost_ && found) {
+        const double boxLikeness = likeness(look_, lookOf(frame, box));
+        // Left behind: the box sees nothing move where the object moved, and something moves
+        // beside it.
+        const double share = movingShare(motion, middleOf(box, frame.size()));
+        const bool leftBehind = share >= 0 && share < STILL_SHARE && movingShare_ >= MOVING_SHARE &&
+                                movingAround(motion, box) >= AROUND_SHARE;
+        stillFrames_ = leftBehind ? stillFrames_ + 1 : 0;
+        const bool drifted = boxLikeness < DRIFT_LIKENESS ||
+                             (stillFrames_ >= DRIFT_STILL_FRAMES && boxLikeness < SURE_LIKENESS);
+        if (!drifted) {
+            follow(frame, motion, box, timeMs, boxLikeness);
+            return {RecoveryVerdict::Following, box};
+        }
+        // The drifted box is no candidate in the frame it drifted in.
+        trackerCounts = false;
+    }
+    if (!lost_) {
+        lost_ = true;
+        lostSinceMs_ = timeMs;
+        stillFrames_ = 0;
+    }
+    if (timeMs - lostSinceMs_ > SEARCH_LIMIT_S * 1000.0) {
+        stopped_ = true;
+        return {RecoveryVerdict::Stopped, box};
+    }
+    cv::Rect2d chosen;
+    if (!search(frame, motion, trackerCounts, box, timeMs, chosen)) {
+        return {RecoveryVerdict::Searching, box};
+    }
+    lost_ = false;
+    const bool trackersOwn = trackerCounts && iou(chosen, box) >= 0.99;
+    follow(frame, motion, chosen, timeMs, 0.0);
+    if (trackersOwn) return {RecoveryVerdict::Following, chosen};
+    recoveries_++;
+    return {RecoveryVerdict::Recovered, chosen};
+}
+
+void Recovery::restartFailed() {
+    if (lost_) return;
+    lost_ = true;
+    recoveries_--;
+}
+
+bool Recovery::search(const cv::Mat& frame, const cv::Mat& motion, bool found,
+                      const cv::Rect2d& box, double timeMs, cv::Rect2d& chosen) {
+    const cv::Size picture = frame.size();
+    const cv::Rect2d expected = predicted(timeMs);
+    const double lostS = (timeMs - lostSinceMs_) / 1000.0;
+    const double radius = std::max(size_.width, size_.height) * (1.5 + lostS);
+
+    std::vector<cv::Rect2d> boxes;
+    if (found) boxes.push_back(box);
+    if (!motion.empty()) {
+        const cv::Point2d centre = centreOf(expected);
+        const cv::Rect area = cv::Rect(cvFloor(centre.x - radius), cvFloor(centre.y - radius),
+                                       cvCeil(2 * radius), cvCeil(2 * radius)) &
+                              cv::Rect(cv::Point(0, 0), motion.size());
+        if (!area.empty()) {
+            // The parts of one body (head, legs, a coat the colour of the street) joined.
+            cv::Mat joined, labels, stats, centroids;
+            cv::dilate(motion(area), joined, cv::Mat::ones(5, 5, CV_8U));
+            const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+            const double least = REGION_SHARE * size_.area();
+            for (int i = 1; i < count; i++) {
+                if (stats.at<int>(i, cv::CC_STAT_AREA) < least) continue;
+                const double x = area.x + stats.at<int>(i, cv::CC_STAT_LEFT);
+                const double y = area.y + stats.at<int>(i, cv::CC_STAT_TOP);
+                const double w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+                const double h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+                for (double cx : centresAlong(x, w, size_.width)) {
+                    for (double cy : centresAlong(y, h, size_.height)) {
+                        boxes.push_back(shiftedInside(
+                            {cx - size_.width / 2, cy - size_.height / 2, size_.width, size_.height},
+                            picture));
+                    }
+                }
+            }
+        }
+    }
+    const cv::Point2d expectedCentre = centreOf(expected);
+    for (const cv::Rect2d& candidate : boxes) {
+        if (candidate.area() <= 0) continue;
+        RecoveryCandidate weighed;
+        weighed.box = candidate;
+        weighed.likeness = likeness(look_, lookOf(frame, candidate));
+        const double distance = cv::norm(centreOf(candidate) - expectedCentre);
+        weighed.score = weighed.likeness - DISTANCE_PENALTY * std::min(1.0, distance / radius);
+        candidates_.push_back(weighed);
+    }
+    std::stable_sort(candidates_.begin(), candidates_.end(),
+                     [](const RecoveryCandidate& a, const RecoveryCandidate& b) { return a.score > b.score; });
+    if (candidates_.empty() || candidates_[0].likeness < MATCH_LIKENESS) return false;
+    const RecoveryCandidate& best = candidates_[0];
+    for (size_t i = 1; i < candidates_.size(); i++) {
+        if (iou(candidates_[i].box, best.box) >= SAME_OBJECT_IOU) continue;
+        // The best rival elsewhere: too close a match is waited on.
+        if (best.score - candidates_[i].score < CLEAR_MARGIN) return false;
+        break;
+    }
+    chosen = best.box;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,118 @@
+// What keeps a follow on the object chosen: its look, its path and its size, learnt while the
+// tracker holds it; drift taken for loss; a search among what moves when it is lost.
+
+#ifndef TIRN_VIDEO_RECOVERY_HPP
+#define TIRN_VIDEO_RECOVERY_HPP
+
+#include <deque>
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace app {
+
+/// How long a lost object is searched for, in seconds of the video; then the search stops
+/// and the failure notice stays until the next selection.
+const double SEARCH_LIMIT_S = 10.0;
+
+/// What the recovery made of one update.
+enum class RecoveryVerdict {
+    Following,  ///< the box holds the object: the tracker's own, or the tracker's answer found again
+    Searching,  ///< lost (the tracker failed, or drifted off the object): searched for
+    Recovered,  ///< lost, and found again at `box`: the tracker must start again there
+    Stopped,    ///< lost for longer than SEARCH_LIMIT_S: no more searching
+};
+
+/// One update's verdict.
+struct RecoveryStep {
+    RecoveryVerdict verdict = RecoveryVerdict::Following;
+    cv::Rect2d box;  ///< the object's box, when following or recovered
+};
+
+/// A candidate the search weighed: where, how alike the object it looks, and its score.
+struct RecoveryCandidate {
+    cv::Rect2d box;
+    double likeness = 0.0;  ///< 1 - the Bhattacharyya distance of the colour histograms
+    double score = 0.0;     ///< the likeness less a penalty for the distance from the prediction
+};
+
+/// The recovery of one follow. start() learns the object from the selection; step() judges
+/// each update of the tracker.
+///
+/// While the tracker reports success, the box must still look like the object (colour
+/// histogram of its middle, likeness at least DRIFT_LIKENESS) and, when the object was
+/// moving, must not lie on nothing that moves for DRIFT_STILL_FRAMES frames in a row;
+/// otherwise the update counts as lost. A sure update (likeness SURE_LIKENESS or more)
+/// teaches the look slowly and the path.
+///
+/// While lost, each frame's candidates are the tracker's own answer and boxes of the
+/// object's size on the moving regions near the position predicted from its path (the
+/// search widens with the time lost). A candidate is taken when it matches the look well
+/// enough and clearly better than every other candidate elsewhere: two alike are waited on
+/// until a frame tells them apart. After SEARCH_LIMIT_S of video lost, the search stops.
+class Recovery {
+  public:
+    /// Least likeness of the box while following; below it the tracker has drifted.
+    static constexpr double DRIFT_LIKENESS = 0.45;
+    /// Likeness from which a following update teaches the look.
+    static constexpr double SURE_LIKENESS = 0.65;
+    /// Least likeness of a candidate that is taken.
+    static constexpr double MATCH_LIKENESS = 0.55;
+    /// How much better the best candidate must score than any other elsewhere.
+    static constexpr double CLEAR_MARGIN = 0.08;
+    /// Frames in a row on nothing that moves, after moving, that count as drift.
+    static constexpr int DRIFT_STILL_FRAMES = 5;
+
+    /// Learns the object in `box` of `frame` (8-bit, 1 or 3 channels); forgets everything of
+    /// an earlier follow. Its path starts at the time of the first step.
+    void start(const cv::Mat& frame, const cv::Rect2d& box);
+
+    /// Judges an update of the tracker on `frame` at `timeMs`: `found` and `box` are what the
+    /// tracker reported (the box inside the picture); `motion` marks what moves (8-bit,
+    /// 255 for foreground, the frame's size; empty when unknown).
+    RecoveryStep step(const cv::Mat& frame, const cv::Mat& motion, bool found,
+                      const cv::Rect2d& box, double timeMs);
+
+    /// Tells that the tracker could not start again on a recovered box: still lost.
+    void restartFailed();
+
+    bool searching() const { return lost_ && !stopped_; }
+    bool stopped() const { return stopped_; }
+    int recoveries() const { return recoveries_; }
+    /// The candidates the last search weighed, best first.
+    const std::vector<RecoveryCandidate>& candidates() const { return candidates_; }
+    /// Where the object is expected at `timeMs`: its last box moved along its path.
+    cv::Rect2d predicted(double timeMs) const;
+
+  private:
+    struct Sighting {
+        cv::Point2d centre;
+        double timeMs;
+    };
+    void follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                double timeMs, double likeness);
+    bool search(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
+                double timeMs, cv::Rect2d& chosen);
+
+    cv::Mat look_;                  // the object's colour histogram, summing to 1
+    cv::Size2d size_;               // its size when last followed
+    std::deque<Sighting> path_;     // its last centres while followed, oldest first
+    bool timed_ = false;            // the first centre's time is known
+    double movingShare_ = 0.0;      // share of its box that moved, averaged over recent frames
+    int stillFrames_ = 0;           // following frames in a row on nothing that moves
+    bool lost_ = false;
+    bool stopped_ = false;
+    double lostSinceMs_ = 0.0;
+    int recoveries_ = 0;
+    std::vector<RecoveryCandidate> candidates_;
+};
+
+/// The colour histogram the recovery compares: of the middle of `box` (where the object is,
+/// not its background), 8 bins a channel, summing to 1. Empty for a box outside `frame`.
+cv::Mat lookOf(const cv::Mat& frame, const cv::Rect2d& box);
+
+/// 1 for two identical histograms, 0 for two with nothing in common.
+double likeness(const cv::Mat& look, const cv::Mat& other);
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_RECOVERY_HPP
