@@ -33,7 +33,7 @@ bool drawBarChart(const BarChart& chart, const std::string& path, const char* pr
     double largest = 0;
     for (const BarRow& row : chart.rows) largest = std::max(largest, row.cost);
     if (!(largest > 0)) largest = 1;
-    const int barLeft = 150, barWidth = 400, costLeft = 660, costWidth = 190;
+    const int barLeft = 200, barWidth = 370, costLeft = 680, costWidth = 170;
     int y = 90;
     for (const BarRow& row : chart.rows) {
         tirn::text(picture, 20, y + 14, row.label, 0.45, 0xFFFFFF);
