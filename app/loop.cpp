@@ -55,7 +55,12 @@ FrameStep frameStep(AppState& state) {
     } else {
         state.capturedFrame = state.source->next(&timeMs);
     }
-    if (!got) return FrameStep::NotRead;
+    if (!got) {
+        // A live frame that is due but has not come is looked for again after a short wait,
+        // not in a spin of passes.
+        if (live) state.clock.readFailed(now, MAX_PASS_WAIT_MS);
+        return FrameStep::NotRead;
+    }
     const double periodMs = 1000.0 / state.videoFps;
     if (state.capturedFrame.empty()) {
         // A file that counts its frames has ended: it starts again, as after reading more

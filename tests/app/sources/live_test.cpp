@@ -194,4 +194,10 @@ TEST(LiveTest, AStreamIsRecordedAtItsRealLengthWhateverRateItReports) {
     // program's start on a busy machine.
     EXPECT_GT(pictures / fps, 3.5) << pictures << " pictures at " << fps << "\n" << said;
     EXPECT_LT(pictures / fps, 6.5) << pictures << " pictures at " << fps << "\n" << said;
+    // Waiting for the next frame, the passes wait too: a spin made 20,000 passes a second.
+    const double passes = numberAfter(said, "tirn-video stats: ");
+    const size_t time = said.find("frames read, ");
+    ASSERT_NE(time, std::string::npos) << said;
+    const double seconds = std::strtod(said.c_str() + time + 13, nullptr);
+    EXPECT_LT(passes / seconds, 1000.0) << said;
 }
