@@ -85,8 +85,10 @@ std::string writePicture(const std::string& path, const cv::Mat& picture) {
     }
     if (close(file) != 0 && error == 0) error = errno;
     if (error == 0) return "";
-    // A cut picture is no picture: none is left rather than a part of one.
-    unlink(path.c_str());
+    // A cut picture is no picture: none is left rather than a part of one. A device or a
+    // link the name stands for is the user's, and stays.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
     return std::strerror(error);
 }
 
