@@ -57,7 +57,8 @@ set(CPACK_COMPONENT_KIT_GROUP dev)
 set(CPACK_COMPONENT_KIT-DEBIAN_GROUP dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libtirn-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libopencv-dev")
+# The CMake package finds OpenCV's freetype module, which comes with the contrib headers.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libopencv-dev, libopencv-contrib-dev")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "immediate-mode UI kit drawn into OpenCV images (development)
 tirn draws its controls straight into OpenCV images: windows, rectangles, text,
 buttons, check boxes, counters, trackbars and sparklines, laid out in rows and
@@ -102,6 +103,8 @@ if(TIRN_BUILD_PROGRAM)
     set(CPACK_COMPONENT_PROGRAM-DEBIAN_GROUP video)
     set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME tirn-video)
     set(CPACK_DEBIAN_VIDEO_PACKAGE_SECTION video)
+    # Recordings are encoded by the ffmpeg program; without it only --record fails.
+    set(CPACK_DEBIAN_VIDEO_PACKAGE_RECOMMENDS ffmpeg)
     set(CPACK_DEBIAN_VIDEO_DESCRIPTION "video player with background difference, edges and object tracking
 tirn-video plays a video, a camera or a stream scaled to 960 by 540, shows its
 difference from a learnt background, its Canny edges or boxes round the regions

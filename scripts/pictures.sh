@@ -7,6 +7,7 @@
 #   docs/trackbar-options.png   the trackbar-options example
 #   docs/live-sparkline.png     the live-sparkline example
 #   docs/python-edges.png       the Python video tool examples/python/edges.py
+#   docs/any-language.png       the any-language example: labels in a TrueType font
 #
 # The test suite keeps these pictures in build/pictures/ whenever it runs (the examples'
 # tests and the end-to-end picture scenario); this command runs only those tests, under a
@@ -30,7 +31,7 @@ for name in program tracking; do
     convert "$build/pictures/$name.png" -resize 720x -colors 128 -strip "$root/docs/$name.png"
 done
 convert "$build/pictures/python-edges.png" -colors 128 -strip "$root/docs/python-edges.png"
-for name in gallery trackbar-options live-sparkline; do
+for name in gallery trackbar-options live-sparkline any-language; do
     convert "$build/pictures/$name.png" -strip -define png:compression-level=9 \
         "$root/docs/$name.png"
 done

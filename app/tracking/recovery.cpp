@@ -152,6 +152,14 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
         const bool drifted = boxLikeness < DRIFT_LIKENESS ||
                              (stillFrames_ >= DRIFT_STILL_FRAMES && boxLikeness < SURE_LIKENESS);
         if (!drifted) {
+            // Slipping off: a moving region beside the box fits the object clearly better
+            // (looks more like it, and moves where the box lags behind).
+            cv::Rect2d better;
+            if (slippedOff(frame, motion, box, boxLikeness, better)) {
+                follow(frame, motion, better, timeMs, 0.0);
+                recoveries_++;
+                return {RecoveryVerdict::Recovered, better};
+            }
             follow(frame, motion, box, timeMs, boxLikeness);
             return {RecoveryVerdict::Following, box};
         }
@@ -167,10 +175,12 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
         stopped_ = true;
         return {RecoveryVerdict::Stopped, box};
     }
-    cv::Rect2d chosen;
-    if (!search(frame, motion, trackerCounts, box, timeMs, chosen)) {
-        return {RecoveryVerdict::Searching, box};
-    }
+    const double lostS = (timeMs - lostSinceMs_) / 1000.0;
+    gather(frame, motion, trackerCounts, box, centreOf(predicted(timeMs)),
+           std::max(size_.width, size_.height) * (1.5 + lostS));
+    const RecoveryCandidate* best = clearBest();
+    if (best == nullptr) return {RecoveryVerdict::Searching, box};
+    const cv::Rect2d chosen = best->box;
     lost_ = false;
     const bool trackersOwn = trackerCounts && iou(chosen, box) >= 0.99;
     follow(frame, motion, chosen, timeMs, 0.0);
@@ -185,17 +195,13 @@ void Recovery::restartFailed() {
     recoveries_--;
 }
 
-bool Recovery::search(const cv::Mat& frame, const cv::Mat& motion, bool found,
-                      const cv::Rect2d& box, double timeMs, cv::Rect2d& chosen) {
+void Recovery::gather(const cv::Mat& frame, const cv::Mat& motion, bool found,
+                      const cv::Rect2d& box, cv::Point2d centre, double radius) {
     const cv::Size picture = frame.size();
-    const cv::Rect2d expected = predicted(timeMs);
-    const double lostS = (timeMs - lostSinceMs_) / 1000.0;
-    const double radius = std::max(size_.width, size_.height) * (1.5 + lostS);
-
+    candidates_.clear();
     std::vector<cv::Rect2d> boxes;
     if (found) boxes.push_back(box);
     if (!motion.empty()) {
-        const cv::Point2d centre = centreOf(expected);
         const cv::Rect area = cv::Rect(cvFloor(centre.x - radius), cvFloor(centre.y - radius),
                                        cvCeil(2 * radius), cvCeil(2 * radius)) &
                               cv::Rect(cv::Point(0, 0), motion.size());
@@ -203,46 +209,91 @@ bool Recovery::search(const cv::Mat& frame, const cv::Mat& motion, bool found,
             // The parts of one body (head, legs, a coat the colour of the street) joined.
             cv::Mat joined, labels, stats, centroids;
             cv::dilate(motion(area), joined, cv::Mat::ones(5, 5, CV_8U));
-            const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+            const int count =
+                cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
             const double least = REGION_SHARE * size_.area();
             for (int i = 1; i < count; i++) {
                 if (stats.at<int>(i, cv::CC_STAT_AREA) < least) continue;
-                const double x = area.x + stats.at<int>(i, cv::CC_STAT_LEFT);
-                const double y = area.y + stats.at<int>(i, cv::CC_STAT_TOP);
-                const double w = stats.at<int>(i, cv::CC_STAT_WIDTH);
-                const double h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-                for (double cx : centresAlong(x, w, size_.width)) {
-                    for (double cy : centresAlong(y, h, size_.height)) {
-                        boxes.push_back(shiftedInside(
-                            {cx - size_.width / 2, cy - size_.height / 2, size_.width, size_.height},
-                            picture));
+                const cv::Rect2d region(area.x + stats.at<int>(i, cv::CC_STAT_LEFT),
+                                        area.y + stats.at<int>(i, cv::CC_STAT_TOP),
+                                        stats.at<int>(i, cv::CC_STAT_WIDTH),
+                                        stats.at<int>(i, cv::CC_STAT_HEIGHT));
+                // A region of about the object's size may be the object grown or shrunk.
+                const double wide = region.width / size_.width, tall = region.height / size_.height;
+                if (wide > 1 / SIZE_CHANGE && wide < SIZE_CHANGE && tall > 1 / SIZE_CHANGE &&
+                    tall < SIZE_CHANGE) {
+                    boxes.push_back(region & cv::Rect2d(0, 0, picture.width, picture.height));
+                }
+                for (double cx : centresAlong(region.x, region.width, size_.width)) {
+                    for (double cy : centresAlong(region.y, region.height, size_.height)) {
+                        boxes.push_back(shiftedInside({cx - size_.width / 2, cy - size_.height / 2,
+                                                       size_.width, size_.height},
+                                                      picture));
                     }
                 }
             }
         }
     }
-    const cv::Point2d expectedCentre = centreOf(expected);
     for (const cv::Rect2d& candidate : boxes) {
         if (candidate.area() <= 0) continue;
         RecoveryCandidate weighed;
         weighed.box = candidate;
         weighed.likeness = likeness(look_, lookOf(frame, candidate));
-        const double distance = cv::norm(centreOf(candidate) - expectedCentre);
+        const double distance = cv::norm(centreOf(candidate) - centre);
         weighed.score = weighed.likeness - DISTANCE_PENALTY * std::min(1.0, distance / radius);
         candidates_.push_back(weighed);
     }
     std::stable_sort(candidates_.begin(), candidates_.end(),
-                     [](const RecoveryCandidate& a, const RecoveryCandidate& b) { return a.score > b.score; });
-    if (candidates_.empty() || candidates_[0].likeness < MATCH_LIKENESS) return false;
+                     [](const RecoveryCandidate& a, const RecoveryCandidate& b) {
+                         return a.score > b.score;
+                     });
+}
+
+bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                          double boxLikeness, cv::Rect2d& better) {
+    // An object standing still fades into the background: nothing moving tells of it.
+    if (motion.empty() || movingShare_ < MOVING_SHARE) return false;
+    gather(frame, motion, false, box, centreOf(box),
+           std::max(size_.width, size_.height) * CORRECTION_REACH);
+    const auto fit = [&](const cv::Rect2d& candidate, double candidateLikeness) {
+        return candidateLikeness + MOTION_WEIGHT * movingShare(motion, middleOf(candidate, frame.size()));
+    };
+    const double boxFit = fit(box, boxLikeness);
+    const RecoveryCandidate* best = nullptr;
+    double bestFit = 0.0;
+    std::vector<std::pair<double, const RecoveryCandidate*>> fits;
+    for (const RecoveryCandidate& candidate : candidates_) {
+        if (candidate.likeness < MATCH_LIKENESS) continue;
+        const double candidateFit = fit(candidate.box, candidate.likeness);
+        fits.push_back({candidateFit, &candidate});
+        if (best == nullptr || candidateFit > bestFit) {
+            best = &candidate;
+            bestFit = candidateFit;
+        }
+    }
+    if (best == nullptr || iou(best->box, box) >= SLIPPED_IOU || bestFit < boxFit + CLEAR_MARGIN) {
+        return false;
+    }
+    // A rival elsewhere that fits about as well: which one is the object is not clear.
+    for (const auto& [candidateFit, candidate] : fits) {
+        if (iou(candidate->box, best->box) < SAME_OBJECT_IOU && bestFit - candidateFit < CLEAR_MARGIN) {
+            return false;
+        }
+    }
+    better = best->box;
+    return true;
+}
+
+const RecoveryCandidate* Recovery::clearBest() const {
+    if (candidates_.empty() || candidates_[0].likeness < MATCH_LIKENESS) return nullptr;
     const RecoveryCandidate& best = candidates_[0];
     for (size_t i = 1; i < candidates_.size(); i++) {
         if (iou(candidates_[i].box, best.box) >= SAME_OBJECT_IOU) continue;
         // The best rival elsewhere: too close a match is waited on.
-        if (best.score - candidates_[i].score < CLEAR_MARGIN) return false;
+        if (best.score - candidates_[i].score < CLEAR_MARGIN) return nullptr;
         break;
     }
-    chosen = best.box;
-    return true;
+    return &best;
 }
 
 }  // namespace app

@@ -61,6 +61,17 @@ class Recovery {
     static constexpr double CLEAR_MARGIN = 0.08;
     /// Frames in a row on nothing that moves, after moving, that count as drift.
     static constexpr int DRIFT_STILL_FRAMES = 5;
+    /// While following, moving regions this many times the object's size from the box are
+    /// looked at for a box slipping off it.
+    static constexpr double CORRECTION_REACH = 0.75;
+    /// A moving region up to this factor larger or smaller than the object, either way, is
+    /// also a candidate as it stands: the object grown or shrunk.
+    static constexpr double SIZE_CHANGE = 1.3;
+    /// How much the share of moving pixels weighs beside the likeness when a box slipping
+    /// off is weighed against the moving regions near it.
+    static constexpr double MOTION_WEIGHT = 0.5;
+    /// A region overlapping the box less than this is where the box slipped from.
+    static constexpr double SLIPPED_IOU = 0.6;
 
     /// Learns the object in `box` of `frame` (8-bit, 1 or 3 channels); forgets everything of
     /// an earlier follow. Its path starts at the time of the first step.
@@ -90,8 +101,16 @@ class Recovery {
     };
     void follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
                 double timeMs, double likeness);
-    bool search(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
-                double timeMs, cv::Rect2d& chosen);
+    // The candidates within `radius` of `centre`, weighed, best first: the tracker's `box`
+    // when `found`, and boxes on the moving regions there.
+    void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
+                cv::Point2d centre, double radius);
+    // The best candidate gathered, if it matches and no candidate elsewhere comes close.
+    const RecoveryCandidate* clearBest() const;
+    // Whether a moving region near the tracker's `box` fits the object clearly better than
+    // the box does; `better` receives it.
+    bool slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                    double boxLikeness, cv::Rect2d& better);
 
     cv::Mat look_;                  // the object's colour histogram, summing to 1
     cv::Size2d size_;               // its size when last followed
