@@ -75,7 +75,8 @@ void drawTrackingPanel(PanelState& state) {
     if (tirn::button(frame, left, top + 136, inner, 26, STOP_LABEL)) stopTracking(state.tracking);
     bool recover = state.tracking.recoveryOn;
     tirn::checkbox(frame, left, top + 172, RECOVER_LABEL, &recover);
-    if (recover != state.tracking.recoveryOn) switchRecovery(state.tracking, state.workFrame, recover);
+    if (recover != state.tracking.recoveryOn)
+        switchRecovery(state.tracking, state.workFrame, recover);
 }
 
 }  // namespace app

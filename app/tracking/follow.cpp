@@ -28,7 +28,8 @@ const char* phaseName(TrackPhase phase) {
 
 const char* trackStateName(const TrackingState& tracking) {
     if (tracking.recovered && tracking.phase == TrackPhase::Following) return "recovered";
-    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn && tracking.recovery.searching()) {
+    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn &&
+        tracking.recovery.searching()) {
         return "searching";
     }
     return phaseName(tracking.phase);
@@ -142,8 +143,8 @@ static void keepInside(TrackerUpdate& update, const cv::Rect2d& last) {
 static void recover(TrackerUpdate& update, const cv::Mat& picture, const cv::Mat& motion,
                     const cv::Rect2d& last, TrackerMaker maker, const std::string& kind) {
     const int64 start = cv::getTickCount();
-    const RecoveryStep step = update.recovery.step(picture, motion, update.found, update.box,
-                                                   update.timeMs);
+    const RecoveryStep step =
+        update.recovery.step(picture, motion, update.found, update.box, update.timeMs);
     update.found = step.verdict == RecoveryVerdict::Following;
     update.box = update.found ? step.box : last;
     if (step.verdict == RecoveryVerdict::Recovered) {

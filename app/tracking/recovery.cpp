@@ -32,8 +32,9 @@ cv::Point2d centreOf(const cv::Rect2d& box) {
 
 cv::Rect middleOf(const cv::Rect2d& box, cv::Size picture) {
     const double w = box.width * MIDDLE_WIDTH, h = box.height * MIDDLE_HEIGHT;
-    const cv::Rect middle(cvRound(box.x + (box.width - w) / 2), cvRound(box.y + (box.height - h) / 2),
-                          std::max(1, cvRound(w)), std::max(1, cvRound(h)));
+    const cv::Rect middle(cvRound(box.x + (box.width - w) / 2),
+                          cvRound(box.y + (box.height - h) / 2), std::max(1, cvRound(w)),
+                          std::max(1, cvRound(h)));
     return middle & cv::Rect(cv::Point(0, 0), picture);
 }
 
@@ -48,14 +49,14 @@ double movingShare(const cv::Mat& motion, const cv::Rect& area) {
 // The share of the surroundings of `box` (a band as wide as the box around it) that moves.
 double movingAround(const cv::Mat& motion, const cv::Rect2d& box) {
     const cv::Rect inner(box);
-    const cv::Rect outer =
-        cv::Rect(cvRound(box.x - box.width), cvRound(box.y - box.height / 2),
-                 cvRound(3 * box.width), cvRound(2 * box.height)) &
-        cv::Rect(cv::Point(0, 0), motion.size());
+    const cv::Rect outer = cv::Rect(cvRound(box.x - box.width), cvRound(box.y - box.height / 2),
+                                    cvRound(3 * box.width), cvRound(2 * box.height)) &
+                           cv::Rect(cv::Point(0, 0), motion.size());
     const cv::Rect core = inner & outer;
     const double band = outer.area() - core.area();
     if (band <= 0) return 0.0;
-    const int moving = cv::countNonZero(motion(outer)) - (core.empty() ? 0 : cv::countNonZero(motion(core)));
+    const int moving =
+        cv::countNonZero(motion(outer)) - (core.empty() ? 0 : cv::countNonZero(motion(core)));
     return moving / band;
 }
 
@@ -243,10 +244,9 @@ void Recovery::gather(const cv::Mat& frame, const cv::Mat& motion, bool found,
         weighed.score = weighed.likeness - DISTANCE_PENALTY * std::min(1.0, distance / radius);
         candidates_.push_back(weighed);
     }
-    std::stable_sort(candidates_.begin(), candidates_.end(),
-                     [](const RecoveryCandidate& a, const RecoveryCandidate& b) {
-                         return a.score > b.score;
-                     });
+    std::stable_sort(
+        candidates_.begin(), candidates_.end(),
+        [](const RecoveryCandidate& a, const RecoveryCandidate& b) { return a.score > b.score; });
 }
 
 bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
@@ -256,7 +256,8 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     gather(frame, motion, false, box, centreOf(box),
            std::max(size_.width, size_.height) * CORRECTION_REACH);
     const auto fit = [&](const cv::Rect2d& candidate, double candidateLikeness) {
-        return candidateLikeness + MOTION_WEIGHT * movingShare(motion, middleOf(candidate, frame.size()));
+        return candidateLikeness +
+               MOTION_WEIGHT * movingShare(motion, middleOf(candidate, frame.size()));
     };
     const double boxFit = fit(box, boxLikeness);
     const RecoveryCandidate* best = nullptr;
@@ -276,7 +277,8 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     }
     // A rival elsewhere that fits about as well: which one is the object is not clear.
     for (const auto& [candidateFit, candidate] : fits) {
-        if (iou(candidate->box, best->box) < SAME_OBJECT_IOU && bestFit - candidateFit < CLEAR_MARGIN) {
+        if (iou(candidate->box, best->box) < SAME_OBJECT_IOU &&
+            bestFit - candidateFit < CLEAR_MARGIN) {
             return false;
         }
     }

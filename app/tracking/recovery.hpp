@@ -16,7 +16,7 @@ const double SEARCH_LIMIT_S = 10.0;
 
 /// What the recovery made of one update.
 enum class RecoveryVerdict {
-    Following,  ///< the box holds the object: the tracker's own, or the tracker's answer found again
+    Following,  ///< the tracker's box holds the object
     Searching,  ///< lost (the tracker failed, or drifted off the object): searched for
     Recovered,  ///< lost, and found again at `box`: the tracker must start again there
     Stopped,    ///< lost for longer than SEARCH_LIMIT_S: no more searching
@@ -99,8 +99,8 @@ class Recovery {
         cv::Point2d centre;
         double timeMs;
     };
-    void follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
-                double timeMs, double likeness);
+    void follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box, double timeMs,
+                double likeness);
     // The candidates within `radius` of `centre`, weighed, best first: the tracker's `box`
     // when `found`, and boxes on the moving regions there.
     void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
@@ -112,12 +112,12 @@ class Recovery {
     bool slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
                     double boxLikeness, cv::Rect2d& better);
 
-    cv::Mat look_;                  // the object's colour histogram, summing to 1
-    cv::Size2d size_;               // its size when last followed
-    std::deque<Sighting> path_;     // its last centres while followed, oldest first
-    bool timed_ = false;            // the first centre's time is known
-    double movingShare_ = 0.0;      // share of its box that moved, averaged over recent frames
-    int stillFrames_ = 0;           // following frames in a row on nothing that moves
+    cv::Mat look_;               // the object's colour histogram, summing to 1
+    cv::Size2d size_;            // its size when last followed
+    std::deque<Sighting> path_;  // its last centres while followed, oldest first
+    bool timed_ = false;         // the first centre's time is known
+    double movingShare_ = 0.0;   // share of its box that moved, averaged over recent frames
+    int stillFrames_ = 0;        // following frames in a row on nothing that moves
     bool lost_ = false;
     bool stopped_ = false;
     double lostSinceMs_ = 0.0;

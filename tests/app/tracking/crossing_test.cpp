@@ -20,13 +20,18 @@ const cv::Size PERSON(40, 90);
 const int FRAMES = 100;
 
 // Where the chosen one is in `frame`: walking right along the street.
-cv::Rect chosenAt(int frame) { return {200 + 5 * frame, 250, PERSON.width, PERSON.height}; }
+cv::Rect chosenAt(int frame) {
+    return {200 + 5 * frame, 250, PERSON.width, PERSON.height};
+}
 // The other walks left, in front, and covers the chosen one around frame 40.
-cv::Rect otherAt(int frame) { return {840 - 8 * frame, 245, PERSON.width + 10, PERSON.height + 10}; }
+cv::Rect otherAt(int frame) {
+    return {840 - 8 * frame, 245, PERSON.width + 10, PERSON.height + 10};
+}
 
 void drawPerson(cv::Mat& picture, const cv::Rect& body, cv::Scalar coat, cv::Scalar legs) {
     const cv::Rect top(body.x, body.y, body.width, body.height / 2);
-    const cv::Rect bottom(body.x, body.y + body.height / 2, body.width, body.height - body.height / 2);
+    const cv::Rect bottom(body.x, body.y + body.height / 2, body.width,
+                          body.height - body.height / 2);
     cv::rectangle(picture, top, coat, cv::FILLED);
     cv::rectangle(picture, bottom, legs, cv::FILLED);
     cv::circle(picture, {body.x + body.width / 2, body.y - 8}, 9, cv::Scalar(120, 150, 200),
@@ -81,12 +86,13 @@ TEST(CrossingTest, TheDefaultTrackerWithRecoveryKeepsTheChosenPersonAcrossACross
     const std::string box = std::to_string(start.x) + "," + std::to_string(start.y) + "," +
                             std::to_string(start.width) + "," + std::to_string(start.height);
     // Every frame read in order, one a pass; the window is the program's own.
-    const ProgramRun run = runProgram(
-        "", "--pass-ms 40 --passes " + std::to_string(FRAMES - 2) + " --progress 10 --track " +
-                box + " --track-log " + log + " " + video);
+    const ProgramRun run =
+        runProgram("", "--pass-ms 40 --passes " + std::to_string(FRAMES - 2) +
+                           " --progress 10 --track " + box + " --track-log " + log + " " + video);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("Tracking init"), run.out.rfind("Tracking init"))
-        << "a restart printed as a selection:\n" << run.out;
+        << "a restart printed as a selection:\n"
+        << run.out;
 
     const std::vector<std::vector<std::string>> rows = rowsOf(log);
     ASSERT_GT(rows.size(), 80u);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,9 @@ struct Person {
     bool moving = true;
 };
 
-cv::Rect2d boxAt(cv::Point at) { return cv::Rect2d(cv::Point2d(at), cv::Size2d(PERSON)); }
+cv::Rect2d boxAt(cv::Point at) {
+    return cv::Rect2d(cv::Point2d(at), cv::Size2d(PERSON));
+}
 
 // A street with a little texture, and the people drawn on it: the chosen look is a red coat
 // over blue trousers, the other a green coat over yellow trousers.
@@ -120,16 +122,20 @@ TEST(RecoveryTest, DecidesFrameByFrame) {
     const Case cases[] = {
         {"found and matching", walked(6), {V::Following, next + cv::Point(4, 0)}},
         {"found but on the street, the chosen one hidden",
-         walked(5) + std::vector<Frame>{{{}, true, onStreet}}, {V::Searching, {}}},
+         walked(5) + std::vector<Frame>{{{}, true, onStreet}},
+         {V::Searching, {}}},
         {"found but on the street, the chosen one walking on",
-         walked(5) + std::vector<Frame>{{{{next}}, true, onStreet}}, {V::Recovered, next}},
+         walked(5) + std::vector<Frame>{{{{next}}, true, onStreet}},
+         {V::Recovered, next}},
         {"found but on someone else",
          walked(5) + std::vector<Frame>{{{{next}, {{100, 40}, Look::Other}}, true, {100, 40}}},
          {V::Recovered, next}},
-        {"lost with one candidate", walked(5) + std::vector<Frame>{{{{next}}, false, {}}},
+        {"lost with one candidate",
+         walked(5) + std::vector<Frame>{{{{next}}, false, {}}},
          {V::Recovered, next}},
         {"lost with one candidate that looks otherwise",
-         walked(5) + std::vector<Frame>{{{{next, Look::Other}}, false, {}}}, {V::Searching, {}}},
+         walked(5) + std::vector<Frame>{{{{next, Look::Other}}, false, {}}},
+         {V::Searching, {}}},
         {"lost with two look-alikes either side of the path",
          walked(5) + std::vector<Frame>{{{{{64, 10}}, {{64, 72}}}, false, {}}},
          {V::Searching, {}}},
@@ -137,10 +143,12 @@ TEST(RecoveryTest, DecidesFrameByFrame) {
          walked(5) + std::vector<Frame>{{{{{64, 10}}, {{64, 72}}}, false, {}},
                                         {{{{68, 40}}, {{200, 80}}}, false, {}}},
          {V::Recovered, {68, 40}}},
-        {"lost with none", walked(5) + std::vector<Frame>{{{}, false, {}}, {{}, false, {}}},
+        {"lost with none",
+         walked(5) + std::vector<Frame>{{{}, false, {}}, {{}, false, {}}},
          {V::Searching, {}}},
         {"lost too long, then seen again",
-         walked(5) + lostLong + std::vector<Frame>{{{{next}}, false, {}}}, {V::Stopped, {}}},
+         walked(5) + lostLong + std::vector<Frame>{{{{next}}, false, {}}},
+         {V::Stopped, {}}},
         {"lost, then the tracker finds it itself",
          walked(5) + std::vector<Frame>{{{}, false, {}}, {{{{72, 40}}}, true, {72, 40}}},
          {V::Following, {72, 40}}},
@@ -237,8 +245,7 @@ cv::Ptr<cv::legacy::Tracker> makeScriptTracker(const std::string&) {
 // failures.
 TEST(RecoveryTest, TheTrackLogAndThePhaseSayWhatTheRecoveryDid) {
     // The chosen one walks, is hidden a frame, comes back; the tracker loses it at once.
-    const std::vector<std::vector<Person>> scenes = {
-        {{{44, 40}}}, {}, {{{52, 40}}}, {{{56, 40}}}};
+    const std::vector<std::vector<Person>> scenes = {{{{44, 40}}}, {}, {{{52, 40}}}, {{{56, 40}}}};
     script = {{true, {44, 40}}, {false, {}}, {false, {}}, {true, {56, 40}}};
     struct Run {
         bool recoveryOn;
