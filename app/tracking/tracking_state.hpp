@@ -49,14 +49,14 @@ struct TrackerUpdate {
     cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker, back from its thread
     bool found = false;
     cv::Rect2d box;
-    cv::Size pictureSize;  ///< the size of the picture the update saw
-    double ms = 0.0;       ///< the update's cost
+    cv::Size pictureSize;     ///< the size of the picture the update saw
+    double ms = 0.0;          ///< the update's cost
     double recoveryMs = 0.0;  ///< the recovery's own cost, restarts included
     Recovery recovery;        ///< the recovery, back from the thread with the tracker
     bool recovered = false;   ///< the recovery found the object again and restarted the tracker
-    std::string error;     ///< what the tracker raised, if it raised anything
-    int frame = 0;         ///< the frame it was made on, counted from 0
-    double timeMs = 0.0;   ///< that frame's time in the video
+    std::string error;        ///< what the tracker raised, if it raised anything
+    int frame = 0;            ///< the frame it was made on, counted from 0
+    double timeMs = 0.0;      ///< that frame's time in the video
 };
 
 /// The selection, the tracker and its progress, as one record.
@@ -80,8 +80,8 @@ struct TrackingState {
     bool recoveryOn = true;
     /// The recovery of the follow; away on the tracker's thread with the tracker.
     Recovery recovery;
-    bool recovered = false;    ///< the last update found the object again by the recovery
-    double recoveryMs = 0.0;   ///< the recovery's cost in the last update
+    bool recovered = false;   ///< the last update found the object again by the recovery
+    double recoveryMs = 0.0;  ///< the recovery's cost in the last update
 
     std::string trackerType = "KCF";  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;
