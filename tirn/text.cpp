@@ -102,7 +102,7 @@ static void putFontText(cv::Mat& target, const cv::String& text, const cv::Point
     const long long left = std::max<long long>(origin.x - pad, 0);
     const long long top = std::max<long long>(origin.y - 2LL * height, 0);
     const long long right = std::min<long long>(origin.x + width + pad, target.cols);
-    const long long bottom = std::min<long long>(origin.y + height + pad, target.rows);
+    const long long bottom = std::min<long long>(origin.y + pad + height, target.rows);
     if (left >= right || top >= bottom) return;
     const cv::Rect area(static_cast<int>(left), static_cast<int>(top),
                         static_cast<int>(right - left), static_cast<int>(bottom - top));
