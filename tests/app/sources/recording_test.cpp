@@ -224,8 +224,13 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         const long killAt = std::uniform_int_distribution<long>(30, 90)(random);
         SCOPED_TRACE(std::string(c.extension) + (c.encoderToo ? ", encoder killed too" : "") +
                      ", killed after pass " + std::to_string(killAt));
-        for (int i = 0; i < 1200 && lastProgressIn(slurp(err)) < killAt; i++) {
+        // Waited for as long as the passes go on: a busy machine or a sanitizer is slow.
+        long seen = 0;
+        for (int still = 0; still < 1200 && seen < killAt; still++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const long now = lastProgressIn(slurp(err));
+            if (now != seen) still = 0;
+            seen = now;
         }
         const std::vector<pid_t> encoders = childrenOf(program);
         ASSERT_EQ(encoders.size(), 1u);

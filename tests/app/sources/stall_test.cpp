@@ -66,16 +66,18 @@ TEST(StallTest, APipeWhoseWriterStopsNeitherFreezesTheWindowNorHoldsTheEnd) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string err = scratchPath("stall", ".err");
     // The writer sends a part of the video, then keeps the pipe open and silent.
-    const pid_t writer = spawn("exec 3>" + fifo + "; head -c 8000 " + video + " >&3; sleep 60");
+    const pid_t writer = spawn("exec 3>" + fifo + "; head -c 8000 " + video + " >&3; sleep 120");
     const pid_t program =
         spawn("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY " --stats --progress 1 " + fifo +
               " 2>" + err + " >/dev/null");
-    // Passes go on while the pipe is silent: the progress lines keep coming.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // Passes go on while the pipe is silent: the progress lines keep coming. A slow start (a
+    // busy machine, a sanitizer) is waited for.
+    EXPECT_TRUE(waitForText(err, "passes", 60)) << slurp(err);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string before = slurp(err);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string after = slurp(err);
-    EXPECT_GT(after.size(), before.size()) << "no pass in a second:\n" << after.substr(0, 2000);
+    EXPECT_GT(after.size(), before.size()) << "no pass in 2 s:\n" << after.substr(0, 2000);
 
     const Clock::time_point asked = Clock::now();
     kill(program, SIGTERM);
