@@ -122,10 +122,10 @@ cv::Rect2d Recovery::predicted(double timeMs) const {
 }
 
 void Recovery::follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
-                      double timeMs, double boxLikeness) {
-    if (boxLikeness >= SURE_LIKENESS) {
-        const cv::Mat now = lookOf(frame, box);
-        if (!now.empty()) cv::addWeighted(look_, 1.0 - LOOK_RATE, now, LOOK_RATE, 0.0, look_);
+                      double timeMs, const cv::Mat& boxLook) {
+    // Only a sure update teaches the look.
+    if (likeness(look_, boxLook) >= SURE_LIKENESS) {
+        cv::addWeighted(look_, 1.0 - LOOK_RATE, boxLook, LOOK_RATE, 0.0, look_);
     }
     size_ = box.size();
     path_.push_back({centreOf(box), timeMs});
@@ -143,7 +143,8 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
 
     bool trackerCounts = found;
     if (!lost_ && found) {
-        const double boxLikeness = likeness(look_, lookOf(frame, box));
+        const cv::Mat boxLook = lookOf(frame, box);
+        const double boxLikeness = likeness(look_, boxLook);
         // Left behind: the box sees nothing move where the object moved, and something moves
         // beside it.
         const double share = movingShare(motion, middleOf(box, frame.size()));
@@ -157,11 +158,11 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
             // (looks more like it, and moves where the box lags behind).
             cv::Rect2d better;
             if (slippedOff(frame, motion, box, boxLikeness, better)) {
-                follow(frame, motion, better, timeMs, 0.0);
+                follow(frame, motion, better, timeMs, cv::Mat());
                 recoveries_++;
                 return {RecoveryVerdict::Recovered, better};
             }
-            follow(frame, motion, box, timeMs, boxLikeness);
+            follow(frame, motion, box, timeMs, boxLook);
             return {RecoveryVerdict::Following, box};
         }
         // The drifted box is no candidate in the frame it drifted in.
@@ -184,7 +185,7 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
     const cv::Rect2d chosen = best->box;
     lost_ = false;
     const bool trackersOwn = trackerCounts && iou(chosen, box) >= 0.99;
-    follow(frame, motion, chosen, timeMs, 0.0);
+    follow(frame, motion, chosen, timeMs, cv::Mat());
     if (trackersOwn) return {RecoveryVerdict::Following, chosen};
     recoveries_++;
     return {RecoveryVerdict::Recovered, chosen};

@@ -99,8 +99,10 @@ class Recovery {
         cv::Point2d centre;
         double timeMs;
     };
+    // Learns from a box followed: its path and size, and from `boxLook` (its look, empty
+    // when not to learn from it) when sure.
     void follow(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box, double timeMs,
-                double likeness);
+                const cv::Mat& boxLook);
     // The candidates within `radius` of `centre`, weighed, best first: the tracker's `box`
     // when `found`, and boxes on the moving regions there.
     void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,

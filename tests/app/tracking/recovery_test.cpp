@@ -219,13 +219,8 @@ std::vector<Report> script;
 size_t scriptLine = 0;
 int trackersMade = 0;
 
-class ScriptTracker : public cv::legacy::Tracker {
-  public:
-    void read(const cv::FileNode&) override {}
-    void write(cv::FileStorage&) const override {}
-
+class ScriptTracker : public StandInTracker {
   protected:
-    bool initImpl(const cv::Mat&, const cv::Rect2d&) override { return true; }
     bool updateImpl(const cv::Mat&, cv::Rect2d& box) override {
         const Report report = script.at(scriptLine++);
         if (report.found) box = boxAt(report.at);
