@@ -74,7 +74,8 @@
 //   5     the program starts by naming a window, and INIT names one too (never "");
 //   6     a query for one button picks one of the three;
 //   7     BEGIN with 100 blocks open does nothing;
-//   8     init() with a list is never called.
+//   8     init() with a list is never called;
+//   9     formats come from tables of formats the kit accepts.
 // Windows are never opened: the public init() and watch() open them, so the program names
 // windows as the kit's tests do. The key delay stays 0 or less, since a key wait without a
 // window still sleeps; KEY sets the key the wait would have returned instead.
@@ -85,8 +86,6 @@
 
 #include "kit_program.hpp"
 
-#include <tirn/internal.hpp>
-
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -94,6 +93,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tirn/internal.hpp>
 #include <type_traits>
 #include <vector>
 
@@ -177,11 +177,11 @@ const char* const LABELS[] = {
 const char* const WINDOWS[] = {"", "fuzz", "second", "third", "never-current"};
 const char* const NAMES[] = {"fuzz", "second", "third"};  // the ones INIT may name
 
-const char* const INT_FORMATS[] = {"%d",     "%5d",  "%-8d|", "%+d",  "%x",
-                                   "%o",     "%c",   "%d %%", "",     "plain",
-                                   "%1100d", "%08d", "%i",    "%.0d", "value: %d of 100"};
-const char* const REAL_FORMATS[] = {"%.2f",   "%f",       "%e",     "%g",       "%.0f", "%a",
-                                    "%10.3e", "%1100.2f", "%.100f", "%+.1f %%", "",     "x"};
+const char* const INT_FORMATS[] = {"%d", "%5d",  "%-8d|",           "%+d",    "%x",
+                                   "%o", "%c",   "%d %%",           "%1100d", "%08d",
+                                   "%i", "%.0d", "value: %d of 100"};
+const char* const REAL_FORMATS[] = {"%.2f", "%f",     "%e",       "%g",     "%.0f",
+                                    "%a",   "%10.3e", "%1100.2f", "%.100f", "%+.1f %%"};
 const char* const TRACKBAR_FORMATS[] = {"%.0Lf",  "%.1Lf",    "%Lf",       "%Le",      "%Lg",
                                         "%La",    "%.3Lf",    "%1100.1Lf", "%+08.3LG", "%.2Lf%%",
                                         "%Lg px", "%-10.2Le", "%.40Lf"};
