@@ -149,13 +149,15 @@ void wrapPutText(cv::InputOutputArray image, const cv::String& text, cv::Point o
                 bottomLeftOrigin);
 }
 
-// Only the kit's blend is recorded: a constant scratch image over a region of the picture.
+// Only the kit's blend is recorded: a constant colour scratch image over a region of
+// the picture. Any other sum (a tracker's histograms, say) passes through unrecorded.
 void wrapAddWeighted(cv::InputArray first, double alpha, cv::InputArray second, double beta,
                      double gamma, cv::OutputArray result,
                      int depth) __asm__("__wrap_" SYMBOL_ADD_WEIGHTED);
 void wrapAddWeighted(cv::InputArray first, double alpha, cv::InputArray second, double beta,
                      double gamma, cv::OutputArray result, int depth) {
-    if (first.isMat() && second.isMat() && !first.empty()) {
+    if (first.isMat() && second.isMat() && !first.empty() && first.dims() == 2 &&
+        second.dims() == 2 && first.type() == CV_8UC3) {
         const cv::Mat scratch = first.getMat();
         const cv::Mat region = second.getMat();
         cv::Size whole;

@@ -91,6 +91,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             for (const auto& counter : run.counters) {
                 kept[counter.first].push_back(counter.second.value);
             }
+            kept["time"].push_back(run.GetAdjustedRealTime());
         }
     }
 
@@ -117,6 +118,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                             value("ms"), value("copy_panel_ms"), toCopyPanel,
                             judge(toCopyPanel, 1.2, missed).c_str());
             }
+        }
+        for (const std::string& name : names_) {
+            if (name.rfind("step/recovery/", 0) != 0) continue;
+            std::printf("%-28s %10.4f %10s %7s  %s\n", name.c_str(),
+                        median(counters_.at(name).at("time")), "", "",
+                        judge(median(counters_.at(name).at("time")), 3.0, missed).c_str());
         }
         return missed;
     }
