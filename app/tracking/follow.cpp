@@ -137,17 +137,20 @@ static void keepInside(TrackerUpdate& update, const cv::Rect2d& last) {
 }
 
 // What the recovery makes of the update, on the tracker's thread: a drift is lost, a
-// recovered object is followed by a fresh tracker started on it, a failed update the
-// recovery keeps to is followed at the box it found. A lost update keeps the box followed
-// last, for a change of kind to start on.
+// recovered object, or a box fitted anew to it, is followed by a fresh tracker started
+// there, a failed update the recovery keeps to is followed at the box it found. A lost
+// update keeps the box followed last, for a change of kind to start on.
 static void recover(TrackerUpdate& update, const cv::Mat& picture, const cv::Mat& motion,
                     const cv::Rect2d& last, TrackerMaker maker, const std::string& kind) {
     const int64 start = cv::getTickCount();
+    const cv::Rect2d reported = update.box;
     const RecoveryStep step =
         update.recovery.step(picture, motion, update.found, update.box, update.timeMs);
-    update.found = step.verdict == RecoveryVerdict::Following;
+    const bool recovered = step.verdict == RecoveryVerdict::Recovered;
+    const bool refitted = step.verdict == RecoveryVerdict::Refitted;
+    update.found = step.verdict == RecoveryVerdict::Following || refitted;
     update.box = update.found ? step.box : last;
-    if (step.verdict == RecoveryVerdict::Recovered) {
+    if (recovered || refitted) {
         cv::Ptr<cv::legacy::Tracker> fresh = maker(kind);
         bool started = false;
         if (!fresh.empty()) {
@@ -155,15 +158,18 @@ static void recover(TrackerUpdate& update, const cv::Mat& picture, const cv::Mat
             try {
                 started = fresh->init(picture, step.box);
             } catch (const std::exception&) {
-                started = false;  // a box the kind refuses: still lost
+                started = false;  // a box the kind refuses
             }
         }
         if (started) {
             update.tracker = fresh;
-            update.found = update.recovered = true;
+            update.found = true;
+            update.recovered = recovered;
             update.box = step.box;
+        } else if (recovered) {
+            update.recovery.restartFailed();  // still lost
         } else {
-            update.recovery.restartFailed();
+            update.box = reported;  // a refitted box the kind refuses: the tracker goes on
         }
     }
     update.recoveryMs = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();

@@ -23,6 +23,14 @@ const double STILL_SHARE = 0.05, MOVING_SHARE = 0.2, AROUND_SHARE = 0.1;
 const double REGION_SHARE = 0.1;
 // The score's penalty for a candidate at the edge of the search, over one at the prediction.
 const double DISTANCE_PENALTY = 0.2;
+// A box is refitted to a larger region containing this share of it, at most GROWTH times
+// its width and height and within SHAPE_CHANGE of its width over height either way.
+const double CONTAINED = 0.8, GROWTH = 1.7, SHAPE_CHANGE = 1.25;
+// A region the box is refitted to may look this much less like the object than the box.
+const double REFIT_LOOK_MARGIN = 0.1;
+// A box slipped off to a region no farther from the predicted place than the box is, plus
+// this share of the object's size.
+const double SLIP_REACH = 0.25;
 // Two candidates overlapping this much are the same object, not rivals.
 const double SAME_OBJECT_IOU = 0.3;
 
@@ -78,6 +86,24 @@ cv::Rect2d shiftedInside(cv::Rect2d box, cv::Size picture) {
 std::vector<double> centresAlong(double start, double length, double size) {
     if (length <= 1.5 * size) return {start + length / 2};
     return {start + size / 2, start + length / 2, start + length - size / 2};
+}
+
+// The moving regions of `motion` inside `area`, in picture coordinates: the parts of one body
+// (head, legs, a coat the colour of the street) joined; none smaller than `least` pixels.
+std::vector<cv::Rect2d> movingRegions(const cv::Mat& motion, cv::Rect area, double least) {
+    area &= cv::Rect(cv::Point(0, 0), motion.size());
+    std::vector<cv::Rect2d> regions;
+    if (area.empty()) return regions;
+    cv::Mat joined, labels, stats, centroids;
+    cv::dilate(motion(area), joined, cv::Mat::ones(5, 5, CV_8U));
+    const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+    for (int i = 1; i < count; i++) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) < least) continue;
+        regions.emplace_back(
+            area.x + stats.at<int>(i, cv::CC_STAT_LEFT), area.y + stats.at<int>(i, cv::CC_STAT_TOP),
+            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    }
+    return regions;
 }
 
 }  // namespace
@@ -157,10 +183,14 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
             // Slipping off: a moving region beside the box fits the object clearly better
             // (looks more like it, and moves where the box lags behind).
             cv::Rect2d better;
-            if (slippedOff(frame, motion, box, boxLikeness, better)) {
+            if (slippedOff(frame, motion, box, boxLikeness, timeMs, better)) {
                 follow(frame, motion, better, timeMs, cv::Mat());
                 recoveries_++;
                 return {RecoveryVerdict::Recovered, better};
+            }
+            if (refitted(frame, motion, box, boxLikeness, better)) {
+                follow(frame, motion, better, timeMs, cv::Mat());
+                return {RecoveryVerdict::Refitted, better};
             }
             follow(frame, motion, box, timeMs, boxLook);
             return {RecoveryVerdict::Following, box};
@@ -204,34 +234,18 @@ void Recovery::gather(const cv::Mat& frame, const cv::Mat& motion, bool found,
     std::vector<cv::Rect2d> boxes;
     if (found) boxes.push_back(box);
     if (!motion.empty()) {
-        const cv::Rect area = cv::Rect(cvFloor(centre.x - radius), cvFloor(centre.y - radius),
-                                       cvCeil(2 * radius), cvCeil(2 * radius)) &
-                              cv::Rect(cv::Point(0, 0), motion.size());
-        if (!area.empty()) {
-            // The parts of one body (head, legs, a coat the colour of the street) joined.
-            cv::Mat joined, labels, stats, centroids;
-            cv::dilate(motion(area), joined, cv::Mat::ones(5, 5, CV_8U));
-            const int count =
-                cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
-            const double least = REGION_SHARE * size_.area();
-            for (int i = 1; i < count; i++) {
-                if (stats.at<int>(i, cv::CC_STAT_AREA) < least) continue;
-                const cv::Rect2d region(area.x + stats.at<int>(i, cv::CC_STAT_LEFT),
-                                        area.y + stats.at<int>(i, cv::CC_STAT_TOP),
-                                        stats.at<int>(i, cv::CC_STAT_WIDTH),
-                                        stats.at<int>(i, cv::CC_STAT_HEIGHT));
-                // A region of about the object's size may be the object grown or shrunk.
-                const double wide = region.width / size_.width, tall = region.height / size_.height;
-                if (wide > 1 / SIZE_CHANGE && wide < SIZE_CHANGE && tall > 1 / SIZE_CHANGE &&
-                    tall < SIZE_CHANGE) {
-                    boxes.push_back(region & cv::Rect2d(0, 0, picture.width, picture.height));
-                }
-                for (double cx : centresAlong(region.x, region.width, size_.width)) {
-                    for (double cy : centresAlong(region.y, region.height, size_.height)) {
-                        boxes.push_back(shiftedInside({cx - size_.width / 2, cy - size_.height / 2,
-                                                       size_.width, size_.height},
-                                                      picture));
-                    }
+        const cv::Rect area(cvFloor(centre.x - radius), cvFloor(centre.y - radius),
+                            cvCeil(2 * radius), cvCeil(2 * radius));
+        for (const cv::Rect2d& region : movingRegions(motion, area, REGION_SHARE * size_.area())) {
+            // A region of about the object's size may be the object grown or shrunk.
+            if (aboutTheSize(region, SIZE_CHANGE)) {
+                boxes.push_back(region & cv::Rect2d(0, 0, picture.width, picture.height));
+            }
+            for (double cx : centresAlong(region.x, region.width, size_.width)) {
+                for (double cy : centresAlong(region.y, region.height, size_.height)) {
+                    boxes.push_back(shiftedInside(
+                        {cx - size_.width / 2, cy - size_.height / 2, size_.width, size_.height},
+                        picture));
                 }
             }
         }
@@ -251,7 +265,7 @@ void Recovery::gather(const cv::Mat& frame, const cv::Mat& motion, bool found,
 }
 
 bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
-                          double boxLikeness, cv::Rect2d& better) {
+                          double boxLikeness, double timeMs, cv::Rect2d& better) {
     // An object standing still fades into the background: nothing moving tells of it.
     if (motion.empty() || movingShare_ < MOVING_SHARE) return false;
     gather(frame, motion, false, box, centreOf(box),
@@ -276,6 +290,13 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     if (best == nullptr || iou(best->box, box) >= SLIPPED_IOU || bestFit < boxFit + CLEAR_MARGIN) {
         return false;
     }
+    // The object goes where its path leads: a region farther off it than the box is
+    // something else coming near (a look-alike crossing), not what the box slipped from.
+    const cv::Point2d expected = centreOf(predicted(timeMs));
+    if (cv::norm(centreOf(best->box) - expected) >
+        cv::norm(centreOf(box) - expected) + SLIP_REACH * std::max(size_.width, size_.height)) {
+        return false;
+    }
     // A rival elsewhere that fits about as well: which one is the object is not clear.
     for (const auto& [candidateFit, candidate] : fits) {
         if (iou(candidate->box, best->box) < SAME_OBJECT_IOU &&
@@ -284,6 +305,46 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
         }
     }
     better = best->box;
+    return true;
+}
+
+bool Recovery::aboutTheSize(const cv::Rect2d& region, double factor) const {
+    const double wide = region.width / size_.width, tall = region.height / size_.height;
+    return wide > 1 / factor && wide < factor && tall > 1 / factor && tall < factor;
+}
+
+bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                        double boxLikeness, cv::Rect2d& better) const {
+    if (motion.empty() || movingShare_ < MOVING_SHARE) return false;
+    // The moving regions as seen within half the box's size around it: one merged with
+    // something farther off is seen as far as that.
+    const cv::Rect around(cvFloor(box.x - box.width / 2), cvFloor(box.y - box.height / 2),
+                          cvCeil(2 * box.width), cvCeil(2 * box.height));
+    const cv::Rect2d* mine = nullptr;
+    const std::vector<cv::Rect2d> regions =
+        movingRegions(motion, around, REGION_SHARE * size_.area());
+    for (const cv::Rect2d& region : regions) {
+        if ((region & box).area() <= 0) continue;
+        // Two moving things on the box: which one the box is on, only the tracker knows.
+        if (mine != nullptr || iou(region, box) < SAME_OBJECT_IOU) return false;
+        mine = &region;
+    }
+    if (mine == nullptr || iou(*mine, box) >= REFIT_IOU) return false;
+    // About the object's size; or larger, containing the box, and of its shape: the whole of
+    // an object the box held only part of (coming out from behind something).
+    const double shape = (mine->width / mine->height) / (box.width / box.height);
+    const bool whole = (*mine & box).area() >= CONTAINED * box.area() &&
+                       mine->width < GROWTH * box.width && mine->height < GROWTH * box.height &&
+                       shape > 1 / SHAPE_CHANGE && shape < SHAPE_CHANGE;
+    if (!aboutTheSize(*mine, SIZE_CHANGE) && !whole) return false;
+    // It must look nearly as much like the object as the box does: a region merged with
+    // another thing looks less like it.
+    const cv::Rect2d region = *mine & cv::Rect2d(0, 0, frame.cols, frame.rows);
+    const double regionLikeness = likeness(look_, lookOf(frame, region));
+    if (regionLikeness < MATCH_LIKENESS || regionLikeness < boxLikeness - REFIT_LOOK_MARGIN) {
+        return false;
+    }
+    better = region;
     return true;
 }
 

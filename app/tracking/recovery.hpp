@@ -17,6 +17,8 @@ const double SEARCH_LIMIT_S = 10.0;
 /// What the recovery made of one update.
 enum class RecoveryVerdict {
     Following,  ///< the tracker's box holds the object
+    Refitted,   ///< following, at `box` fitted anew to the moving object: the tracker must
+                ///< start again there
     Searching,  ///< lost (the tracker failed, or drifted off the object): searched for
     Recovered,  ///< lost, and found again at `box`: the tracker must start again there
     Stopped,    ///< lost for longer than SEARCH_LIMIT_S: no more searching
@@ -43,6 +45,13 @@ struct RecoveryCandidate {
 /// moving, must not lie on nothing that moves for DRIFT_STILL_FRAMES frames in a row;
 /// otherwise the update counts as lost. A sure update (likeness SURE_LIKENESS or more)
 /// teaches the look slowly and the path.
+///
+/// While the object moves, the box is also set right: a moving region nearby that fits the
+/// object clearly better (and lies no farther from its path than the box) takes it, a
+/// recovery (the box slipped off); the one moving region on the box, about the object's
+/// size and look but overlapping the box less than REFIT_IOU, takes it too, a refit (the box
+/// lags behind, or no longer fits an object that grew, shrank or came out whole from
+/// behind something). Two moving things on the box are left to the tracker.
 ///
 /// While lost, each frame's candidates are the tracker's own answer and boxes of the
 /// object's size on the moving regions near the position predicted from its path (the
@@ -72,6 +81,9 @@ class Recovery {
     static constexpr double MOTION_WEIGHT = 0.5;
     /// A region overlapping the box less than this is where the box slipped from.
     static constexpr double SLIPPED_IOU = 0.6;
+    /// The one moving region on the box, about the object's size and look, that overlaps
+    /// the box less than this takes the box: the box lags behind or no longer fits.
+    static constexpr double REFIT_IOU = 0.7;
 
     /// Learns the object in `box` of `frame` (8-bit, 1 or 3 channels); forgets everything of
     /// an earlier follow. Its path starts at the time of the first step.
@@ -107,12 +119,19 @@ class Recovery {
     // when `found`, and boxes on the moving regions there.
     void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
                 cv::Point2d centre, double radius);
+    // Whether `region` is within SIZE_CHANGE of the object's size both ways.
+    bool aboutTheSize(const cv::Rect2d& region, double factor) const;
+    // Whether the box of a moving object should be fitted anew to the one moving region on
+    // it, which looks like the object and is about its size (or its whole, the box holding
+    // a part); `better` receives it.
+    bool refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
+                  double boxLikeness, cv::Rect2d& better) const;
     // The best candidate gathered, if it matches and no candidate elsewhere comes close.
     const RecoveryCandidate* clearBest() const;
     // Whether a moving region near the tracker's `box` fits the object clearly better than
     // the box does; `better` receives it.
     bool slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
-                    double boxLikeness, cv::Rect2d& better);
+                    double boxLikeness, double timeMs, cv::Rect2d& better);
 
     cv::Mat look_;               // the object's colour histogram, summing to 1
     cv::Size2d size_;            // its size when last followed

@@ -99,6 +99,8 @@ std::string verdictName(app::RecoveryVerdict verdict) {
             return "searching";
         case app::RecoveryVerdict::Recovered:
             return "recovered";
+        case app::RecoveryVerdict::Refitted:
+            return "refitted";
         case app::RecoveryVerdict::Stopped:
             return "stopped";
     }
@@ -121,6 +123,9 @@ TEST(RecoveryTest, DecidesFrameByFrame) {
     for (int i = 0; i < tooLong; i++) lostLong.push_back({{}, false, {}});
     const Case cases[] = {
         {"found and matching", walked(6), {V::Following, next + cv::Point(4, 0)}},
+        {"found, lagging behind the one walking",
+         walked(5) + std::vector<Frame>{{{{next}}, true, next - cv::Point(4, 0)}},
+         {V::Refitted, next}},
         {"found but on the street, the chosen one hidden",
          walked(5) + std::vector<Frame>{{{}, true, onStreet}},
          {V::Searching, {}}},
@@ -166,7 +171,8 @@ TEST(RecoveryTest, DecidesFrameByFrame) {
             step = recovery.step(picture, motion, frame.found, boxAt(frame.reported), timeMs);
         }
         EXPECT_EQ(verdictName(step.verdict), verdictName(c.last.verdict));
-        if (c.last.verdict == V::Following || c.last.verdict == V::Recovered) {
+        if (c.last.verdict == V::Following || c.last.verdict == V::Recovered ||
+            c.last.verdict == V::Refitted) {
             EXPECT_GT(overlap(step.box, boxAt(c.last.at)), 0.5)
                 << step.box << " expected at " << c.last.at;
         }
