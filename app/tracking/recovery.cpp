@@ -24,8 +24,9 @@ const double REGION_SHARE = 0.1;
 // The score's penalty for a candidate at the edge of the search, over one at the prediction.
 const double DISTANCE_PENALTY = 0.2;
 // A box is refitted to a larger region containing this share of it, at most GROWTH times
-// its width and height and within SHAPE_CHANGE of its width over height either way.
-const double CONTAINED = 0.8, GROWTH = 1.7, SHAPE_CHANGE = 1.25;
+// its width and height and within SHAPE_CHANGE of its width over height either way (two
+// people merged side by side or one behind the other are wider or taller than one).
+const double CONTAINED = 0.8, GROWTH = 1.7, SHAPE_CHANGE = 1.15;
 // A region the box is refitted to may look this much less like the object than the box.
 const double REFIT_LOOK_MARGIN = 0.1;
 // A box slipped off to a region no farther from the predicted place than the box is, plus
