@@ -239,7 +239,7 @@ void Recovery::gather(const cv::Mat& frame, const cv::Mat& motion, bool found,
                             cvCeil(2 * radius), cvCeil(2 * radius));
         for (const cv::Rect2d& region : movingRegions(motion, area, REGION_SHARE * size_.area())) {
             // A region of about the object's size may be the object grown or shrunk.
-            if (aboutTheSize(region, SIZE_CHANGE)) {
+            if (aboutTheSize(region)) {
                 boxes.push_back(region & cv::Rect2d(0, 0, picture.width, picture.height));
             }
             for (double cx : centresAlong(region.x, region.width, size_.width)) {
@@ -309,9 +309,10 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     return true;
 }
 
-bool Recovery::aboutTheSize(const cv::Rect2d& region, double factor) const {
+bool Recovery::aboutTheSize(const cv::Rect2d& region) const {
     const double wide = region.width / size_.width, tall = region.height / size_.height;
-    return wide > 1 / factor && wide < factor && tall > 1 / factor && tall < factor;
+    return wide > 1 / SIZE_CHANGE && wide < SIZE_CHANGE && tall > 1 / SIZE_CHANGE &&
+           tall < SIZE_CHANGE;
 }
 
 bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
@@ -337,7 +338,7 @@ bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::R
     const bool whole = (*mine & box).area() >= CONTAINED * box.area() &&
                        mine->width < GROWTH * box.width && mine->height < GROWTH * box.height &&
                        shape > 1 / SHAPE_CHANGE && shape < SHAPE_CHANGE;
-    if (!aboutTheSize(*mine, SIZE_CHANGE) && !whole) return false;
+    if (!aboutTheSize(*mine) && !whole) return false;
     // It must look nearly as much like the object as the box does: a region merged with
     // another thing looks less like it.
     const cv::Rect2d region = *mine & cv::Rect2d(0, 0, frame.cols, frame.rows);

@@ -120,7 +120,7 @@ class Recovery {
     void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
                 cv::Point2d centre, double radius);
     // Whether `region` is within SIZE_CHANGE of the object's size both ways.
-    bool aboutTheSize(const cv::Rect2d& region, double factor) const;
+    bool aboutTheSize(const cv::Rect2d& region) const;
     // Whether the box of a moving object should be fitted anew to the one moving region on
     // it, which looks like the object and is about its size (or its whole, the box holding
     // a part); `better` receives it.
