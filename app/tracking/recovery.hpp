@@ -48,10 +48,11 @@ struct RecoveryCandidate {
 ///
 /// While the object moves, the box is also set right: a moving region nearby that fits the
 /// object clearly better (and lies no farther from its path than the box) takes it, a
-/// recovery (the box slipped off); the one moving region on the box, about the object's
-/// size and look but overlapping the box less than REFIT_IOU, takes it too, a refit (the box
-/// lags behind, or no longer fits an object that grew, shrank or came out whole from
-/// behind something). Two moving things on the box are left to the tracker.
+/// recovery (the box slips off it); the one moving region on the box, about the object's
+/// size and look but overlapping the box less than REFIT_IOU, takes it too, a refit: for a
+/// box that trails the object, or one that does not fit it (an object growing or shrinking,
+/// or coming out whole from behind something). Two moving things on the box are left to
+/// the tracker.
 ///
 /// While lost, each frame's candidates are the tracker's own answer and boxes of the
 /// object's size on the moving regions near the position predicted from its path (the
@@ -82,7 +83,7 @@ class Recovery {
     /// A region overlapping the box less than this is where the box slipped from.
     static constexpr double SLIPPED_IOU = 0.6;
     /// The one moving region on the box, about the object's size and look, that overlaps
-    /// the box less than this takes the box: the box lags behind or no longer fits.
+    /// the box less than this takes the box, which trails the object or does not fit it.
     static constexpr double REFIT_IOU = 0.7;
 
     /// Learns the object in `box` of `frame` (8-bit, 1 or 3 channels); forgets everything of
