@@ -89,6 +89,53 @@ class ReducedTracker : public cv::legacy::Tracker {
     cv::Mat reducedImage_;
 };
 
+// KCF's cost hangs on the sizes of its Fourier transforms, which follow the box's: a width or
+// height with a large prime factor (61, 83) makes an update several times slower than one of
+// 2s, 3s and 5s, and a walker's box took 20 to 60 ms an update. KCF follows on a picture
+// stretched by a few hundredths, each way on its own, so that the box has such sizes there.
+class FastSizedKcf : public cv::legacy::Tracker {
+  public:
+    FastSizedKcf() : inner_(cv::legacy::TrackerKCF::create()) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        scale_ = cv::Point2d(fastSize(box.width) / box.width, fastSize(box.height) / box.height);
+        return inner_->init(stretched(image), scaled(box, scale_));
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        cv::Rect2d found = scaled(box, scale_);
+        const bool ok = inner_->update(stretched(image), found);
+        if (ok) box = scaled(found, cv::Point2d(1.0 / scale_.x, 1.0 / scale_.y));
+        return ok;
+    }
+
+  private:
+    // The nearest size of 2s, 3s and 5s.
+    static double fastSize(double side) {
+        const int above = cv::getOptimalDFTSize(std::max(1, cvCeil(side)));
+        int below = std::max(1, cvFloor(side));
+        while (below > 1 && cv::getOptimalDFTSize(below) != below) below--;
+        return above - side <= side - below ? above : below;
+    }
+
+    static cv::Rect2d scaled(const cv::Rect2d& box, cv::Point2d by) {
+        return cv::Rect2d(box.x * by.x, box.y * by.y, box.width * by.x, box.height * by.y);
+    }
+
+    const cv::Mat& stretched(const cv::Mat& image) {
+        if (scale_ == cv::Point2d(1.0, 1.0)) return image;
+        cv::resize(image, stretchedImage_, cv::Size(), scale_.x, scale_.y, cv::INTER_LINEAR);
+        return stretchedImage_;
+    }
+
+    cv::Ptr<cv::legacy::Tracker> inner_;
+    cv::Point2d scale_{1.0, 1.0};
+    cv::Mat stretchedImage_;
+};
+
 // OpenCV's TLD crashes the process (a segmentation fault in init) on a box much longer than
 // it is wide: measured here from 27 to 1 on. It gets boxes up to MAX_TLD_ASPECT to 1 only;
 // a longer one is refused with an error that says why, in one line.
@@ -145,7 +192,7 @@ std::string goturnFolder() {
 cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
     if (kind == "MIL") return cv::legacy::TrackerMIL::create();
-    if (kind == "KCF") return cv::legacy::TrackerKCF::create();
+    if (kind == "KCF") return cv::makePtr<FastSizedKcf>();
     if (kind == "TLD") return cv::makePtr<GuardedTldTracker>();
     if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();
     if (kind == "MOSSE") return cv::legacy::TrackerMOSSE::create();

@@ -354,6 +354,41 @@ TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
     }
 }
 
+// KCF follows on a picture stretched so that its box's sides have small prime factors
+// (its Fourier transforms are slow otherwise); the box comes back in the picture's pixels,
+// at the size it was given, and moves as far as a box KCF follows unstretched.
+TEST_F(AppTest, KcfFollowsABoxOfAnySizeAndGivesItBackAtThatSize) {
+    const std::string video = writeSquareVideo("kcf-sizes", 8, 25, {300, 200}, {6, 3});
+    const cv::Rect boxes[] = {
+        {300, 200, 80, 80},  // sides of 2s and 5s, followed unstretched: the reference
+        {310, 210, 61, 59},  // primes, inside the square
+        {295, 190, 89, 97},  // primes, around it
+        {290, 195, 83, 62},  // a prime and 2 times one
+    };
+    cv::Point2d reference;
+    for (const cv::Rect& selected : boxes) {
+        SCOPED_TRACE(selected);
+        state = app::AppState();
+        openOn(video);
+        pass();
+        CaptureStdout();
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, selected));
+        while (state.framesRead < 8) pass();
+        GetCapturedStdout();
+        ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
+        const cv::Rect2d& box = state.tracking.bbox;
+        EXPECT_NEAR(box.width, selected.width, 1e-6);
+        EXPECT_NEAR(box.height, selected.height, 1e-6);
+        const cv::Point2d moved = box.tl() - cv::Point2d(selected.tl());
+        if (selected == boxes[0]) {
+            reference = moved;
+            EXPECT_GT(moved.x, 30.0);  // it did follow the square
+        }
+        EXPECT_NEAR(moved.x, reference.x, 3.0);
+        EXPECT_NEAR(moved.y, reference.y, 3.0);
+    }
+}
+
 class GoturnTest : public AppTest {
   protected:
     void SetUp() override {
