@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tirn/tirn.hpp>
+#include <utility>
 
 #include "analysis/analysis.hpp"
 #include "analysis/background_model.hpp"
@@ -265,18 +266,46 @@ void registerSteps() {
             cv::findContours(grey, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
         }
     })->UseRealTime();
-    benchmark::RegisterBenchmark("step/kcf-update",
-                                 [](benchmark::State& st) {
-                                     cv::Ptr<cv::legacy::Tracker> tracker =
-                                         cv::legacy::TrackerKCF::create();
-                                     cv::Rect2d box(TRACK_BOX);
-                                     tracker->init(frames()[0], box);
-                                     size_t i = 1;
-                                     for (auto _ : st)
-                                         tracker->update(frames()[i++ % frames().size()], box);
-                                 })
-        ->Iterations(READING_PASSES)
-        ->UseRealTime();
+    // The program's KCF (on a picture stretched to box sides of 2s, 3s and 5s) and OpenCV's
+    // own, on the walker's box, and on boxes of every size a walker's box takes: each
+    // iteration starts on the next size and times an update.
+    const std::pair<const char*, cv::Ptr<cv::legacy::Tracker> (*)()> kcfs[] = {
+        {"step/kcf-update", [] { return app::makeTracker("KCF"); }},
+        {"step/kcf-update/opencv",
+         []() -> cv::Ptr<cv::legacy::Tracker> { return cv::legacy::TrackerKCF::create(); }},
+    };
+    for (const auto& kcf : kcfs) {
+        benchmark::RegisterBenchmark(
+            (std::string(kcf.first) + "/sizes").c_str(),
+            [make = kcf.second](benchmark::State& st) {
+                int size = 0;
+                for (auto _ : st) {
+                    const int w = 40 + size % 13 * 7;
+                    const int h = 70 + size / 13 % 11 * 11;
+                    size++;
+                    cv::Ptr<cv::legacy::Tracker> tracker = make();
+                    tracker->init(frames()[0], cv::Rect2d(300, 150, w, h));
+                    cv::Rect2d box;
+                    const int64 start = cv::getTickCount();
+                    tracker->update(frames()[1], box);
+                    st.SetIterationTime(static_cast<double>(cv::getTickCount() - start) /
+                                        cv::getTickFrequency());
+                }
+            })
+            ->Iterations(13 * 11)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(kcf.first,
+                                     [make = kcf.second](benchmark::State& st) {
+                                         cv::Ptr<cv::legacy::Tracker> tracker = make();
+                                         cv::Rect2d box(TRACK_BOX);
+                                         tracker->init(frames()[0], box);
+                                         size_t i = 1;
+                                         for (auto _ : st)
+                                             tracker->update(frames()[i++ % frames().size()], box);
+                                     })
+            ->Iterations(READING_PASSES)
+            ->UseRealTime();
+    }
 }
 
 // The foreground masks the program's model marks on the loaded frames, as the program has it
