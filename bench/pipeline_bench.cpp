@@ -4,6 +4,7 @@
 // by one. And the tracking recovery's own work per frame read, while following and while
 // searching (at most 3 ms each).
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -267,14 +268,35 @@ void registerSteps() {
         }
     })->UseRealTime();
     // The program's KCF (on a picture stretched to box sides of 2s, 3s and 5s) and OpenCV's
-    // own, on the walker's box, and on boxes of every size a walker's box takes: each
-    // iteration starts on the next size and times an update.
+    // own: following from the first frame on boxes of the sizes a walker's box takes (the
+    // first the walker's, the others as the recovery refitted it), and on boxes of 143 sizes,
+    // where each iteration starts on the next size and times one update.
     const std::pair<const char*, cv::Ptr<cv::legacy::Tracker> (*)()> kcfs[] = {
         {"step/kcf-update", [] { return app::makeTracker("KCF"); }},
         {"step/kcf-update/opencv",
          []() -> cv::Ptr<cv::legacy::Tracker> { return cv::legacy::TrackerKCF::create(); }},
     };
+    const cv::Rect2d boxes[] = {cv::Rect2d(TRACK_BOX),
+                                {300, 190, 87, 135},
+                                {300, 190, 119, 173},
+                                {300, 190, 61, 131},
+                                {300, 190, 73, 140}};
     for (const auto& kcf : kcfs) {
+        for (const cv::Rect2d& start : boxes) {
+            const std::string name = std::string(kcf.first) + "/" +
+                                     std::to_string(cvRound(start.width)) + "x" +
+                                     std::to_string(cvRound(start.height));
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [make = kcf.second, start](benchmark::State& st) {
+                                             cv::Ptr<cv::legacy::Tracker> tracker = make();
+                                             cv::Rect2d box = start;
+                                             tracker->init(frames()[0], box);
+                                             size_t i = 1;
+                                             for (auto _ : st) tracker->update(frames()[i++], box);
+                                         })
+                ->Iterations(std::min<int>(READING_PASSES, 30) - 1)
+                ->UseRealTime();
+        }
         benchmark::RegisterBenchmark(
             (std::string(kcf.first) + "/sizes").c_str(),
             [make = kcf.second](benchmark::State& st) {
@@ -294,17 +316,6 @@ void registerSteps() {
             })
             ->Iterations(13 * 11)
             ->UseManualTime();
-        benchmark::RegisterBenchmark(kcf.first,
-                                     [make = kcf.second](benchmark::State& st) {
-                                         cv::Ptr<cv::legacy::Tracker> tracker = make();
-                                         cv::Rect2d box(TRACK_BOX);
-                                         tracker->init(frames()[0], box);
-                                         size_t i = 1;
-                                         for (auto _ : st)
-                                             tracker->update(frames()[i++ % frames().size()], box);
-                                     })
-            ->Iterations(READING_PASSES)
-            ->UseRealTime();
     }
 }
 
