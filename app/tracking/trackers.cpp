@@ -165,6 +165,30 @@ class GuardedTldTracker : public cv::legacy::Tracker {
     cv::Ptr<cv::legacy::Tracker> inner_;
 };
 
+// OpenCV's BOOSTING crashes the process (a segmentation fault in its next update) after
+// starting on a box whose width is not a whole number of pixels, as a box of a reduced
+// picture or one the recovery fits often is. It starts on the box rounded to whole pixels.
+class WholePixelBoosting : public cv::legacy::Tracker {
+  public:
+    WholePixelBoosting() : inner_(cv::legacy::TrackerBoosting::create()) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        const cv::Rect2d whole(cvRound(box.x), cvRound(box.y), std::max(1, cvRound(box.width)),
+                               std::max(1, cvRound(box.height)));
+        return inner_->init(image, whole);
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        return inner_->update(image, box);
+    }
+
+  private:
+    cv::Ptr<cv::legacy::Tracker> inner_;
+};
+
 }  // namespace
 
 const std::vector<std::string>& trackerKinds() {
@@ -190,7 +214,7 @@ std::string goturnFolder() {
 }
 
 cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
-    if (kind == "BOOSTING") return cv::legacy::TrackerBoosting::create();
+    if (kind == "BOOSTING") return cv::makePtr<WholePixelBoosting>();
     if (kind == "MIL") return cv::legacy::TrackerMIL::create();
     if (kind == "KCF") return cv::makePtr<FastSizedKcf>();
     if (kind == "TLD") return cv::makePtr<GuardedTldTracker>();

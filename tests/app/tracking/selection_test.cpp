@@ -354,6 +354,26 @@ TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
     }
 }
 
+// A box larger than MAX_TRACKED_AREA is followed on a reduced picture, where its sides are
+// seldom whole pixels: no kind fails on that (BOOSTING's update once crashed the process).
+TEST_F(AppTest, EveryKindFollowsALargeBoxOnAReducedPicture) {
+    const std::string video = writeSquareVideo("kinds-large", 4, 25, {300, 200}, {6, 3});
+    const cv::Rect box(250, 170, 200, 150);  // reduced by 0.924 to 184.75 by 138.56
+    for (const std::string& kind : app::trackerKinds()) {
+        if (kind == "GOTURN") continue;
+        SCOPED_TRACE(kind);
+        state = app::AppState();
+        openOn(video);
+        pass();
+        ASSERT_TRUE(app::chooseTracker(state.tracking, kind));
+        CaptureStdout();
+        EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame, box));
+        while (state.framesRead < 4) pass();
+        GetCapturedStdout();
+        EXPECT_EQ(state.tracking.updateCosts.size(), 3u);
+    }
+}
+
 // KCF follows on a picture stretched so that its box's sides have small prime factors
 // (its Fourier transforms are slow otherwise); the box comes back in the picture's pixels,
 // at the size it was given, and moves as far as a box KCF follows unstretched.
