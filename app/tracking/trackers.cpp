@@ -51,14 +51,24 @@ class GoturnTracker : public cv::legacy::Tracker {
     cv::Ptr<cv::TrackerGOTURN> tracker_;
 };
 
+// A tracker that hands its work to `inner_`, changing the picture or the box on the way.
+class WrappingTracker : public cv::legacy::Tracker {
+  public:
+    explicit WrappingTracker(cv::Ptr<cv::legacy::Tracker> inner) : inner_(std::move(inner)) {}
+    void read(const cv::FileNode& node) override { inner_->read(node); }
+    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+
+  protected:
+    cv::Ptr<cv::legacy::Tracker> inner_;
+};
+
 // Follows a large box on a reduced picture: a tracker's cost grows with its box (a KCF on
 // the whole picture takes half a second an update), while its result hardly needs more than
 // MAX_TRACKED_AREA pixels of it. The box goes in and comes out in the picture's pixels.
-class ReducedTracker : public cv::legacy::Tracker {
+class ReducedTracker : public WrappingTracker {
   public:
-    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner) : inner_(std::move(inner)) {}
-    void read(const cv::FileNode& node) override { inner_->read(node); }
-    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner)
+        : WrappingTracker(std::move(inner)) {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
@@ -84,7 +94,6 @@ class ReducedTracker : public cv::legacy::Tracker {
         return reducedImage_;
     }
 
-    cv::Ptr<cv::legacy::Tracker> inner_;
     double scale_ = 1.0;
     cv::Mat reducedImage_;
 };
@@ -93,11 +102,9 @@ class ReducedTracker : public cv::legacy::Tracker {
 // height with a large prime factor (61, 83) makes an update several times slower than one of
 // 2s, 3s and 5s, and a walker's box took 20 to 60 ms an update. KCF follows on a picture
 // stretched by a few hundredths, each way on its own, so that the box has such sizes there.
-class FastSizedKcf : public cv::legacy::Tracker {
+class FastSizedKcf : public WrappingTracker {
   public:
-    FastSizedKcf() : inner_(cv::legacy::TrackerKCF::create()) {}
-    void read(const cv::FileNode& node) override { inner_->read(node); }
-    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+    FastSizedKcf() : WrappingTracker(cv::legacy::TrackerKCF::create()) {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
@@ -131,7 +138,6 @@ class FastSizedKcf : public cv::legacy::Tracker {
         return stretchedImage_;
     }
 
-    cv::Ptr<cv::legacy::Tracker> inner_;
     cv::Point2d scale_{1.0, 1.0};
     cv::Mat stretchedImage_;
 };
@@ -139,11 +145,9 @@ class FastSizedKcf : public cv::legacy::Tracker {
 // OpenCV's TLD crashes the process (a segmentation fault in init) on a box much longer than
 // it is wide: measured here from 27 to 1 on. It gets boxes up to MAX_TLD_ASPECT to 1 only;
 // a longer one is refused with an error that says why, in one line.
-class GuardedTldTracker : public cv::legacy::Tracker {
+class GuardedTldTracker : public WrappingTracker {
   public:
-    GuardedTldTracker() : inner_(cv::legacy::TrackerTLD::create()) {}
-    void read(const cv::FileNode& node) override { inner_->read(node); }
-    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+    GuardedTldTracker() : WrappingTracker(cv::legacy::TrackerTLD::create()) {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
@@ -160,19 +164,14 @@ class GuardedTldTracker : public cv::legacy::Tracker {
     bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
         return inner_->update(image, box);
     }
-
-  private:
-    cv::Ptr<cv::legacy::Tracker> inner_;
 };
 
 // OpenCV's BOOSTING crashes the process (a segmentation fault in its next update) after
 // starting on a box whose width is not a whole number of pixels, as a box of a reduced
 // picture or one the recovery fits often is. It starts on the box rounded to whole pixels.
-class WholePixelBoosting : public cv::legacy::Tracker {
+class WholePixelBoosting : public WrappingTracker {
   public:
-    WholePixelBoosting() : inner_(cv::legacy::TrackerBoosting::create()) {}
-    void read(const cv::FileNode& node) override { inner_->read(node); }
-    void write(cv::FileStorage& storage) const override { inner_->write(storage); }
+    WholePixelBoosting() : WrappingTracker(cv::legacy::TrackerBoosting::create()) {}
 
   protected:
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
@@ -184,9 +183,6 @@ class WholePixelBoosting : public cv::legacy::Tracker {
     bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
         return inner_->update(image, box);
     }
-
-  private:
-    cv::Ptr<cv::legacy::Tracker> inner_;
 };
 
 }  // namespace
