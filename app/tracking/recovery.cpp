@@ -21,11 +21,13 @@ const double LOOK_RATE = 0.05;
 const double STILL_SHARE = 0.05, MOVING_SHARE = 0.2, AROUND_SHARE = 0.1;
 // A moving region smaller than this share of the object's box is no candidate.
 const double REGION_SHARE = 0.1;
-// The score's penalty for a candidate at the edge of the search, over one at the prediction.
-const double DISTANCE_PENALTY = 0.2;
-// A box is refitted to a larger region containing this share of it, at most GROWTH times
-// its width and height and within SHAPE_CHANGE of its width over height either way (two
-// people merged side by side or one behind the other are wider or taller than one).
+// The score's penalty for a candidate at the edge of the search, over one at the prediction:
+// a look-alike crossing near the place lost looks as much like the object as the object.
+const double DISTANCE_PENALTY = 0.5;
+// A box is refitted to a larger region containing this share of it, or to a smaller one it
+// contains this share of, the larger at most GROWTH times the width and height of the other
+// and within SHAPE_CHANGE of its width over height either way (two people merged side by
+// side or one behind the other are wider or taller than one).
 const double CONTAINED = 0.8, GROWTH = 1.7, SHAPE_CHANGE = 1.15;
 // A region the box is refitted to may look this much less like the object than the box.
 const double REFIT_LOOK_MARGIN = 0.1;
@@ -34,6 +36,9 @@ const double REFIT_LOOK_MARGIN = 0.1;
 const double SLIP_REACH = 0.25;
 // Two candidates overlapping this much are the same object, not rivals.
 const double SAME_OBJECT_IOU = 0.3;
+// A moving region of at least this share of the object's size, seen near the box, that
+// joins the region on the box makes it a merge.
+const double MERGE_SHARE = 0.3;
 
 cv::Point2d centreOf(const cv::Rect2d& box) {
     return {box.x + box.width / 2, box.y + box.height / 2};
@@ -73,6 +78,19 @@ double iou(const cv::Rect2d& a, const cv::Rect2d& b) {
     const double common = (a & b).area();
     const double all = a.area() + b.area() - common;
     return all > 0 ? common / all : 0.0;
+}
+
+// Whether `outer` holds most of `inner`.
+bool holds(const cv::Rect2d& outer, const cv::Rect2d& inner) {
+    return (outer & inner).area() >= CONTAINED * inner.area();
+}
+
+// Whether `outer`, holding `inner`, is at most GROWTH times its width and height and of its
+// shape: the same object seen whole and in part, or in a box too large.
+bool nestedAlike(const cv::Rect2d& outer, const cv::Rect2d& inner) {
+    const double shape = (outer.width / outer.height) / (inner.width / inner.height);
+    return outer.width < GROWTH * inner.width && outer.height < GROWTH * inner.height &&
+           shape > 1 / SHAPE_CHANGE && shape < SHAPE_CHANGE;
 }
 
 // `box` moved into `picture` whole where it fits.
@@ -167,6 +185,7 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
     if (stopped_) return {RecoveryVerdict::Stopped, box};
     if (!timed_ && path_.size() == 1) path_.front().timeMs = timeMs;
     timed_ = true;
+    watchMerges(motion, box);
 
     bool trackerCounts = found;
     if (!lost_ && found) {
@@ -309,6 +328,37 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     return true;
 }
 
+void Recovery::watchMerges(const cv::Mat& motion, const cv::Rect2d& box) {
+    std::vector<cv::Rect2d> regions;
+    if (!motion.empty()) {
+        const cv::Rect near(cvFloor(box.x - box.width), cvFloor(box.y - box.height),
+                            cvCeil(3 * box.width), cvCeil(3 * box.height));
+        regions = movingRegions(motion, near, REGION_SHARE * size_.area());
+    }
+    // The box's region is the largest on it; the others near it are what may join it.
+    const cv::Rect2d* mine = nullptr;
+    int onBox = 0;
+    for (const cv::Rect2d& region : regions) {
+        if ((region & box).area() <= 0) continue;
+        onBox++;
+        if (mine == nullptr || region.area() > mine->area()) mine = &region;
+    }
+    bool joined = false;
+    if (onBox == 1) {
+        for (const cv::Rect2d& other : others_) {
+            joined = joined || (other & *mine).area() >= CONTAINED * other.area();
+        }
+    }
+    // A merge lasts while its region stays larger than the object: until the two part.
+    merged_ = onBox == 1 && !aboutTheSize(*mine) && (merged_ || joined);
+    others_.clear();
+    for (const cv::Rect2d& region : regions) {
+        if (&region != mine && region.area() >= MERGE_SHARE * size_.area()) {
+            others_.push_back(region);
+        }
+    }
+}
+
 bool Recovery::aboutTheSize(const cv::Rect2d& region) const {
     const double wide = region.width / size_.width, tall = region.height / size_.height;
     return wide > 1 / SIZE_CHANGE && wide < SIZE_CHANGE && tall > 1 / SIZE_CHANGE &&
@@ -317,7 +367,9 @@ bool Recovery::aboutTheSize(const cv::Rect2d& region) const {
 
 bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
                         double boxLikeness, cv::Rect2d& better) const {
-    if (motion.empty() || movingShare_ < MOVING_SHARE) return false;
+    // The object merged with something that walked into it: a box fitted to the two, or to
+    // either part of them, may be on the other.
+    if (motion.empty() || movingShare_ < MOVING_SHARE || merged_) return false;
     // The moving regions as seen within half the box's size around it: one merged with
     // something farther off is seen as far as that.
     const cv::Rect around(cvFloor(box.x - box.width / 2), cvFloor(box.y - box.height / 2),
@@ -332,13 +384,18 @@ bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::R
         mine = &region;
     }
     if (mine == nullptr || iou(*mine, box) >= REFIT_IOU) return false;
-    // About the object's size; or larger, containing the box, and of its shape: the whole of
-    // an object the box held only part of (coming out from behind something).
-    const double shape = (mine->width / mine->height) / (box.width / box.height);
-    const bool whole = (*mine & box).area() >= CONTAINED * box.area() &&
-                       mine->width < GROWTH * box.width && mine->height < GROWTH * box.height &&
-                       shape > 1 / SHAPE_CHANGE && shape < SHAPE_CHANGE;
-    if (!aboutTheSize(*mine) && !whole) return false;
+    // A region holding the box is the whole of an object the box held only part of (coming
+    // out from behind something), and one the box holds is the object in a box too large
+    // (grown over something that passed by): either only when of the box's shape, for one of
+    // another shape is the object merged with something else (a person crossing behind it).
+    // A region beside the box must be about the object's size.
+    if (holds(*mine, box)) {
+        if (!nestedAlike(*mine, box)) return false;
+    } else if (holds(box, *mine)) {
+        if (!nestedAlike(box, *mine)) return false;
+    } else if (!aboutTheSize(*mine)) {
+        return false;
+    }
     // It must look nearly as much like the object as the box does: a region merged with
     // another thing looks less like it.
     const cv::Rect2d region = *mine & cv::Rect2d(0, 0, frame.cols, frame.rows);

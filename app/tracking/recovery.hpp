@@ -51,8 +51,11 @@ struct RecoveryCandidate {
 /// recovery (the box slips off it); the one moving region on the box, about the object's
 /// size and look but overlapping the box less than REFIT_IOU, takes it too, a refit: for a
 /// box that trails the object, or one that does not fit it (an object growing or shrinking,
-/// or coming out whole from behind something). Two moving things on the box are left to
-/// the tracker.
+/// coming out whole from behind something, or a box grown over something that passed). A
+/// region holding the box, or held by it, must also be of the box's shape. Two moving things
+/// on the box are left to the tracker, and so is the box while its region is the object
+/// merged with something that moved near it before (a person crossing behind): until the
+/// region is about the object's size again.
 ///
 /// While lost, each frame's candidates are the tracker's own answer and boxes of the
 /// object's size on the moving regions near the position predicted from its path (the
@@ -120,6 +123,9 @@ class Recovery {
     // when `found`, and boxes on the moving regions there.
     void gather(const cv::Mat& frame, const cv::Mat& motion, bool found, const cv::Rect2d& box,
                 cv::Point2d centre, double radius);
+    // Follows whether the one moving region on `box` is the object merged with something
+    // that moved near it before (and so larger than the object); notes what moves near it.
+    void watchMerges(const cv::Mat& motion, const cv::Rect2d& box);
     // Whether `region` is within SIZE_CHANGE of the object's size both ways.
     bool aboutTheSize(const cv::Rect2d& region) const;
     // Whether the box of a moving object should be fitted anew to the one moving region on
@@ -134,12 +140,14 @@ class Recovery {
     bool slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv::Rect2d& box,
                     double boxLikeness, double timeMs, cv::Rect2d& better);
 
-    cv::Mat look_;               // the object's colour histogram, summing to 1
-    cv::Size2d size_;            // its size when last followed
-    std::deque<Sighting> path_;  // its last centres while followed, oldest first
-    bool timed_ = false;         // the first centre's time is known
-    double movingShare_ = 0.0;   // share of its box that moved, averaged over recent frames
-    int stillFrames_ = 0;        // following frames in a row on nothing that moves
+    cv::Mat look_;                    // the object's colour histogram, summing to 1
+    cv::Size2d size_;                 // its size when last followed
+    std::deque<Sighting> path_;       // its last centres while followed, oldest first
+    bool timed_ = false;              // the first centre's time is known
+    double movingShare_ = 0.0;        // share of its box that moved, averaged over recent frames
+    int stillFrames_ = 0;             // following frames in a row on nothing that moves
+    std::vector<cv::Rect2d> others_;  // the moving regions near the box but not its own
+    bool merged_ = false;             // the box's region is the object merged with something
     bool lost_ = false;
     bool stopped_ = false;
     double lostSinceMs_ = 0.0;
