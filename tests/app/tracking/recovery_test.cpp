@@ -146,9 +146,8 @@ TEST(RecoveryTest, DecidesFrameByFrame) {
          walked(5) + std::vector<Frame>{{{{next, Look::Other}}, false, {}}},
          {V::Searching, {}}},
         {"lost, the one on the path partly hidden, a look-alike off it seen whole",
-         walked(5) + std::vector<Frame>{{{{next}, {{108, 40}}, {{64, 64}, Look::Other, false}},
-                                         false,
-                                         {}}},
+         walked(5) +
+             std::vector<Frame>{{{{next}, {{108, 40}}, {{64, 64}, Look::Other, false}}, false, {}}},
          {V::Recovered, next}},
         {"lost with two look-alikes either side of the path",
          walked(5) + std::vector<Frame>{{{{{64, 10}}, {{64, 72}}}, false, {}}},
