@@ -349,7 +349,8 @@ void Recovery::watchMerges(const cv::Mat& motion, const cv::Rect2d& box) {
             joined = joined || (other & *mine).area() >= CONTAINED * other.area();
         }
     }
-    // A merge lasts while its region stays larger than the object: until the two part.
+    // A merge lasts until the one region on the box is about the object's size again: until
+    // the two part.
     merged_ = onBox == 1 && !aboutTheSize(*mine) && (merged_ || joined);
     others_.clear();
     for (const cv::Rect2d& region : regions) {
