@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
+
+#include "sources/frame_times.hpp"
 
 namespace app {
 
@@ -136,14 +139,56 @@ FrameSource::Frame FrameSource::readScaled(Shared& shared, cv::Mat& raw) {
     faultPoint("source", ++shared.framesRead);
     scaleFrame(raw, shared.size, frame.image);
     if (frame.image.data == raw.data) raw = cv::Mat();
-    // Readers without time stamps answer 0 or repeat the last one.
-    const double stamp = shared.capture.get(cv::CAP_PROP_POS_MSEC);
-    const bool forward = stamp > shared.lastTimeMs && (stamp > 0 || shared.lastTimeMs < 0);
-    frame.timeMs = forward                 ? stamp
-                   : shared.lastTimeMs < 0 ? 0.0
-                                           : shared.lastTimeMs + shared.periodMs;
-    shared.lastTimeMs = frame.timeMs;
+    stamp(shared, frame);
     return frame;
+}
+
+void FrameSource::stamp(Shared& shared, Frame& frame) {
+    // Readers without time stamps answer 0 or repeat the last one. A 0 is a stamp only for
+    // the first frame.
+    const double stamp = shared.capture.get(cv::CAP_PROP_POS_MSEC);
+    const bool stamped = stamp > shared.lastTimeMs && (stamp > 0 || shared.nextIndex == 0);
+    std::vector<double>& times = shared.times;
+    long index = shared.nextIndex;
+    if (stamped && !times.empty()) {
+        index = frameIndexAt(times, stamp);
+        // The container and the reader disagree: the reader's own stamps are trusted.
+        if (index < 0) {
+            times.clear();
+            index = shared.nextIndex;
+        }
+    }
+    // Right after a seek; the reader's number counts frames only at a constant rate.
+    if (index < 0 && shared.constantRate) {
+        index = std::max(0L, static_cast<long>(shared.capture.get(cv::CAP_PROP_POS_FRAMES)) - 1);
+    }
+    if (index >= 0 && index < static_cast<long>(times.size())) {
+        frame.timeMs = times[static_cast<size_t>(index)];
+    } else if (stamped) {
+        frame.timeMs = stamp;
+    } else if (shared.lastTimeMs >= 0) {
+        frame.timeMs = shared.lastTimeMs + shared.periodMs;
+    } else {
+        frame.timeMs = static_cast<double>(std::max(0L, index)) * shared.periodMs;
+    }
+    frame.index = index;
+    shared.nextIndex = index >= 0 ? index + 1 : -1;
+    shared.lastTimeMs = frame.timeMs;
+}
+
+void FrameSource::readTimes(Shared& shared) {
+    if (shared.mode.timesPath.empty()) return;
+    std::vector<double> times = probeFrameTimes(shared.mode.timesPath, [&shared] {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        return shared.stopping;
+    });
+    // A frame a quarter period off the nominal grid makes the rate variable.
+    const double slackMs = std::min(1.0, shared.periodMs / 4.0);
+    for (size_t i = 0; i < times.size() && shared.constantRate; i++) {
+        shared.constantRate =
+            std::abs(times[i] - static_cast<double>(i) * shared.periodMs) <= slackMs;
+    }
+    shared.times = std::move(times);
 }
 
 bool FrameSource::seekCancelled(Shared& shared, long serial) {
@@ -153,28 +198,40 @@ bool FrameSource::seekCancelled(Shared& shared, long serial) {
 
 // The reader seeks to a frame number it derives from frame times and the nominal rate: exact
 // in a file of constant rate, seconds off in a variable-rate one. Where it lands is checked
-// by the frame's time: a landing after the time sought (or past the end, short of the
-// count) moves the seek back, one before it reads on up to that time.
-FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long serial,
-                                          cv::Mat& raw) {
+// by the frame's number where the container's times are known, else by its time: a landing
+// after the frame sought, on a frame that cannot be told, or past the end short of the
+// count, moves the seek back; one before it reads on up to the frame sought.
+FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long serial, cv::Mat& raw) {
     const double wantedMs = position * shared.periodMs;
     const double slackMs = shared.periodMs / 2.0;
-    const bool counted = position < shared.capture.get(cv::CAP_PROP_FRAME_COUNT);
+    const std::vector<double>& times = shared.times;
+    const long wanted =
+        std::lower_bound(times.begin(), times.end(), wantedMs - slackMs) - times.begin();
+    const bool counted = times.empty() ? position < shared.capture.get(cv::CAP_PROP_FRAME_COUNT)
+                                       : wanted < static_cast<long>(times.size());
+    // The table is dropped when the reader disagrees with it, even in the middle of a seek.
+    const auto past = [&](const Frame& frame) {
+        return times.empty() ? frame.timeMs > wantedMs + slackMs
+                             : frame.index < 0 || frame.index > wanted;
+    };
     int target = position;
     Frame frame;
     for (int tries = 0;; tries++) {
         shared.capture.set(cv::CAP_PROP_POS_FRAMES, target);
         shared.lastTimeMs = -1.0;
+        shared.nextIndex = target == 0 ? 0 : -1;
         frame = readScaled(shared, raw);
         const bool ended = frame.image.empty();
-        if (target == 0 || (ended && !counted) || (!ended && frame.timeMs <= wantedMs + slackMs)) {
-            break;
-        }
+        if (target == 0 || (ended && !counted) || (!ended && !past(frame))) break;
         // Back in proportion to the overshoot; from the start when that does not work.
-        const int back = ended ? target / 2 : static_cast<int>(target * wantedMs / frame.timeMs);
+        const bool told = !ended && frame.index >= 0 && frame.timeMs > 0;
+        const int back = told ? static_cast<int>(target * wantedMs / frame.timeMs) : target / 2;
         target = tries < MAX_SEEK_TRIES ? std::min(back, target - 1) : 0;
     }
-    while (!frame.image.empty() && frame.timeMs < wantedMs - slackMs) {
+    const auto before = [&](const Frame& frame) {
+        return times.empty() ? frame.timeMs < wantedMs - slackMs : frame.index < wanted;
+    };
+    while (!frame.image.empty() && before(frame)) {
         if (seekCancelled(shared, serial)) break;
         frame = readScaled(shared, raw);
     }
@@ -182,6 +239,7 @@ FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long ser
 }
 
 void FrameSource::work(Shared& shared) {
+    readTimes(shared);
     cv::Mat raw;
     for (;;) {
         long serial = 0;
@@ -196,8 +254,8 @@ void FrameSource::work(Shared& shared) {
             std::swap(seekTo, shared.seekTo);
         }
         // Read and scaled outside the lock: the window thread takes frames meanwhile.
-        const Frame frame = seekTo >= 0 ? seekFrame(shared, seekTo, serial, raw)
-                                        : readScaled(shared, raw);
+        const Frame frame =
+            seekTo >= 0 ? seekFrame(shared, seekTo, serial, raw) : readScaled(shared, raw);
 
         {
             std::lock_guard<std::mutex> lock(shared.mutex);

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
+#include <vector>
 
 #include "threads/worker.hpp"
 
@@ -46,6 +47,9 @@ struct SourceMode {
     bool live = false;
     /// For a network stream, what to open again when it stops sending; empty for none.
     std::string reopenPath;
+    /// For a file, the name whose container's frame times the reader reads before its first
+    /// frame (probeFrameTimes); empty for none.
+    std::string timesPath;
 };
 
 /// Converts a frame as a reader delivers it to 8-bit BGR at `size`. A frame that already is
@@ -60,9 +64,17 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled);
 /// the queue has room, so a pass that takes nothing (pause) stops the reading. An empty read
 /// is queued as an empty frame, in its place, exactly as the capture gave it.
 ///
-/// Each frame comes with its time in the video, in ms: the reader's own time stamp where it
-/// gives one that moves forward, else the time of the frame before plus one frame period at
-/// the rate given.
+/// Each frame comes with its time in the video, in ms. The reader's own time stamp is
+/// taken where it moves forward. FFmpeg's reader gives none (0) for the frames its decoder
+/// hands back after the end of a file (the last frames, as many as it has threads), and none
+/// that can be told from the first frame's right after a seek. For a file named in
+/// `SourceMode::timesPath`, the worker first reads the time of every frame from the
+/// container (probeFrameTimes), and a frame is known by its number: the one its stamp names
+/// in that table, else the one after the frame before, else, right after a seek in a file of
+/// constant rate, the reader's own frame number. Its time is the table's. Without a table
+/// (no probe, a stream, a table the stamps disagree with), a frame without a stamp is timed
+/// one frame period at the rate given after the frame before, or by the reader's frame
+/// number at that rate right after a seek.
 ///
 /// A live source is read as fast as it sends, whatever the passes take: only the newest
 /// frame waits (the older ones are dropped and counted), so a pass never gets a stale
@@ -104,7 +116,9 @@ class FrameSource {
     /// dropped. A position is a time: the position times the nominal frame length (1 / the
     /// rate given), so that in a variable-rate file, whose reported rate and count are
     /// averages, a seek lands on the frame shown at that time; in a file of constant rate
-    /// that is frame `position`.
+    /// that is frame `position`, the last ones included. The reader's own seek is a guess
+    /// checked by the frame it lands on: one after the frame sought, or one that cannot be
+    /// told, moves it back, then frames are read on up to the one sought.
     void seek(int position);
 
     /// What the worker failed on, "frame reader: ..."; empty while it reads.
@@ -114,6 +128,7 @@ class FrameSource {
     struct Frame {
         cv::Mat image;
         double timeMs = 0.0;
+        long index = -1;  // its number from the first frame; -1 where it cannot be told
     };
     // Everything the worker touches; the worker keeps it alive.
     struct Shared : WorkerShared {
@@ -123,18 +138,26 @@ class FrameSource {
         const SourceMode mode;
         const double periodMs;
         cv::VideoCapture capture;  // the worker's alone
-        double lastTimeMs = -1.0;  // the worker's: the time of the frame read before
-        std::deque<Frame> queue;   // frames read under serial, oldest first
-        long serial = 0;           // of the frames the window thread wants
-        int seekTo = -1;           // position the worker must seek to first; -1 for none
+        // The worker's alone:
+        double lastTimeMs = -1.0;   // the time of the frame read before; -1 after a seek
+        long nextIndex = 0;         // the number of the frame read next; -1 when unknown
+        std::vector<double> times;  // every frame's time from the container; empty for none
+        bool constantRate = true;   // whether the frames are one nominal period apart
+        std::deque<Frame> queue;    // frames read under serial, oldest first
+        long serial = 0;            // of the frames the window thread wants
+        int seekTo = -1;            // position the worker must seek to first; -1 for none
         long dropped = 0;
         long framesRead = 0;  // the worker's
     };
 
     static void work(Shared& shared);
     static void workLive(Shared& shared);
+    // Reads the container's frame times when the mode names a file.
+    static void readTimes(Shared& shared);
     // The next frame of the reader at working size; empty at the end or on a failed read.
     static Frame readScaled(Shared& shared, cv::Mat& raw);
+    // Gives the frame just read its number and time.
+    static void stamp(Shared& shared, Frame& frame);
     // The first frame at the time of `position`, its position times the nominal frame
     // length; empty past the end. Gives up early when another seek or a stop comes.
     static Frame seekFrame(Shared& shared, int position, long serial, cv::Mat& raw);

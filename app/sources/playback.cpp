@@ -105,18 +105,21 @@ bool openVideo(Playback& playback, const std::string& path) {
     if (stat(path.c_str(), &info) == 0) {
         // A pipe or a device gives what is written to it once, and cannot seek.
         playback.sourceMode.live = !S_ISREG(info.st_mode);
+        if (!playback.sourceMode.live) playback.sourceMode.timesPath = path;
         return true;
     }
     // A URL: a served file counts its frames and seeks; a stream does neither.
     const bool counted = playback.capture.get(cv::CAP_PROP_FRAME_COUNT) > 0;
     if (!counted || !playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
-        playback.sourceMode = {true, isNetworkStream(path) ? path : ""};
+        playback.sourceMode = {true, isNetworkStream(path) ? path : "", ""};
+    } else if (path.rfind("file:", 0) == 0) {
+        playback.sourceMode.timesPath = path;
     }
     return true;
 }
 
 bool openCamera(Playback& playback, int index) {
-    playback.sourceMode = {true, ""};
+    playback.sourceMode = {true, "", ""};
     return playback.capture.open(index);
 }
 

@@ -89,43 +89,115 @@ TEST(FrameSourceTest, EndsWhateverItsWorkerIsDoing) {
     EXPECT_TRUE(none.next().empty());
 }
 
-TEST(FrameSourceTest, InAVariableRateFileASeekGoesToTheFrameShownAtThePositionsTime) {
-    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is missing";
+// Frames are told by their grey level, which repeats every 11 frames, and by their time.
+struct Played {
+    int index;
+    double timeMs;
+};
+
+// Plays `source` to its end.
+std::vector<Played> playThrough(app::FrameSource& source) {
+    std::vector<Played> played;
+    for (;;) {
+        double timeMs = -1.0;
+        const cv::Mat frame = source.next(&timeMs);
+        if (frame.empty() || played.size() > 1000) return played;
+        played.push_back({frameIndexOf(frame), timeMs});
+    }
+}
+
+// Encodes `numbered` as MPEG-4 in an .mp4 with the ffmpeg program, `filter` timing the
+// frames. FFmpeg's reader gives the last frames of such a file (those its decoder hands back
+// after the end) no time stamp.
+std::string encodeMp4(const std::string& numbered, const std::string& name,
+                      const std::string& filter) {
+    const std::string video = scratchPath(name, ".mp4");
+    const std::string command = "ffmpeg -loglevel error -y -i " + numbered + filter +
+                                " -c:v mpeg4 -q:v 2 -video_track_timescale 1000 " + video;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return video;
+}
+
+bool haveFfmpeg() {
+    return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
+}
+
+TEST(FrameSourceTest, InAFileOfConstantRateTheLastFramesHaveTheirTimesAndSeeksLandOnThem) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    const int frames = 60;
+    const std::string video =
+        encodeMp4(writeNumberedVideo("source-cfr", frames, 25), "source-cfr", "");
+    // With the container's times and, where they cannot be had, without them.
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "with the container's times" : "without them");
+        cv::VideoCapture capture(video);
+        app::SourceMode mode;
+        if (table) mode.timesPath = video;
+        app::FrameSource source(capture, WORK, mode, 25);
+        const std::vector<Played> played = playThrough(source);
+        ASSERT_EQ(played.size(), static_cast<size_t>(frames));
+        for (int n = 0; n < frames; n++) {
+            EXPECT_EQ(played[n].index, n % 11) << "frame " << n;
+            EXPECT_NEAR(played[n].timeMs, n * 40.0, 0.5) << "frame " << n;
+        }
+        for (int position : {59, 50, 47, 58, 3, 55, 0, 52}) {
+            SCOPED_TRACE(position);
+            source.seek(position);
+            double timeMs = -1.0;
+            EXPECT_EQ(frameIndexOf(source.next(&timeMs)), position % 11);
+            EXPECT_NEAR(timeMs, position * 40.0, 0.5);
+            if (position + 1 < frames) {
+                EXPECT_EQ(frameIndexOf(source.next(&timeMs)), (position + 1) % 11);
+                EXPECT_NEAR(timeMs, (position + 1) * 40.0, 0.5);
+            } else {
+                EXPECT_TRUE(source.next().empty());
+            }
+        }
+    }
+}
+
+TEST(FrameSourceTest, AVariableRateFilePlaysEachFrameAtItsOwnTimeAndASeekGoesToTheFrameShownThen) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
     // 40 frames 20 ms apart, then 20 frames 200 ms apart: the reported rate and count are
     // averages, and the reader's own seek by frame number lands seconds off.
-    const std::string numbered = writeNumberedVideo("source-vfr", 60, 100);
-    const std::string video = scratchPath("source-vfr", ".mp4");
-    const std::string command =
-        "ffmpeg -loglevel error -y -i " + numbered +
-        " -vf \"setpts='if(lt(N,40),N*0.02,0.8+(N-40)*0.2)/TB'\" -vsync vfr -c:v mpeg4 -q:v 2"
-        " -video_track_timescale 1000 " + video;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const int frames = 60;
+    const auto shownAt = [](int n) { return n < 40 ? n * 20.0 : 800.0 + (n - 40) * 200.0; };
+    const std::string video =
+        encodeMp4(writeNumberedVideo("source-vfr", frames, 100), "source-vfr",
+                  // In the numbered video's time base, 10 ms: whole numbers, exactly.
+                  " -vf \"setpts='if(lt(N,40),N*2,80+(N-40)*20)'\" -vsync vfr");
 
     cv::VideoCapture capture(video);
     const double fps = capture.get(cv::CAP_PROP_FPS);
-    std::vector<double> times;
-    cv::Mat frame;
-    while (capture.read(frame)) times.push_back(capture.get(cv::CAP_PROP_POS_MSEC));
-    ASSERT_EQ(times.size(), 60u);
-    ASSERT_NEAR(times[45], 1800.0, 1.0);
-    capture.open(video);
-    app::FrameSource source(capture, WORK, app::SourceMode(), fps);
+    app::SourceMode mode;
+    mode.timesPath = video;
+    app::FrameSource source(capture, WORK, mode, fps);
+    const std::vector<Played> played = playThrough(source);
+    ASSERT_EQ(played.size(), static_cast<size_t>(frames));
+    for (int n = 0; n < frames; n++) {
+        EXPECT_EQ(played[n].index, n % 11) << "frame " << n;
+        EXPECT_NEAR(played[n].timeMs, shownAt(n), 0.5) << "frame " << n;
+    }
 
     const double periodMs = 1000.0 / fps;
-    for (int position : {30, 5, 55, 45, 0, 20, 58}) {
+    for (int position : {30, 5, 55, 45, 0, 20, 58, 40, 52, 70}) {
         SCOPED_TRACE(position);
         const double wantedMs = position * periodMs;
-        size_t expected = 0;
-        while (expected < times.size() && times[expected] < wantedMs - periodMs / 2) expected++;
-        ASSERT_LT(expected, times.size());
+        int expected = 0;
+        while (expected < frames && shownAt(expected) < wantedMs - periodMs / 2) expected++;
         source.seek(position);
         double timeMs = -1.0;
         const cv::Mat sought = source.next(&timeMs);
-        EXPECT_EQ(frameIndexOf(sought), static_cast<int>(expected % 11));
-        EXPECT_NEAR(timeMs, times[expected], 1.0);
+        if (expected == frames) {
+            EXPECT_TRUE(sought.empty()) << "a time after the last frame's";
+            continue;
+        }
+        EXPECT_EQ(frameIndexOf(sought), expected % 11);
+        EXPECT_NEAR(timeMs, shownAt(expected), 0.5);
         // Played on from there, frame by frame.
-        if (expected + 1 < times.size()) {
-            EXPECT_EQ(frameIndexOf(source.next()), static_cast<int>((expected + 1) % 11));
+        if (expected + 1 < frames) {
+            EXPECT_EQ(frameIndexOf(source.next(&timeMs)), (expected + 1) % 11);
+            EXPECT_NEAR(timeMs, shownAt(expected + 1), 0.5);
         }
     }
 }

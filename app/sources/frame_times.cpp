@@ -1,0 +1,154 @@
+#include "sources/frame_times.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+extern char** environ;
+
+namespace app {
+
+namespace {
+
+// How often a probe that is still reading looks whether it is cancelled.
+const int PROBE_POLL_MS = 20;
+
+// Starts the probe with its output on `output`; 0 or an errno.
+int startProbe(const std::string& path, int output, pid_t& pid) {
+    // A plain name goes in as a file: URL, so that a name beginning with '-' or holding a
+    // colon is read as the file it names.
+    const std::string input = path.rfind("file:", 0) == 0 ? path : "file:" + path;
+    const char* argv[] = {FRAME_TIMES_PROBE,
+                          "-v",
+                          "error",
+                          "-select_streams",
+                          "v:0",
+                          "-show_entries",
+                          "stream=time_base,start_pts:packet=pts,flags",
+                          "-of",
+                          "default=nw=1",
+                          input.c_str(),
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    // A group of its own: a Ctrl-C at the terminal is this program's to handle.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int started =
+        posix_spawnp(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+}  // namespace
+
+std::vector<double> parseFrameTimes(const std::string& probeOutput) {
+    std::istringstream lines(probeOutput);
+    std::vector<long long> pts;
+    long long startPts = 0;
+    long long num = 0, den = 0;
+    bool started = false, packet = false;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        char* end = nullptr;
+        if (key == "pts") {
+            const long long stamp = std::strtoll(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0') return {};  // a packet without a time
+            pts.push_back(stamp);
+            packet = true;
+        } else if (key == "flags" && packet) {
+            // A packet the decoder discards (before an edit list's start) is no frame.
+            if (value.find('D') != std::string::npos) pts.pop_back();
+            packet = false;
+        } else if (key == "time_base") {
+            if (std::sscanf(value.c_str(), "%lld/%lld", &num, &den) != 2) return {};
+        } else if (key == "start_pts") {
+            startPts = std::strtoll(value.c_str(), &end, 10);
+            started = end != value.c_str() && *end == '\0';
+        }
+    }
+    if (pts.empty() || num <= 0 || den <= 0) return {};
+    if (!started) startPts = *std::min_element(pts.begin(), pts.end());
+    // Packets come in decoding order; frames are shown in order of time. The reader counts
+    // a frame's time from the stream's start, as done here.
+    std::sort(pts.begin(), pts.end());
+    if (std::adjacent_find(pts.begin(), pts.end()) != pts.end()) return {};
+    std::vector<double> times;
+    times.reserve(pts.size());
+    const double base = static_cast<double>(num) / static_cast<double>(den);
+    for (long long stamp : pts) {
+        if (stamp < startPts) continue;
+        times.push_back(static_cast<double>(stamp - startPts) * base * 1000.0);
+    }
+    return times;
+}
+
+std::vector<double> probeFrameTimes(const std::string& path,
+                                    const std::function<bool()>& cancelled) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    pid_t pid = -1;
+    const int started = startProbe(path, pipeEnds[1], pid);
+    close(pipeEnds[1]);
+    if (started != 0) {
+        close(pipeEnds[0]);
+        return {};
+    }
+    std::string output;
+    bool complete = false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FRAME_TIMES_LIMIT_MS);
+    char buffer[65536];
+    while (std::chrono::steady_clock::now() < deadline && !(cancelled && cancelled())) {
+        pollfd ready = {pipeEnds[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, PROBE_POLL_MS);
+        if (polled < 0 && errno != EINTR) break;
+        if (polled <= 0) continue;
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (!complete) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return parseFrameTimes(output);
+}
+
+long frameIndexAt(const std::vector<double>& times, double timeMs) {
+    const auto found = std::lower_bound(times.begin(), times.end(), timeMs - 0.5);
+    if (found == times.end() || *found > timeMs + 0.5) return -1;
+    return found - times.begin();
+}
+
+}  // namespace app
