@@ -70,6 +70,8 @@ void endOnStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a stop signal at any time ends the run as Esc does, never kills it.
+    endOnStopSignals();
     const std::string program = "tirn-video";
     const app::ParseResult parsed = app::parseOptions(argc, argv);
     if (parsed.status == app::ParseStatus::Help) {
@@ -111,11 +113,23 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    // Found now, before the run, rather than when the picture to save is gone.
-    if (!options.saveFrame.empty()) {
-        const std::string problem = app::pictureFileProblem(
-            options.saveFrame, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
-        if (!problem.empty()) return cannotWritePicture(problem);
+    // Every output is checked before anything is opened, so that a run refused for any
+    // reason leaves every file as it was.
+    for (const app::Output& output : outputs) {
+        if (output.kind == app::OutputKind::Picture) {
+            // Found now, before the run, rather than when the picture to save is gone.
+            const std::string problem =
+                app::pictureFileProblem(output.path, cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT));
+            if (!problem.empty()) return cannotWritePicture(problem);
+            continue;
+        }
+        const std::string problem = app::outputProblem(output);
+        if (!problem.empty()) {
+            std::cerr << program << ": cannot write "
+                      << (output.kind == app::OutputKind::Recording ? "recording" : "track log")
+                      << ": " << output.path << ": " << problem << std::endl;
+            return EXIT_CANNOT_WRITE;
+        }
     }
     app::AppState state;
     const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
@@ -147,11 +161,6 @@ int main(int argc, char** argv) {
         state.fps = static_cast<int>(options.rate);
     }
     std::string why;
-    if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
-        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
-                  << std::endl;
-        return EXIT_CANNOT_WRITE;
-    }
     if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
@@ -159,18 +168,30 @@ int main(int argc, char** argv) {
                   << program << " [VIDEO]" << std::endl;
         return EXIT_NO_DISPLAY;
     }
-    // Checked before any window opens: a run that cannot record is not started.
+    // Everything checked: the outputs are taken, then opened.
+    app::OutputLocks locks;
+    const std::string taken = locks.lock(outputs);
+    if (!taken.empty()) {
+        std::cerr << program << ": " << taken << std::endl;
+        return EXIT_USAGE;
+    }
+    if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
+        std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        locks.abandon();
+        return EXIT_CANNOT_WRITE;
+    }
     if (!options.record.empty()) {
         std::string error;
         state.recorder = std::make_unique<app::Recorder>();
         if (!state.recorder->open(options.record, app::playbackFps(state),
                                   state.displayFrame.size(), error)) {
             std::cerr << program << ": " << error << std::endl;
+            locks.abandon();
             return EXIT_CANNOT_WRITE;
         }
     }
 
-    endOnStopSignals();
     tirn::init(state.windowName, -1, true);
     app::setUpWindowInput(state.windowName);
 

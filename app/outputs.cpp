@@ -1,12 +1,21 @@
 #include "outputs.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "sources/frame_source.hpp"
+#include "sources/playback.hpp"
+#include "sources/recorder.hpp"
 #include "tracking/track_log.hpp"
 
 namespace app {
@@ -44,6 +53,38 @@ bool ofItsKind(const std::string& path, OutputKind kind) {
     return false;
 }
 
+// What reads are left to the writer: a name that only throws away what it is given.
+const char* const DISCARD = "/dev/null";
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether `program` is an executable file in a folder of PATH.
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + program;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 const char* kindName(OutputKind kind) {
     switch (kind) {
         case OutputKind::Recording:
@@ -58,13 +99,57 @@ const char* kindName(OutputKind kind) {
 
 }  // namespace
 
+std::vector<std::string> inputFiles(const std::string& video) {
+    if (startsWith(video, "concat:")) {
+        std::vector<std::string> files;
+        const std::string list = video.substr(7);
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find('|', start);
+            if (end == std::string::npos) end = list.size();
+            for (const std::string& file : inputFiles(list.substr(start, end - start))) {
+                files.push_back(file);
+            }
+            start = end + 1;
+        }
+        return files;
+    }
+    for (const char* wrapper : {"cache:", "async:"}) {
+        if (startsWith(video, wrapper)) return inputFiles(video.substr(std::strlen(wrapper)));
+    }
+    // Any other scheme names a server or a device, not a file here.
+    if (!startsWith(video, "file:") && isNetworkStream(video)) return {};
+    const std::string path = startsWith(video, "file:") ? video.substr(5) : video;
+    if (path.empty()) return {};
+    std::vector<std::string> files = {path};
+    if (isImageSequence(path)) {
+        for (const std::string& picture : imageSequenceFiles(path)) files.push_back(picture);
+    }
+    return files;
+}
+
 std::string outputConflict(const std::vector<Output>& outputs, const std::string& video,
                            bool overwrite) {
+    const std::vector<std::string> inputs =
+        video.empty() ? std::vector<std::string>() : inputFiles(video);
     for (size_t i = 0; i < outputs.size(); i++) {
         const Output& output = outputs[i];
-        if (!video.empty() && sameFile(output.path, video)) {
+        for (const std::string& input : inputs) {
+            if (!sameFile(output.path, input)) continue;
+            const bool itself = input == inputs.front() && !startsWith(video, "concat:");
             return output.option + ": " + output.path +
-                   " is the video played; it is never written over: choose another name";
+                   (itself ? std::string(" is the video played")
+                           : " is read by the video played (" + video + ")") +
+                   "; it is never written over: choose another name";
+        }
+        if (output.kind == OutputKind::Recording && recordingCodec(output.path).empty()) {
+            return output.option + ": cannot record to " + output.path +
+                   ": the name must end in .mp4, .mov, .mkv or .avi";
+        }
+        struct stat info {};
+        if (output.path != DISCARD && stat(output.path.c_str(), &info) == 0 &&
+            !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            return output.option + ": " + output.path +
+                   " is a pipe, a device or a socket, not a file: name a file (or /dev/null)";
         }
         for (size_t j = 0; j < i; j++) {
             if (sameFile(output.path, outputs[j].path)) {
@@ -72,7 +157,6 @@ std::string outputConflict(const std::vector<Output>& outputs, const std::string
                        " name the same file: " + output.path;
             }
         }
-        struct stat info {};
         const bool filled =
             stat(output.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
         if (!overwrite && filled && !ofItsKind(output.path, output.kind)) {
@@ -81,6 +165,69 @@ std::string outputConflict(const std::vector<Output>& outputs, const std::string
         }
     }
     return "";
+}
+
+std::string outputProblem(const Output& output) {
+    if (output.path == DISCARD) return "";
+    struct stat info {};
+    if (stat(output.path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "it is a folder";
+        if (access(output.path.c_str(), W_OK) != 0) return std::strerror(errno);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    } else {
+        const std::string folder = folderOf(output.path);
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return "no such folder: " + folder;
+        }
+        if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            return "cannot write in the folder " + folder + ": " + std::strerror(errno);
+        }
+    }
+    if (output.kind == OutputKind::Recording && !onPath(RECORDING_ENCODER)) {
+        return std::string("the program ") + RECORDING_ENCODER +
+               " (Debian package ffmpeg) is needed to record, and is not on PATH";
+    }
+    return "";
+}
+
+OutputLocks::~OutputLocks() {
+    for (const Held& held : held_) close(held.fd);
+}
+
+std::string OutputLocks::lock(const std::vector<Output>& outputs) {
+    for (const Output& output : outputs) {
+        if (output.path == DISCARD) continue;
+        bool created = true;
+        int fd = open(output.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = open(output.path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        }
+        if (fd < 0) {
+            const std::string why = std::strerror(errno);
+            abandon();
+            return output.option + ": " + output.path + ": " + why;
+        }
+        held_.push_back({output.path, fd, created});
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool taken = errno == EWOULDBLOCK;
+            const std::string why = std::strerror(errno);
+            abandon();
+            return output.option + ": " + output.path +
+                   (taken ? " is being written by another run; choose another name"
+                          : ": cannot lock it: " + why);
+        }
+    }
+    return "";
+}
+
+void OutputLocks::abandon() {
+    for (const Held& held : held_) {
+        if (held.created) unlink(held.path.c_str());
+        close(held.fd);
+    }
+    held_.clear();
 }
 
 }  // namespace app

@@ -22,13 +22,52 @@ struct Output {
     OutputKind kind;
 };
 
-/// Why the outputs cannot be written as asked, or empty when they can: an output that is the
-/// video played (`video`; empty for a camera) or another output, whatever `overwrite` says;
-/// without `overwrite`, an existing file with content that is not of the output's kind (a
-/// video named as the track log, say). Devices and other special files are left to the
-/// writers. Nothing is opened for writing.
+/// The files reading the video at `video` reads: the file a `file:` URL names (FFmpeg drops
+/// the scheme alone, so `file:///abs/v.mp4` is `/abs/v.mp4`), each file of a `concat:` list,
+/// the file under `cache:` and `async:`, and every picture of a numbered-picture pattern.
+/// Other URLs read no file here.
+std::vector<std::string> inputFiles(const std::string& video);
+
+/// Why the outputs cannot be written as asked, or empty when they can, found before any is
+/// opened: an output that is any file the video played reads (`video`; empty for a camera)
+/// or another output, whatever `overwrite` says; a recording whose name ends in no
+/// extension recorded to; a pipe, a device or a socket (they would hold the window or the
+/// end of the run), except /dev/null; without `overwrite`, an existing file with content
+/// that is not of the output's kind (a video named as the track log, say). These are
+/// mistakes of the command line.
 std::string outputConflict(const std::vector<Output>& outputs, const std::string& video,
                            bool overwrite);
+
+/// Why `output` cannot be written, or empty when it can, found without opening it: it is a
+/// folder, its folder is missing or not writable, it exists and is not writable, or (a
+/// recording) the encoder is not on PATH.
+std::string outputProblem(const Output& output);
+
+/// Holds a lock on each output while the run writes it, so that two runs never write one
+/// file: a second run that names a file a first one holds is refused. Locking creates a file
+/// that is missing (empty); one created by a run that is then refused is removed again.
+class OutputLocks {
+  public:
+    OutputLocks() = default;
+    ~OutputLocks();
+    OutputLocks(const OutputLocks&) = delete;
+    OutputLocks& operator=(const OutputLocks&) = delete;
+
+    /// Locks every output; on the first that cannot be locked, releases the others, removes
+    /// the files it created and returns why. Empty when all are held.
+    std::string lock(const std::vector<Output>& outputs);
+
+    /// Removes the files lock() created and releases every lock (a run refused after them).
+    void abandon();
+
+  private:
+    struct Held {
+        std::string path;
+        int fd;
+        bool created;
+    };
+    std::vector<Held> held_;
+};
 
 }  // namespace app
 

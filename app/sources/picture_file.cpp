@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
@@ -69,26 +70,48 @@ std::string writePicture(const std::string& path, const cv::Mat& picture) {
     }
     // Written here rather than by the picture writer, which does not check that its
     // writes reached the file: a full disk would leave a cut picture taken for a whole one.
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file is written beside its name and renamed over it once whole, so that a failed
+    // write leaves the picture that was there; a device or a link the name stands for is
+    // the user's, and is written through.
+    struct stat info {};
+    const bool exists = lstat(path.c_str(), &info) == 0;
+    const bool inPlace = exists && !S_ISREG(info.st_mode);
+    std::string written = path;
+    int file = -1;
+    if (inPlace) {
+        file = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } else {
+        const size_t slash = path.rfind('/');
+        written = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                  ".tirn-picture-XXXXXX";
+        file = mkostemp(&written[0], O_CLOEXEC);
+        if (file >= 0) {
+            mode_t mode = exists ? info.st_mode & 07777 : 0;
+            if (!exists) {
+                mode = umask(0);
+                umask(mode);
+                mode = 0666 & ~mode;
+            }
+            static_cast<void>(fchmod(file, mode));
+        }
+    }
     if (file < 0) return std::strerror(errno);
     const uchar* data = encoded.data();
     size_t left = encoded.size();
     int error = 0;
     while (left > 0 && error == 0) {
-        const ssize_t written = write(file, data, left);
-        if (written >= 0) {
-            data += written;
-            left -= static_cast<size_t>(written);
+        const ssize_t wrote = write(file, data, left);
+        if (wrote >= 0) {
+            data += wrote;
+            left -= static_cast<size_t>(wrote);
         } else if (errno != EINTR) {
             error = errno;
         }
     }
     if (close(file) != 0 && error == 0) error = errno;
+    if (!inPlace && error == 0 && rename(written.c_str(), path.c_str()) != 0) error = errno;
     if (error == 0) return "";
-    // A cut picture is no picture: none is left rather than a part of one. A device or a
-    // link the name stands for is the user's, and stays.
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    if (!inPlace) unlink(written.c_str());
     return std::strerror(error);
 }
 

@@ -14,8 +14,9 @@ namespace app {
 /// nothing does. Nothing is written.
 std::string pictureFileProblem(const std::string& path, cv::Size size);
 
-/// Writes `picture` to `path`; what went wrong, or empty. Never throws: a writer's
-/// exception becomes the reason.
+/// Writes `picture` to `path`; what went wrong, or empty. A file is replaced only by a whole
+/// picture: one that cannot be written in full leaves what was there. Never throws: a
+/// writer's exception becomes the reason.
 std::string writePicture(const std::string& path, const cv::Mat& picture);
 
 }  // namespace app

@@ -68,6 +68,16 @@ std::vector<long> imageSequenceNumbers(const std::string& pattern) {
     return numbers;
 }
 
+std::vector<std::string> imageSequenceFiles(const std::string& pattern) {
+    std::vector<std::string> files;
+    SequenceName name;
+    if (!splitSequenceName(pattern, name)) return files;
+    for (long number : imageSequenceNumbers(pattern)) {
+        files.push_back(name.folder + numberedName(name, static_cast<int>(number)));
+    }
+    return files;
+}
+
 // OpenCV's sequence reader, unlike FFmpeg's, takes pictures of changing sizes. It looks for
 // the first picture of a pattern at 0 and 1 only; given a picture's own name, it counts up
 // from that picture's number (the first number in the name).

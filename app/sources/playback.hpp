@@ -26,17 +26,17 @@ struct Playback {
     SourceMode sourceMode;                ///< how the source is read: a file, or live
     std::unique_ptr<FrameSource> source;  ///< the video's frames at working size, read ahead
 
-    int fps = 0;               ///< playback rate the rate control shows, frames per second
-    int fpsMax = 0;            ///< upper end of the rate control
-    int startFps = 0;          ///< the rate control's value for the video's own pace
-    double videoFps = 0;       ///< the video's own rate, exactly (29.97 stays 29.97)
-    int framePosition = 0;     ///< frames read since the start, the last rewind or seek
-    int frameCount = 0;        ///< frame count the video reports; 0 or negative when unknown
-    long framesRead = 0;       ///< frames read in the whole run, for the figures at the end
-    double frameTimeMs = 0.0;  ///< time in the video of the frame read last
-    double liveStartMs = -1;   ///< the clock's time at a live source's first frame; -1 before
-    double recordingFps = 0;   ///< the rate the recording was opened at; 0 before a picture
-    long picturesRecorded = 0; ///< pictures given to the recording
+    int fps = 0;                ///< playback rate the rate control shows, frames per second
+    int fpsMax = 0;             ///< upper end of the rate control
+    int startFps = 0;           ///< the rate control's value for the video's own pace
+    double videoFps = 0;        ///< the video's own rate, exactly (29.97 stays 29.97)
+    int framePosition = 0;      ///< frames read since the start, the last rewind or seek
+    int frameCount = 0;         ///< frame count the video reports; 0 or negative when unknown
+    long framesRead = 0;        ///< frames read in the whole run, for the figures at the end
+    double frameTimeMs = 0.0;   ///< time in the video of the frame read last
+    double liveStartMs = -1;    ///< the clock's time at a live source's first frame; -1 before
+    double recordingFps = 0;    ///< the rate the recording was opened at; 0 before a picture
+    long picturesRecorded = 0;  ///< pictures given to the recording
     bool pauseVideo = false;
 };
 
@@ -60,6 +60,9 @@ bool isImageSequence(const std::string& path);
 
 /// The numbers of the pictures in the pattern's folder that `pattern` names, lowest first.
 std::vector<long> imageSequenceNumbers(const std::string& pattern);
+
+/// The pictures of the pattern, lowest number first, each with the pattern's folder.
+std::vector<std::string> imageSequenceFiles(const std::string& pattern);
 
 /// Opens camera `index`, read live. False when it cannot be opened.
 bool openCamera(Playback& playback, int index);

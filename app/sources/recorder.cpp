@@ -169,30 +169,39 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
         error = "cannot record to " + path + ": the name must end in .mp4, .mov, .mkv or .avi";
         return false;
     }
-    // Created here, so that a name that cannot be written is found before the run starts.
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opened here, so that a name that cannot be written is found before the run starts;
+    // an existing file is left whole until the encoder has started and replaces it.
+    bool created = true;
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0 && errno == EEXIST) {
+        created = false;
+        file = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    }
     if (file < 0) {
         error = "cannot write recording: " + path + ": " + std::strerror(errno);
         return false;
     }
     ::close(file);
+    const auto fail = [&](const std::string& why) {
+        if (created) unlink(path.c_str());
+        error = why;
+        return false;
+    };
 
     auto shared = std::make_shared<Shared>();
     shared->path = path;
     int ends[2];
     shared->messages = memfd_create("encoder messages", MFD_CLOEXEC);
     if (shared->messages < 0 || pipe2(ends, O_CLOEXEC) != 0) {
-        error = "cannot write recording: " + path + ": " + std::strerror(errno);
-        return false;
+        return fail("cannot write recording: " + path + ": " + std::strerror(errno));
     }
     shared->frames = ends[1];
     const int started = startEncoder(encoderArguments(path, codec, fps, size), ends[0],
                                      shared->messages, shared->encoder);
     ::close(ends[0]);
     if (started != 0) {
-        error = std::string("cannot record to ") + path + ": the program " + RECORDING_ENCODER +
-                " (Debian package ffmpeg) is needed: " + std::strerror(started);
-        return false;
+        return fail(std::string("cannot record to ") + path + ": the program " + RECORDING_ENCODER +
+                    " (Debian package ffmpeg) is needed: " + std::strerror(started));
     }
     shared_ = shared;
     worker_.start("recorder", shared_, [shared] { work(*shared); });

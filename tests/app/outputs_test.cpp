@@ -1,11 +1,15 @@
 // What the program writes: never the video it plays, never one output over another, never a
 // file of another kind unless asked, and nothing before the command line is checked.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 
 #include "program_run.hpp"
 #include "tracking/track_log.hpp"
@@ -65,6 +69,116 @@ TEST(OutputsTest, TheVideoPlayedAnotherOutputOrAFileOfAnotherKindIsRefusedUntouc
         "QT_QPA_PLATFORM=offscreen", "--passes 3 --overwrite --track-log " + notes + " " + video);
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(slurp(notes), std::string(app::TRACK_LOG_HEADER) + "\n");
+}
+
+TEST(OutputsTest, AFileTheVideoReadsIsNeverWrittenOverWhateverItsName) {
+    const std::string video = writeNumberedVideo("outputs-named", 10, 100);
+    const std::string sequence = scratchPath("outputs-sequence", "");
+    mkdir(sequence.c_str(), 0755);
+    for (const char* name : {"/f_001.png", "/f_002.png", "/f_003.png"}) {
+        cv::imwrite(sequence + name, cv::Mat(20, 30, CV_8UC3, cv::Scalar::all(90)));
+    }
+    const std::string picture = sequence + "/f_002.png";
+    struct Case {
+        std::string arguments, message;
+    };
+    const Case cases[] = {
+        {"--record " + video + " file:" + video, "--record: " + video + " is the video played"},
+        {"--record " + video + " file://" + video, "is the video played"},
+        {"--overwrite --track-log " + video + " file:" + video, "is the video played"},
+        {"--record " + video + " concat:" + video + "\\|" + video, "is read by the video played"},
+        {"--overwrite --record " + video + " cache:" + video, "is the video played"},
+        {"--overwrite --save-frame " + picture + " " + sequence + "/f_%03d.png",
+         "--save-frame: " + picture + " is read by the video played"},
+    };
+    const long videoSize = sizeOf(video), pictureSize = sizeOf(picture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 " + c.arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(sizeOf(video), videoSize);
+        EXPECT_EQ(sizeOf(picture), pictureSize);
+    }
+}
+
+TEST(OutputsTest, ARunRefusedForAnyReasonLeavesEveryFileAsItWas) {
+    const std::string video = writeNumberedVideo("outputs-refused", 10, 100);
+    const std::string log = scratchPath("outputs-refused", ".csv");
+    const std::string logText =
+        std::string(app::TRACK_LOG_HEADER) + "\n0,0.000,KCF,lost,1,2,3,4,5\n";
+    const std::string recording = scratchPath("outputs-refused", ".mkv");
+    const std::string recordingText(4096, 'v');
+    const std::string fifo = scratchPath("outputs-fifo", "");
+    mkfifo(fifo.c_str(), 0644);
+    const std::string fifoVideo = fifo + ".mp4", fifoPicture = fifo + ".png";
+    mkfifo(fifoVideo.c_str(), 0644);
+    mkfifo(fifoPicture.c_str(), 0644);
+    const std::string both = " --overwrite --track-log " + log + " --record " + recording + " ";
+    struct Case {
+        std::string environment, arguments, message;
+        int status;
+    };
+    const Case cases[] = {
+        {"QT_QPA_PLATFORM=offscreen", both + "--save-frame /nonexistent/last.png",
+         "cannot write picture: /nonexistent/last.png", 1},
+        {"QT_QPA_PLATFORM=offscreen", "--overwrite --track-log " + log + " --record /none/r.mp4",
+         "cannot write recording: /none/r.mp4: no such folder", 1},
+        {"QT_QPA_PLATFORM=offscreen", "--track-log " + log + " --record " + log + ".webm",
+         "the name must end in .mp4, .mov, .mkv or .avi", 2},
+        {"-u DISPLAY -u QT_QPA_PLATFORM", both, "display", 1},
+        {"QT_QPA_PLATFORM=offscreen PATH=/nonexistent", both,
+         "the program ffmpeg (Debian package ffmpeg) is needed", 1},
+        {"QT_QPA_PLATFORM=offscreen", both + "--rate 500", "--rate must lie between", 2},
+        {"QT_QPA_PLATFORM=offscreen", "--track-log " + fifo, "is a pipe, a device or a socket", 2},
+        {"QT_QPA_PLATFORM=offscreen",
+         both.substr(0, both.find("--record")) + "--record " + fifoVideo,
+         "--record: " + fifoVideo + " is a pipe", 2},
+        {"QT_QPA_PLATFORM=offscreen", both + "--save-frame " + fifoPicture,
+         "--save-frame: " + fifoPicture + " is a pipe", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment + " " + c.arguments);
+        writeText(log, logText);
+        writeText(recording, recordingText);
+        const ProgramRun run = runProgram(c.environment, "--passes 3 " + c.arguments + " " + video);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(slurp(log), logText);
+        EXPECT_EQ(slurp(recording), recordingText);
+        EXPECT_EQ(sizeOf(log + ".webm"), -1);
+    }
+    std::remove(fifo.c_str());
+    std::remove(fifoVideo.c_str());
+    std::remove(fifoPicture.c_str());
+}
+
+TEST(OutputsTest, AFileAnotherRunIsWritingIsRefusedUntouched) {
+    const std::string video = writeNumberedVideo("outputs-locked", 10, 100);
+    const std::string log = scratchPath("outputs-locked", ".csv");
+    const std::string logText =
+        std::string(app::TRACK_LOG_HEADER) + "\n0,0.000,KCF,lost,1,2,3,4,5\n";
+    writeText(log, logText);
+    const std::string recording = scratchPath("outputs-locked", ".mp4");
+    std::remove(recording.c_str());
+    // What the other run holds while it writes.
+    const int held = open(log.c_str(), O_WRONLY);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const ProgramRun run =
+        runProgram("QT_QPA_PLATFORM=offscreen",
+                   "--passes 3 --record " + recording + " --track-log " + log + " " + video);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--track-log: " + log + " is being written by another run"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(slurp(log), logText);
+    EXPECT_EQ(sizeOf(recording), -1) << "the recording it had taken is given up";
+    close(held);
+    // Once the other run has ended, the file is free.
+    const ProgramRun after =
+        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 --track-log " + log + " " + video);
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(slurp(log), std::string(app::TRACK_LOG_HEADER) + "\n");
 }
 
 TEST(OutputsTest, AMistakeLaterOnTheCommandLineLeavesTheOutputsAsTheyWere) {

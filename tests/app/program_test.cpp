@@ -134,8 +134,8 @@ TEST(ProgramTest, APictureThatCannotBeWrittenIsRefusedBeforeAnyWindow) {
     }
 }
 
-TEST(ProgramTest, APictureThatFailsAtTheEndIsAnErrorNotACrash) {
-    // A full device passes every check that can be made before the run.
+TEST(ProgramTest, APictureOnADeviceIsRefusedBeforeTheRunExceptOnDevNull) {
+    // A device could hold the end of the run, or fail only then.
     const std::string full = scratchPath("full", ".png");
     std::remove(full.c_str());
     ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
@@ -143,9 +143,15 @@ TEST(ProgramTest, APictureThatFailsAtTheEndIsAnErrorNotACrash) {
     const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen",
                                       "--passes 3 --stats --save-frame " + full + " " + video);
     std::remove(full.c_str());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot write picture: " + full), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("tirn-video stats: 3 passes"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--save-frame: " + full + " is a pipe, a device or a socket"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("tirn-video stats"), std::string::npos) << run.err;
+
+    const ProgramRun nowhere = runProgram("QT_QPA_PLATFORM=offscreen",
+                                          "--passes 3 --stats --track-log /dev/null " + video);
+    EXPECT_EQ(nowhere.status, 0) << nowhere.err;
 }
 
 TEST(ProgramTest, ProgressCountsThePassesOnStandardError) {

@@ -153,17 +153,18 @@ TEST(RecordingTest, AFileThatCannotBeWrittenEndsTheRunBeforeItStarts) {
     const std::string video = writeNumberedVideo("record-bad", 5, 50);
     struct Case {
         std::string file, message;
+        int status;  // a name of no container is a mistake of the command line
     };
     const Case cases[] = {
-        {"/nonexistent/folder/run.mp4", "cannot write recording: /nonexistent/folder/run.mp4"},
-        {scratchPath("run", ".webm"), ": the name must end in .mp4, .mov, .mkv or .avi"},
-        {scratchPath("run", ""), ": the name must end in .mp4, .mov, .mkv or .avi"},
+        {"/nonexistent/folder/run.mp4", "cannot write recording: /nonexistent/folder/run.mp4", 1},
+        {scratchPath("run", ".webm"), ": the name must end in .mp4, .mov, .mkv or .avi", 2},
+        {scratchPath("run", ""), ": the name must end in .mp4, .mov, .mkv or .avi", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const ProgramRun run =
             runProgram("QT_QPA_PLATFORM=offscreen", "--stats --record " + c.file + " " + video);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("stats"), std::string::npos) << run.err;  // no run was made
         EXPECT_EQ(run.out, "");
@@ -285,23 +286,27 @@ TEST(RecordingTest, AFullDiskStopsTheOutputWithItsReasonAndEndsTheRunWithStatus1
         std::remove(recording.c_str());
     }
 
-    // The picture is written when the run ends, on a disk that is full by then: none is left.
+    // The picture is written when the run ends, on a disk that is full by then: the one that
+    // was there is left as it was, and no part of the new one beside it.
+    const std::string picture = disk + "/last.png";
+    std::ofstream(picture) << "an earlier picture";
     {
         std::ofstream filler(disk + "/filler");
         const std::string block(4096, 'x');
         while (filler.write(block.data(), block.size())) {
         }
     }
-    const std::string picture = disk + "/last.png";
     const ProgramRun run =
-        runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 --save-frame " + picture + " " + video);
+        runProgram("QT_QPA_PLATFORM=offscreen",
+                   "--passes 3 --overwrite --save-frame " + picture + " " + video);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("tirn-video: cannot write picture: " + picture +
                            ": No space left on device\n"),
               std::string::npos)
         << run.err;
-    struct stat info {};
-    EXPECT_NE(stat(picture.c_str(), &info), 0);
+    EXPECT_EQ(slurp(picture), "an earlier picture");
+    EXPECT_EQ(std::system(("test $(ls -A " + disk + " | wc -l) -eq 2").c_str()), 0)
+        << "only the filler and the picture";
     umount(disk.c_str());
     rmdir(disk.c_str());
 }

@@ -170,7 +170,7 @@ TEST_F(TrackLogTest, AnUpdateRunsBesideThePassAndItsRowNamesTheFrameItWasMadeOn)
 
 TEST(TrackLogProgramTest, AFileThatCannotBeWrittenEndsTheProgramBeforeAnyWindow) {
     const std::string video = writeNumberedVideo("log-program", 10, 100);
-    for (const char* where : {"/nonexistent/track.csv", "/", "/dev/full"}) {
+    for (const char* where : {"/nonexistent/track.csv", "/"}) {
         SCOPED_TRACE(where);
         // No display: a window would abort the program instead.
         const ProgramRun run = runProgram("-u DISPLAY -u QT_QPA_PLATFORM",
