@@ -9,13 +9,14 @@ bool PlaybackClock::frameDue(double nowMs) const {
     return nowMs >= dueMs_;
 }
 
-void PlaybackClock::frameRead(double nowMs, double frameMs, double speed, double periodMs) {
+void PlaybackClock::frameRead(double nowMs, double frameMs, double speed, double periodMs,
+                              double ownLengthMs) {
     const double gap = frameMs - lastFrameMs_;
     const bool jumped = gap <= 0.0 || gap > std::max(MAX_FRAME_GAP_MS, 4.0 * periodMs);
     // A short stall (the machine busy elsewhere) is made up; a long one would turn into a
     // burst of fast frames, so the clock starts again from now.
     const bool stalled = nowMs - dueMs_ > std::max(MAX_CATCH_UP_MS, periodMs / speed);
-    const double lengthMs = anchored_ && !jumped ? gap : periodMs;
+    const double lengthMs = ownLengthMs > 0.0 ? ownLengthMs : anchored_ && !jumped ? gap : periodMs;
     if (!anchored_ || jumped || stalled || speed != speed_) {
         anchored_ = true;
         anchorWallMs_ = nowMs;

@@ -17,8 +17,10 @@ const double MAX_FRAME_GAP_MS = 1000.0;
 /// Plays frames at their times in the video, sped up or slowed down by a factor: frame times
 /// map to the wall clock from an anchor, the first frame read after a start, a jump in the
 /// frame times, a change of speed or a stall longer than MAX_CATCH_UP_MS (or one frame).
-/// A frame's due time is the wall time of the frame before plus that frame's length: the
-/// difference of their times, or the nominal period for the first. Errors never add up,
+/// A frame's due time is the wall time of the frame before plus that frame's length: its own
+/// length where the source knows it (the time of the frame after it, from the container),
+/// else the difference of the times of the two frames before, or the nominal period for the
+/// first. Errors never add up,
 /// since each due time is taken from the anchor. All times in ms.
 class PlaybackClock {
   public:
@@ -26,8 +28,10 @@ class PlaybackClock {
     bool frameDue(double nowMs) const;
 
     /// A frame of time `frameMs` in the video was read at `nowMs`, to be played at `speed`
-    /// (1 for the video's own pace); `periodMs` is the video's nominal frame length.
-    void frameRead(double nowMs, double frameMs, double speed, double periodMs);
+    /// (1 for the video's own pace); `periodMs` is the video's nominal frame length, and
+    /// `lengthMs` the frame's own when known (0 when not).
+    void frameRead(double nowMs, double frameMs, double speed, double periodMs,
+                   double lengthMs = 0.0);
 
     /// Nothing could be read at `nowMs`: the next read is due `periodMs` later.
     void readFailed(double nowMs, double periodMs);

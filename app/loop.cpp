@@ -46,14 +46,14 @@ FrameStep frameStep(AppState& state) {
     // pass it is waited for until it comes, so that a run reads the same frames in the same
     // passes however long a read or a seek takes.
     const bool live = state.sourceMode.live;
-    double timeMs = 0.0;
+    double timeMs = 0.0, lengthMs = 0.0;
     bool got = true;
     if (live) {
         got = state.source->tryNext(state.capturedFrame);
     } else if (state.waitForTime) {
-        got = state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs);
+        got = state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs, &lengthMs);
     } else {
-        state.capturedFrame = state.source->next(&timeMs);
+        state.capturedFrame = state.source->next(&timeMs, &lengthMs);
     }
     if (!got) {
         // A live frame that is due but has not come is looked for again after a short wait,
@@ -82,7 +82,8 @@ FrameStep frameStep(AppState& state) {
     state.framePosition++;
     state.framesRead++;
     state.frameTimeMs = timeMs;
-    state.clock.frameRead(now, clockMs, playbackFps(state) / state.videoFps, periodMs);
+    state.clock.frameRead(now, clockMs, playbackFps(state) / state.videoFps, periodMs,
+                          live ? 0.0 : lengthMs);
 
     // The recovery sees what moves in each frame its tracker is handed.
     TrackingState& tracking = state.tracking;

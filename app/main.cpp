@@ -18,6 +18,7 @@
 #include "panels/window_closer.hpp"
 #include "sources/default_video.hpp"
 #include "sources/picture_file.hpp"
+#include "sources/playback.hpp"
 #include "sources/video_errors.hpp"
 #include "threads/worker.hpp"
 #include "tracking/track_log.hpp"
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
             : options.video;
 
     app::quietVideoLibraries();
+    if (options.camera < 0 && app::imageSequenceTooWide(videoPath)) {
+        std::cerr << program << ": " << videoPath << ": the number's width is more than "
+                  << app::MAX_PICTURE_NUMBER_WIDTH << " digits; no picture can match it"
+                  << std::endl;
+        return EXIT_USAGE;
+    }
     // Outputs that would destroy the video or each other are mistakes of the command line,
     // found before anything is opened.
     std::vector<app::Output> outputs;

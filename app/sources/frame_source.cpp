@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "sources/frame_times.hpp"
@@ -69,26 +70,27 @@ FrameSource::~FrameSource() {
     worker_.end();
 }
 
-cv::Mat FrameSource::take(double* timeMs) {
+cv::Mat FrameSource::take(double* timeMs, double* lengthMs) {
     Frame frame = shared_->queue.front();
     shared_->queue.pop_front();
     if (timeMs != nullptr) *timeMs = frame.timeMs;
+    if (lengthMs != nullptr) *lengthMs = frame.lengthMs;
     return frame.image;
 }
 
-cv::Mat FrameSource::next(double* timeMs) {
+cv::Mat FrameSource::next(double* timeMs, double* lengthMs) {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->changed.wait(lock, [this] { return !shared_->queue.empty() || shared_->ended; });
     if (shared_->queue.empty()) {
         throw WorkerFailed(shared_->failure.empty() ? "frame reader: ended" : shared_->failure);
     }
-    cv::Mat frame = take(timeMs);
+    cv::Mat frame = take(timeMs, lengthMs);
     lock.unlock();
     shared_->changed.notify_all();  // room for the worker
     return frame;
 }
 
-bool FrameSource::nextWithin(int waitMs, cv::Mat& frame, double* timeMs) {
+bool FrameSource::nextWithin(int waitMs, cv::Mat& frame, double* timeMs, double* lengthMs) {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     if (!shared_->changed.wait_for(lock, std::chrono::milliseconds(waitMs),
                                    [this] { return !shared_->queue.empty() || shared_->ended; })) {
@@ -97,7 +99,7 @@ bool FrameSource::nextWithin(int waitMs, cv::Mat& frame, double* timeMs) {
     if (shared_->queue.empty()) {
         throw WorkerFailed(shared_->failure.empty() ? "frame reader: ended" : shared_->failure);
     }
-    frame = take(timeMs);
+    frame = take(timeMs, lengthMs);
     lock.unlock();
     shared_->changed.notify_all();  // room for the worker
     return true;
@@ -133,6 +135,7 @@ void FrameSource::seek(int position) {
 FrameSource::Frame FrameSource::readScaled(Shared& shared, cv::Mat& raw) {
     // A new image for each frame, since the window thread keeps the one it took; `raw` is
     // the reader's buffer, kept from frame to frame unless the frame is handed on as read.
+    if (!shared.mode.pictures.empty()) return readPicture(shared);
     Frame frame;
     shared.capture >> raw;
     if (raw.empty()) return frame;
@@ -140,6 +143,39 @@ FrameSource::Frame FrameSource::readScaled(Shared& shared, cv::Mat& raw) {
     scaleFrame(raw, shared.size, frame.image);
     if (frame.image.data == raw.data) raw = cv::Mat();
     stamp(shared, frame);
+    return frame;
+}
+
+FrameSource::Frame FrameSource::readPicture(Shared& shared) {
+    const std::vector<std::string>& pictures = shared.mode.pictures;
+    shared.said.resize(pictures.size());
+    Frame frame;
+    while (shared.nextPicture < pictures.size()) {
+        const size_t number = shared.nextPicture++;
+        // As stored (grey, 16-bit, with transparency): converted when scaled.
+        cv::Mat raw;
+        try {
+            raw = cv::imread(pictures[number], cv::IMREAD_UNCHANGED);
+        } catch (const cv::Exception&) {
+            raw = cv::Mat();
+        }
+        if (raw.empty()) {
+            if (!shared.said[number]) {
+                std::fprintf(stderr,
+                             "tirn-video: a picture of the sequence cannot be read; it "
+                             "is skipped: %s\n",
+                             pictures[number].c_str());
+                shared.said[number] = true;
+            }
+            continue;
+        }
+        faultPoint("source", ++shared.framesRead);
+        scaleFrame(raw, shared.size, frame.image);
+        frame.index = static_cast<long>(number);
+        frame.timeMs = static_cast<double>(number) * shared.periodMs;
+        frame.lengthMs = shared.periodMs;
+        return frame;
+    }
     return frame;
 }
 
@@ -164,6 +200,9 @@ void FrameSource::stamp(Shared& shared, Frame& frame) {
     }
     if (index >= 0 && index < static_cast<long>(times.size())) {
         frame.timeMs = times[static_cast<size_t>(index)];
+        if (index + 1 < static_cast<long>(times.size())) {
+            frame.lengthMs = times[static_cast<size_t>(index) + 1] - frame.timeMs;
+        }
     } else if (stamped) {
         frame.timeMs = stamp;
     } else if (shared.lastTimeMs >= 0) {
@@ -202,6 +241,10 @@ bool FrameSource::seekCancelled(Shared& shared, long serial) {
 // after the frame sought, on a frame that cannot be told, or past the end short of the
 // count, moves the seek back; one before it reads on up to the frame sought.
 FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long serial, cv::Mat& raw) {
+    if (!shared.mode.pictures.empty()) {
+        shared.nextPicture = static_cast<size_t>(position);
+        return readPicture(shared);
+    }
     const double wantedMs = position * shared.periodMs;
     const double slackMs = shared.periodMs / 2.0;
     const std::vector<double>& times = shared.times;

@@ -50,6 +50,11 @@ struct SourceMode {
     /// For a file, the name whose container's frame times the reader reads before its first
     /// frame (probeFrameTimes); empty for none.
     std::string timesPath;
+    /// For a numbered-picture sequence, its pictures in order: they are read in place of the
+    /// capture, picture n at n frame periods, each shown for one period. A picture that
+    /// cannot be read (damaged, empty, gone) is skipped, with one line on standard error
+    /// naming it, and the next one takes its turn.
+    std::vector<std::string> pictures;
 };
 
 /// Converts a frame as a reader delivers it to 8-bit BGR at `size`. A frame that already is
@@ -98,12 +103,15 @@ class FrameSource {
     FrameSource& operator=(const FrameSource&) = delete;
 
     /// The next frame of the capture, waiting for it if it is not read yet; an empty image
-    /// for an empty read. `timeMs`, when given, receives its time in the video.
-    cv::Mat next(double* timeMs = nullptr);
+    /// for an empty read. `timeMs`, when given, receives its time in the video; `lengthMs`
+    /// how long the frame lasts where the container's times say (up to the next frame's
+    /// time), else 0.
+    cv::Mat next(double* timeMs = nullptr, double* lengthMs = nullptr);
 
     /// The next frame as next() gives it, waiting for it at most `waitMs`: false when none
     /// came by then (a pipe or stream that stalls), so that the caller can go on.
-    bool nextWithin(int waitMs, cv::Mat& frame, double* timeMs = nullptr);
+    bool nextWithin(int waitMs, cv::Mat& frame, double* timeMs = nullptr,
+                    double* lengthMs = nullptr);
 
     /// The frame waiting, if one is: false at once when none is. An empty image for a
     /// failed read.
@@ -128,7 +136,8 @@ class FrameSource {
     struct Frame {
         cv::Mat image;
         double timeMs = 0.0;
-        long index = -1;  // its number from the first frame; -1 where it cannot be told
+        long index = -1;        // its number from the first frame; -1 where it cannot be told
+        double lengthMs = 0.0;  // up to the next frame's time where known; else 0
     };
     // Everything the worker touches; the worker keeps it alive.
     struct Shared : WorkerShared {
@@ -143,6 +152,8 @@ class FrameSource {
         long nextIndex = 0;         // the number of the frame read next; -1 when unknown
         std::vector<double> times;  // every frame's time from the container; empty for none
         bool constantRate = true;   // whether the frames are one nominal period apart
+        size_t nextPicture = 0;     // of a picture sequence, the one read next
+        std::vector<bool> said;     // of a picture sequence, those said to be skipped
         std::deque<Frame> queue;    // frames read under serial, oldest first
         long serial = 0;            // of the frames the window thread wants
         int seekTo = -1;            // position the worker must seek to first; -1 for none
@@ -156,6 +167,8 @@ class FrameSource {
     static void readTimes(Shared& shared);
     // The next frame of the reader at working size; empty at the end or on a failed read.
     static Frame readScaled(Shared& shared, cv::Mat& raw);
+    // The next picture of a sequence that can be read, at working size; empty after the last.
+    static Frame readPicture(Shared& shared);
     // Gives the frame just read its number and time.
     static void stamp(Shared& shared, Frame& frame);
     // The first frame at the time of `position`, its position times the nominal frame
@@ -165,7 +178,7 @@ class FrameSource {
     // Waits `ms` unless the source is stopped meanwhile; false when it is.
     static bool pause(Shared& shared, int ms);
     // Takes the front frame; the lock is held.
-    cv::Mat take(double* timeMs);
+    cv::Mat take(double* timeMs, double* lengthMs = nullptr);
 
     std::shared_ptr<Shared> shared_;
     Worker worker_;  // started once everything above is ready

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <opencv2/imgcodecs.hpp>
 #include <regex>
 
 namespace app {
@@ -15,6 +16,7 @@ namespace app {
 // its final slash, empty for the current one.
 struct SequenceName {
     std::string folder, prefix, field, suffix;
+    size_t widthDigits = 0;  // of the field's width: "%0999d" has 3
 };
 
 static bool splitSequenceName(const std::string& path, SequenceName& name) {
@@ -27,7 +29,22 @@ static bool splitSequenceName(const std::string& path, SequenceName& name) {
     name.prefix = parts[1];
     name.field = parts[2];
     name.suffix = parts[3];
+    const size_t width = name.field.find_first_not_of("%0");
+    name.widthDigits = name.field.size() - 1 - std::min(width, name.field.size() - 1);
     return true;
+}
+
+// A width of more digits than a picture number has (more than MAX_PICTURE_NUMBER_WIDTH)
+// matches no picture, and would take printf a long time to pad.
+static bool tooWide(const SequenceName& name) {
+    const size_t width = name.field.find_first_not_of("%0");
+    return name.widthDigits > 1 ||
+           (name.widthDigits == 1 && name.field[width] - '0' > MAX_PICTURE_NUMBER_WIDTH);
+}
+
+bool imageSequenceTooWide(const std::string& path) {
+    SequenceName name;
+    return splitSequenceName(path, name) && tooWide(name);
 }
 
 bool isImageSequence(const std::string& path) {
@@ -45,7 +62,7 @@ static std::string numberedName(const SequenceName& name, int number) {
 std::vector<long> imageSequenceNumbers(const std::string& pattern) {
     std::vector<long> numbers;
     SequenceName name;
-    if (!splitSequenceName(pattern, name)) return numbers;
+    if (!splitSequenceName(pattern, name) || tooWide(name)) return numbers;
     DIR* folder = opendir(name.folder.empty() ? "." : name.folder.c_str());
     if (folder == nullptr) return numbers;
     const size_t around = name.prefix.size() + name.suffix.size();
@@ -56,7 +73,8 @@ std::vector<long> imageSequenceNumbers(const std::string& pattern) {
             continue;
         }
         const std::string digits = file.substr(name.prefix.size(), file.size() - around);
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        if (digits.size() > MAX_PICTURE_NUMBER_WIDTH ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         // "7" is no picture of %03d, "007" none of %d.
@@ -78,38 +96,41 @@ std::vector<std::string> imageSequenceFiles(const std::string& pattern) {
     return files;
 }
 
-// OpenCV's sequence reader, unlike FFmpeg's, takes pictures of changing sizes. It looks for
-// the first picture of a pattern at 0 and 1 only; given a picture's own name, it counts up
-// from that picture's number (the first number in the name).
-static bool openImageSequence(cv::VideoCapture& capture, const std::string& pattern) {
+// The pictures are read by the frame source itself, not by OpenCV's sequence reader, which
+// takes the first '%' of the whole path for the field, starts only at 0 or 1 and ends the
+// sequence at a picture it cannot read. Pictures of any size are taken.
+static bool openImageSequence(Playback& playback, const std::string& pattern) {
     const std::vector<long> numbers = imageSequenceNumbers(pattern);
     if (numbers.empty()) return false;
     size_t run = 1;
     while (run < numbers.size() && numbers[run] == numbers[0] + static_cast<long>(run)) run++;
     SequenceName name;
     splitSequenceName(pattern, name);
-    const int first = static_cast<int>(numbers[0]);
-    const std::string start = first <= 1 ? pattern : name.folder + numberedName(name, first);
-    if (!capture.open(start, cv::CAP_IMAGES)) return false;
-    // A name with another number before the field: the reader counted from that one.
-    if (capture.get(cv::CAP_PROP_FRAME_COUNT) != static_cast<double>(run)) {
-        capture.release();
+    std::vector<std::string> pictures;
+    for (size_t i = 0; i < run; i++) {
+        pictures.push_back(name.folder + numberedName(name, static_cast<int>(numbers[i])));
+    }
+    // A sequence of which no picture can be read is no video.
+    if (std::none_of(pictures.begin(), pictures.end(),
+                     [](const std::string& picture) { return cv::haveImageReader(picture); })) {
         return false;
     }
     if (run < numbers.size()) {
-        const int missing = first + static_cast<int>(run);
+        const int missing = static_cast<int>(numbers[0]) + static_cast<int>(run);
         std::fprintf(stderr,
                      "tirn-video: the image sequence stops at a gap: %s is missing; the %zu "
                      "pictures from %s on are not played\n",
                      numberedName(name, missing).c_str(), numbers.size() - run,
                      numberedName(name, static_cast<int>(numbers[run])).c_str());
     }
+    playback.capture.release();
+    playback.sourceMode.pictures = std::move(pictures);
     return true;
 }
 
 bool openVideo(Playback& playback, const std::string& path) {
     playback.sourceMode = SourceMode();
-    if (isImageSequence(path)) return openImageSequence(playback.capture, path);
+    if (isImageSequence(path)) return openImageSequence(playback, path);
     if (!openSource(playback.capture, path)) return false;
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
@@ -121,7 +142,9 @@ bool openVideo(Playback& playback, const std::string& path) {
     // A URL: a served file counts its frames and seeks; a stream does neither.
     const bool counted = playback.capture.get(cv::CAP_PROP_FRAME_COUNT) > 0;
     if (!counted || !playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
-        playback.sourceMode = {true, isNetworkStream(path) ? path : "", ""};
+        playback.sourceMode = SourceMode();
+        playback.sourceMode.live = true;
+        if (isNetworkStream(path)) playback.sourceMode.reopenPath = path;
     } else if (path.rfind("file:", 0) == 0) {
         playback.sourceMode.timesPath = path;
     }
@@ -129,7 +152,8 @@ bool openVideo(Playback& playback, const std::string& path) {
 }
 
 bool openCamera(Playback& playback, int index) {
-    playback.sourceMode = {true, "", ""};
+    playback.sourceMode = SourceMode();
+    playback.sourceMode.live = true;
     return playback.capture.open(index);
 }
 
@@ -152,7 +176,8 @@ int reportedFrameCount(double reportedCount) {
 void startPlayback(Playback& playback, cv::Size size) {
     // The image-sequence reader's rate of 1 is no rate: pictures have none.
     const bool pictures =
-        playback.capture.isOpened() && playback.capture.getBackendName() == "CV_IMAGES";
+        !playback.sourceMode.pictures.empty() ||
+        (playback.capture.isOpened() && playback.capture.getBackendName() == "CV_IMAGES");
     const double reported = pictures ? 0.0 : playback.capture.get(cv::CAP_PROP_FPS);
     playback.fps = playbackRate(reported);
     playback.videoFps = usableRate(reported) ? reported : playback.fps;
@@ -162,7 +187,9 @@ void startPlayback(Playback& playback, cv::Size size) {
     playback.frameTimeMs = 0.0;
     playback.liveStartMs = -1.0;
     playback.pauseVideo = false;
-    playback.frameCount = reportedFrameCount(playback.capture.get(cv::CAP_PROP_FRAME_COUNT));
+    playback.frameCount = playback.sourceMode.pictures.empty()
+                              ? reportedFrameCount(playback.capture.get(cv::CAP_PROP_FRAME_COUNT))
+                              : static_cast<int>(playback.sourceMode.pictures.size());
     playback.source = std::make_unique<FrameSource>(playback.capture, size, playback.sourceMode,
                                                     playback.videoFps);
 }

@@ -49,14 +49,24 @@ struct Playback {
 /// frame by frame and seekable, whatever its name (`http://host/video.mp4`, `file:///...`).
 /// A live URL is opened again when it stops sending.
 ///
-/// An image sequence pattern (`name%03d.png`) is read by OpenCV's own sequence reader, which
-/// takes pictures of any size, from its lowest number on (any number, not only 0 or 1). It
-/// plays the pictures numbered without a gap: a gap ends the sequence, and one line on
-/// standard error says so and how many pictures follow it unplayed.
+/// An image sequence pattern (`name%03d.png`) is read picture by picture by the frame source
+/// (SourceMode::pictures), which takes pictures of any size, from its lowest number on (any
+/// number, not only 0 or 1), and skips those it cannot read, naming them. It plays the
+/// pictures numbered without a gap: a gap ends the sequence, and one line on standard error
+/// says so and how many pictures follow it unplayed. False when no picture matches or none
+/// of them is a picture.
 bool openVideo(Playback& playback, const std::string& path);
 
 /// Whether `path` is a numbered-picture pattern: one printf integer field (%d, %03d, %3d).
+/// Only the file name counts: a '%' in the folder is part of its name.
 bool isImageSequence(const std::string& path);
+
+/// Digits a picture number has at most, and so the widest field a pattern may give.
+const int MAX_PICTURE_NUMBER_WIDTH = 9;
+
+/// Whether `path` is a pattern whose field is wider than MAX_PICTURE_NUMBER_WIDTH
+/// (`f_%0999999999d.png`): no picture can match it, and the command line is mistaken.
+bool imageSequenceTooWide(const std::string& path);
 
 /// The numbers of the pictures in the pattern's folder that `pattern` names, lowest first.
 std::vector<long> imageSequenceNumbers(const std::string& pattern);

@@ -25,12 +25,8 @@ void quietVideoLibraries() {
 
 // Why the pictures of a numbered-picture pattern cannot be played.
 static std::string whySequenceCannotOpen(const std::string& pattern) {
-    const std::vector<long> numbers = imageSequenceNumbers(pattern);
-    if (numbers.empty()) return "no picture matches the pattern";
-    if (numbers[0] <= 1) return "";
-    return "its first picture is numbered " + std::to_string(numbers[0]) +
-           ", and the image-sequence reader starts at another number than 0 or 1 only in "
-           "file names with no other number before it";
+    if (imageSequenceNumbers(pattern).empty()) return "no picture matches the pattern";
+    return "none of the pictures it names can be read as a picture";
 }
 
 std::string whyVideoCannotOpen(const std::string& path) {

@@ -53,6 +53,19 @@ TEST_F(AppTest, AFrameIsReadInThePassInWhichItIsDueAtThePlaybackRate) {
     }
 }
 
+TEST_F(AppTest, AVariableRateFileShowsEachFrameAtItsOwnTime) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    openOn(writeVariableRateVideo("pacing-vfr"));
+    // Passes of 10 ms: frame n in pass variableRateFrameMs(n) / 10 + 1, a frame every two
+    // passes, then, from frame 40 on, every 20.
+    std::vector<int> expected;
+    for (int n = 0; n < 44; n++)
+        expected.push_back(static_cast<int>(variableRateFrameMs(n)) / 10 + 1);
+    EXPECT_EQ(passesThatRead(expected.back()), expected);
+    EXPECT_EQ(frameIndexOf(state.workFrame), 43 % 11);
+    EXPECT_NEAR(state.frameTimeMs, variableRateFrameMs(43), 0.5);
+}
+
 TEST_F(AppTest, RewindsOnlyAfterMoreFramesWereReadThanTheVideoReported) {
     openOn(writeNumberedVideo("rewind", 6, 100));
     state.frameCount = 2;  // the video holds more than it says

@@ -242,3 +242,17 @@ TEST(ProgramTest, TheDefaultVideoExistsAndPlays) {
     EXPECT_TRUE(capture.read(frame));
     EXPECT_FALSE(frame.empty());
 }
+
+TEST(ProgramTest, APatternWiderThanAnyPictureNumberIsAMistakeOfTheCommandLine) {
+    const std::string folder = scratchPath("wide", "");
+    mkdir(folder.c_str(), 0755);
+    for (const char* field : {"%0999999999d", "%10d"}) {
+        SCOPED_TRACE(field);
+        const std::string pattern = folder + "/f_" + field + ".png";
+        const ProgramRun run =
+            runProgram("QT_QPA_PLATFORM=offscreen", "--passes 3 '" + pattern + "'", 20);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("the number's width is more than 9 digits"), std::string::npos)
+            << run.err;
+    }
+}

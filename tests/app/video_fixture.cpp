@@ -26,6 +26,25 @@ std::string writeNumberedVideo(const std::string& name, int frames, double fps, 
     return path;
 }
 
+bool haveFfmpeg() {
+    return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
+}
+
+std::string encodeMp4(const std::string& numbered, const std::string& name,
+                      const std::string& filter) {
+    const std::string video = scratchPath(name, ".mp4");
+    const std::string command = "ffmpeg -loglevel error -y -i " + numbered + " " + filter +
+                                " -c:v mpeg4 -q:v 2 -video_track_timescale 1000 " + video;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return video;
+}
+
+std::string writeVariableRateVideo(const std::string& name) {
+    // In the numbered video's time base, 10 ms: whole numbers, exactly.
+    return encodeMp4(writeNumberedVideo(name, VARIABLE_RATE_FRAMES, 100), name,
+                     "-vf \"setpts='if(lt(N,40),N*2,80+(N-40)*20)'\" -vsync vfr");
+}
+
 std::string writeSquareVideo(const std::string& name, int frames, double fps, cv::Point start,
                              cv::Point step) {
     // Coarse random blocks give the tracker something to lock on; the flat ground leaves it

@@ -36,6 +36,28 @@ std::string scratchPath(const std::string& name, const std::string& extension);
 std::string writeNumberedVideo(const std::string& name, int frames, double fps,
                                cv::Size size = cv::Size(96, 54));
 
+/// Whether the ffmpeg and ffprobe programs are at hand.
+bool haveFfmpeg();
+
+/// Encodes the video at `numbered` as MPEG-4 in an .mp4 with the ffmpeg program, `filter`
+/// (ffmpeg options) timing its frames; returns its path. FFmpeg's reader gives the last
+/// frames of such a file (those its decoder hands back after the end) no time stamp.
+std::string encodeMp4(const std::string& numbered, const std::string& name,
+                      const std::string& filter = "");
+
+/// Frames of writeVariableRateVideo.
+const int VARIABLE_RATE_FRAMES = 60;
+
+/// The time of frame `n` of writeVariableRateVideo, in ms: 40 frames 20 ms apart, then 20
+/// frames 200 ms apart.
+inline double variableRateFrameMs(int n) {
+    return n < 40 ? n * 20.0 : 800.0 + (n - 40) * 200.0;
+}
+
+/// Writes a variable-rate .mp4 of numbered frames (as writeNumberedVideo's) timed by
+/// variableRateFrameMs; returns its path.
+std::string writeVariableRateVideo(const std::string& name);
+
 /// Side of the square of writeSquareVideo.
 const int SQUARE_SIDE = 80;
 

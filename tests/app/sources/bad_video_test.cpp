@@ -127,6 +127,18 @@ std::vector<int> numbersFrom(int first, int count) {
 
 const cv::Size SMALL(96, 54), LARGE(320, 180);
 
+// Pictures 1 to 5 in the manner of writeSequence, those numbered in `damaged` no pictures.
+std::string damagedSequence(const std::string& name, const std::vector<int>& damaged) {
+    const std::string pattern = writeSequence(name, numbersFrom(1, 5), [](int) { return SMALL; });
+    for (int n : damaged) {
+        char file[32];
+        std::snprintf(file, sizeof file, "/pic%03d.png", n);
+        const std::string path = pattern.substr(0, pattern.rfind('/')) + file;
+        writeBytes(path, "not a picture", 13);
+    }
+    return pattern;
+}
+
 // The damaged clip's path; empty when it could not be had.
 std::string damagedSample() {
     const std::string path = TIRN_DAMAGED_VIDEO;
@@ -176,9 +188,9 @@ struct BadVideo {
     std::function<std::string()> make;  ///< writes the input and returns its path
     int passes;                         ///< --passes
     int status;
-    Output out;       ///< standard output
-    long framesRead;  ///< frames the run reads; LOOPED, or -1 to leave unchecked
-    int grey;         ///< grey level of the last picture, or -1 to leave unchecked
+    Output out;             ///< standard output
+    long framesRead;        ///< frames the run reads; LOOPED, or -1 to leave unchecked
+    int grey;               ///< grey level of the last picture, or -1 to leave unchecked
     const char* said = "";  ///< a line standard error must hold
 };
 
@@ -291,15 +303,35 @@ const BadVideo BAD_VIDEOS[] = {
     // reader keeps the first size, and shows the larger ones never, the smaller ones tiled).
     // Reads in passes 1, 5, 9, 13 and 17.
     {"SequenceSmallThenLarge",
-     [] { return writeSequence("small-large", numbersFrom(1, 5), [](int n) { return n < 3 ? SMALL : LARGE; }); },
+     [] {
+         return writeSequence("small-large", numbersFrom(1, 5),
+                              [](int n) { return n < 3 ? SMALL : LARGE; });
+     },
      18, 0, NOTHING, 5, frameGrey(5)},
     {"SequenceLargeThenSmall",
-     [] { return writeSequence("large-small", numbersFrom(1, 5), [](int n) { return n < 3 ? LARGE : SMALL; }); },
+     [] {
+         return writeSequence("large-small", numbersFrom(1, 5),
+                              [](int n) { return n < 3 ? LARGE : SMALL; });
+     },
      18, 0, NOTHING, 5, frameGrey(5)},
     // Numbered from 10: neither reader finds a first picture after 4 by the pattern alone.
     {"SequenceFromTen",
-     [] { return writeSequence("from-ten", numbersFrom(10, 5), [](int) { return SMALL; }); },
+     [] { return writeSequence("from-ten", numbersFrom(10, 5), [](int) { return SMALL; }); }, 18, 0,
+     NOTHING, 5, frameGrey(14)},
+    // Another number before the field, and a '%' in the folder's name, are only names.
+    {"SequenceAfterAnotherNumber",
+     [] {
+         return writeSequence(
+             "camera", numbersFrom(10, 5), [](int) { return SMALL; }, "cam-2-");
+     },
      18, 0, NOTHING, 5, frameGrey(14)},
+    {"SequenceInAFolderWithPercent",
+     [] { return writeSequence("per%cent-%d", numbersFrom(1, 5), [](int) { return SMALL; }); }, 18,
+     0, NOTHING, 5, frameGrey(5)},
+    // A picture that cannot be read is skipped, and named: 1, 2, 4 and 5 are played, each
+    // for one frame period (passes 1, 5, 9 and 17: the fourth keeps its own time).
+    {"SequenceWithADamagedPicture", [] { return damagedSequence("damaged", {3}); }, 18, 0, NOTHING,
+     4, frameGrey(5), "a picture of the sequence cannot be read; it is skipped: "},
     // A gap ends the sequence, and is said.
     {"SequenceWithGap",
      [] {
@@ -392,10 +424,9 @@ TEST(VideoNotOpenedTest, SaysWhyInOneLineWithoutTheLibrariesMessages) {
         {folder, "it is a folder"},
         {garbage, "not a video the video libraries can read"},
         {scratchPath("nothing", "") + "/pic%03d.png", "no picture matches the pattern"},
-        // The reader counts from the first number of a picture's name: here the 2.
-        {writeSequence("camera", numbersFrom(10, 3), [](int) { return SMALL; }, "cam-2-"),
-         "its first picture is numbered 10, and the image-sequence reader starts at another "
-         "number than 0 or 1 only in file names with no other number before it"},
+        {damagedSequence("unreadable", {1, 2, 3, 4, 5}),
+         "none of the pictures it names can be read as "
+         "a picture"},
     };
     if (geteuid() != 0) {  // the superuser may read anything
         const std::string locked = scratchPath("locked", ".mov");

@@ -106,27 +106,10 @@ std::vector<Played> playThrough(app::FrameSource& source) {
     }
 }
 
-// Encodes `numbered` as MPEG-4 in an .mp4 with the ffmpeg program, `filter` timing the
-// frames. FFmpeg's reader gives the last frames of such a file (those its decoder hands back
-// after the end) no time stamp.
-std::string encodeMp4(const std::string& numbered, const std::string& name,
-                      const std::string& filter) {
-    const std::string video = scratchPath(name, ".mp4");
-    const std::string command = "ffmpeg -loglevel error -y -i " + numbered + filter +
-                                " -c:v mpeg4 -q:v 2 -video_track_timescale 1000 " + video;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return video;
-}
-
-bool haveFfmpeg() {
-    return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
-}
-
 TEST(FrameSourceTest, InAFileOfConstantRateTheLastFramesHaveTheirTimesAndSeeksLandOnThem) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
     const int frames = 60;
-    const std::string video =
-        encodeMp4(writeNumberedVideo("source-cfr", frames, 25), "source-cfr", "");
+    const std::string video = encodeMp4(writeNumberedVideo("source-cfr", frames, 25), "source-cfr");
     // With the container's times and, where they cannot be had, without them.
     for (const bool table : {true, false}) {
         SCOPED_TRACE(table ? "with the container's times" : "without them");
@@ -158,15 +141,11 @@ TEST(FrameSourceTest, InAFileOfConstantRateTheLastFramesHaveTheirTimesAndSeeksLa
 
 TEST(FrameSourceTest, AVariableRateFilePlaysEachFrameAtItsOwnTimeAndASeekGoesToTheFrameShownThen) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
-    // 40 frames 20 ms apart, then 20 frames 200 ms apart: the reported rate and count are
-    // averages, and the reader's own seek by frame number lands seconds off.
-    const int frames = 60;
-    const auto shownAt = [](int n) { return n < 40 ? n * 20.0 : 800.0 + (n - 40) * 200.0; };
-    const std::string video =
-        encodeMp4(writeNumberedVideo("source-vfr", frames, 100), "source-vfr",
-                  // In the numbered video's time base, 10 ms: whole numbers, exactly.
-                  " -vf \"setpts='if(lt(N,40),N*2,80+(N-40)*20)'\" -vsync vfr");
-
+    // The reported rate and count are averages, and the reader's own seek by frame number
+    // lands seconds off.
+    const int frames = VARIABLE_RATE_FRAMES;
+    const auto shownAt = variableRateFrameMs;
+    const std::string video = writeVariableRateVideo("source-vfr");
     cv::VideoCapture capture(video);
     const double fps = capture.get(cv::CAP_PROP_FPS);
     app::SourceMode mode;

@@ -28,7 +28,8 @@ int count(const std::string& text, const std::string& line) {
 // The number after `label` in `text`; -1 when it is not there.
 long numberAfter(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);
-    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
+    return at == std::string::npos ? -1
+                                   : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
 }
 
 // A web server for one file, with byte ranges as real ones have (Python's own has none), on
@@ -91,8 +92,7 @@ TEST(LiveTest, AFileIsPlayedAsAFileWhateverItsName) {
         const ProgramRun run =
             runProgram("QT_QPA_PLATFORM=offscreen", "--pass-ms 10 --stats --passes 30 " + name);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("!!! cvQueryFrame failed: no frame"), std::string::npos)
-            << run.out;
+        EXPECT_NE(run.out.find("!!! cvQueryFrame failed: no frame"), std::string::npos) << run.out;
         EXPECT_GT(numberAfter(run.err, "passes, "), 12) << run.err;
         EXPECT_EQ(numberAfter(run.err, "time per frame read, "), 0) << run.err;
     }
@@ -175,10 +175,15 @@ TEST(LiveTest, AStreamIsRecordedAtItsRealLengthWhateverRateItReports) {
     // stream has stopped and it tries again.
     const std::string script =
         "ffmpeg -loglevel error -re -f lavfi -i color=c=gray:s=320x240:r=10 -t 6 -f mpjpeg "
-        "-listen 1 " + url + " </dev/null >/dev/null 2>&1 & server=$!; sleep 1; "
-        "env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY " --stats --record " + recording +
-        " " + url + " </dev/null >/dev/null 2>" + err + " & pid=$!; "
-        "for i in $(seq 600); do grep -q again " + err + " && break; sleep 0.1; done; "
+        "-listen 1 " +
+        url +
+        " </dev/null >/dev/null 2>&1 & server=$!; sleep 1; "
+        "env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY " --stats --record " +
+        recording + " " + url + " </dev/null >/dev/null 2>" + err +
+        " & pid=$!; "
+        "for i in $(seq 600); do grep -q again " +
+        err +
+        " && break; sleep 0.1; done; "
         "kill -TERM $pid; wait $pid; kill -KILL $server 2>/dev/null; wait $server; true";
     ASSERT_EQ(std::system(("sh -c '" + script + "'").c_str()), 0);
 
