@@ -4,15 +4,19 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 extern char** environ;
@@ -208,17 +212,70 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
     return true;
 }
 
+// Processor time the process has used, in clock ticks; -1 once it cannot be read.
+static long processorTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // After the name in parentheses: state, then ten fields, then user and system time.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 0; i < 11 && fields >> field; i++) {
+    }
+    return fields >> user >> system ? user + system : -1;
+}
+
+template <typename Done>
+bool Recorder::waitForEncoder(std::unique_lock<std::mutex>& lock, Done done) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point moved = start;
+    long taken = shared_->taken, ticks = processorTicks(shared_->encoder);
+    off_t size = -1;
+    while (!done()) {
+        shared_->changed.wait_for(lock, std::chrono::milliseconds(20));
+        struct stat info {};
+        const off_t nowSize = stat(shared_->path.c_str(), &info) == 0 ? info.st_size : 0;
+        const long nowTicks = processorTicks(shared_->encoder);
+        if (shared_->taken != taken || nowSize != size || nowTicks != ticks) {
+            taken = shared_->taken;
+            size = nowSize;
+            ticks = nowTicks;
+            moved = Clock::now();
+        }
+        if (Clock::now() - moved > std::chrono::milliseconds(RECORDER_STALL_MS) ||
+            Clock::now() - start > std::chrono::milliseconds(RECORDER_WAIT_LIMIT_MS)) {
+            return done();
+        }
+    }
+    return true;
+}
+
+std::string Recorder::stalled(const std::string& reason) const {
+    return "cannot write recording: " + shared_->path + ": " + reason + " (it took " +
+           std::to_string(shared_->taken) + " of the " + std::to_string(shared_->given) +
+           " pictures)";
+}
+
 bool Recorder::add(const cv::Mat& picture) {
     cv::Mat copy = picture.clone();
     {
         std::unique_lock<std::mutex> lock(shared_->mutex);
-        shared_->changed.wait(
+        const bool room = waitForEncoder(
             lock, [this] { return shared_->queue.size() < RECORDING_QUEUE || shared_->ended; });
+        if (!room) {
+            // The thread, blocked in a write the encoder does not take, is left to it.
+            shared_->writeError =
+                stalled(std::string(RECORDING_ENCODER) + " stopped taking pictures");
+            return false;
+        }
         if (shared_->ended) {
             if (!shared_->writeError.empty()) return false;
             throw WorkerFailed(shared_->failure);
         }
         shared_->queue.push_back(std::move(copy));
+        shared_->given++;
     }
     shared_->changed.notify_all();
     return true;
@@ -227,9 +284,21 @@ bool Recorder::add(const cv::Mat& picture) {
 void Recorder::close() {
     if (!shared_) return;
     // The thread writes what is queued and waits for the encoder to end the file; a failed
-    // one did so already. One that does not end in time is left to it: the encoder ends the
-    // file once its input closes, with this process at the latest.
-    worker_.end(RECORDER_JOIN_LIMIT_MS);
+    // one did so already. One that does not end while it moves is left to it, and the
+    // recording has failed: the encoder ends the file once its input closes, with this
+    // process at the latest, unless it is stopped or hung.
+    worker_.stop();
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        ended = waitForEncoder(lock, [this] { return shared_->ended; });
+        if (!ended && shared_->writeError.empty()) {
+            shared_->writeError = stalled(std::string(RECORDING_ENCODER) +
+                                          " had not ended the file when the run ended; it "
+                                          "may be cut short");
+        }
+    }
+    worker_.end(ended ? WORKER_JOIN_LIMIT_MS : 0);
     writeError_ = writeError();
     shared_.reset();
 }
@@ -264,6 +333,11 @@ void Recorder::work(Shared& shared) {
                 writeErrno = errno;
                 break;
             }
+            {
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                shared.taken++;
+            }
+            shared.changed.notify_all();  // the encoder moves
         }
     } catch (...) {
         endEncoder(shared, 0);

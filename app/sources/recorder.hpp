@@ -18,8 +18,14 @@ namespace app {
 /// Pictures waiting to be written at most; a pass that would add one more waits.
 const int RECORDING_QUEUE = 8;
 
-/// How long closing waits for the pictures queued to be written and the file ended.
-const int RECORDER_JOIN_LIMIT_MS = 3000;
+/// How long a wait for the encoder (for room in the queue, for the end of the file) goes on
+/// while it shows no progress (it takes no picture, uses no processor time and its file does
+/// not grow): then it is taken to have stopped, and the wait gives up. Short, so that a
+/// stopped encoder never holds the window, Esc or a stop signal for long.
+const int RECORDER_STALL_MS = 250;
+
+/// The longest wait for the encoder however it moves.
+const int RECORDER_WAIT_LIMIT_MS = 3000;
 
 /// The program that encodes recordings, looked for on PATH.
 const char* const RECORDING_ENCODER = "ffmpeg";
@@ -42,7 +48,11 @@ std::string encoderReason(const std::string& messages);
 /// playable even when this process is killed. close() waits for the end of the file; the
 /// destructor closes too. A file that cannot be written in full stops the recording: add()
 /// then returns false and writeError() says why. When the thread fails otherwise, add()
-/// raises WorkerFailed and the file is still ended with what was written.
+/// raises WorkerFailed and the file is still ended with what was written. An encoder that
+/// stops taking pictures (stopped, or hung) is given up after RECORDER_STALL_MS: add() then
+/// returns false, and writeError() says so. A recording whose encoder has not ended the file
+/// when close() gives up waiting has failed too: writeError() says how many of the pictures
+/// it had taken.
 class Recorder {
   public:
     Recorder() = default;
@@ -78,8 +88,17 @@ class Recorder {
         int messages = -1;  // what the encoder says, in memory
         pid_t encoder = -1;
         std::deque<cv::Mat> queue;
+        long given = 0;          // under `mutex`: pictures queued in all
+        long taken = 0;          // under `mutex`: pictures the thread took for the encoder
         std::string writeError;  // under `mutex`
     };
+
+    // Waits with `lock` held until `done` holds, or until the encoder shows no progress for
+    // RECORDER_STALL_MS, or RECORDER_WAIT_LIMIT_MS in all; whether `done` holds.
+    template <typename Done>
+    bool waitForEncoder(std::unique_lock<std::mutex>& lock, Done done);
+    // "cannot write recording: FILE: " and `reason`, with the pictures the encoder took.
+    std::string stalled(const std::string& reason) const;
 
     static void work(Shared& shared);
     static void endEncoder(Shared& shared, int writeErrno);

@@ -310,3 +310,40 @@ TEST(RecordingTest, AFullDiskStopsTheOutputWithItsReasonAndEndsTheRunWithStatus1
     umount(disk.c_str());
     rmdir(disk.c_str());
 }
+
+TEST(RecordingTest, AnEncoderThatStopsOrDoesNotFinishIsGivenUpAndTheRunFails) {
+    const std::string video = writeNumberedVideo("record-stuck", 400, 100);
+    const std::string folder = scratchPath("stand-in", "");
+    mkdir(folder.c_str(), 0755);
+    struct Case {
+        const char* name;
+        const char* script;  // the stand-in encoder's body
+        const char* message;
+    };
+    const Case cases[] = {
+        // It never reads its input: the queue fills, and a pass would wait for good.
+        {"never reads", "exec sleep 20", "ffmpeg stopped taking pictures (it took "},
+        // It takes every picture, then does not end the file.
+        {"never ends", "cat >/dev/null; exec sleep 20",
+         "ffmpeg had not ended the file when the run ended; it may be cut short (it took 30 "
+         "of the 30 pictures)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string encoder = folder + "/ffmpeg";
+        std::ofstream(encoder) << "#!/bin/sh\n" << c.script << "\n";
+        chmod(encoder.c_str(), 0755);
+        const std::string recording = scratchPath("record-stuck", ".mp4");
+        // A run held by its encoder makes no more passes and is ended as hung.
+        const ProgramRun run = runProgram(
+            "QT_QPA_PLATFORM=offscreen PATH=" + folder + ":/usr/bin:/bin",
+            "--pass-ms 10 --passes 30 --progress 1 --record " + recording + " " + video, 15);
+        ASSERT_NE(run.status, STATUS_TIMED_OUT) << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("tirn-video: cannot write recording: " + recording + ": " + c.message),
+            std::string::npos)
+            << run.err;
+        std::remove(recording.c_str());
+    }
+}
