@@ -13,6 +13,7 @@
 #include "analysis/analysis.hpp"
 #include "panels/input_rules.hpp"
 #include "panels/panels.hpp"
+#include "threads/console.hpp"
 #include "tracking/follow.hpp"
 #include "tracking/selection.hpp"
 
@@ -20,7 +21,7 @@ namespace app {
 
 // Back to the first frame; the clock starts again, so the next pass reads at once.
 static void rewind(AppState& state) {
-    std::cout << "!!! cvQueryFrame failed: no frame" << std::endl;
+    printLine("!!! cvQueryFrame failed: no frame");
     state.source->seek(0);
     state.framePosition = 0;
     state.clock.restart();
@@ -70,7 +71,7 @@ FrameStep frameStep(AppState& state) {
             rewind(state);
             return FrameStep::EndedEarly;
         }
-        std::cout << "No frame read." << std::endl;
+        printLine("No frame read.");
         state.clock.readFailed(now, 1000.0 / playbackFps(state));
         return FrameStep::EndedEarly;
     }
@@ -152,7 +153,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
                        panels.size());
     }
     // The rate goes to standard output in every pass while following, built or not.
-    if (state.tracking.phase == TrackPhase::Following) std::cout << state.fps << std::endl;
+    if (state.tracking.phase == TrackPhase::Following) printLine(std::to_string(state.fps));
 
     // Show and record, and the input that came meanwhile.
     const int key = endFrame(state);

@@ -20,6 +20,7 @@
 #include "sources/picture_file.hpp"
 #include "sources/playback.hpp"
 #include "sources/video_errors.hpp"
+#include "threads/console.hpp"
 #include "threads/worker.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
@@ -245,11 +246,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
                      "per second, %.3f s processor time, %.2f ms processor time per frame "
-                     "read, %ld frames dropped\n",
+                     "read, %ld frames dropped, %ld lines of standard output dropped\n",
                      state.fullPasses, state.framesRead, seconds,
                      seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
                      state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0,
-                     state.source->dropped());
+                     state.source->dropped(), app::droppedLines());
     }
     // A worker still blocked in a read (a stalled stream) would hold the process in its
     // exit: what had to be written is written, so it ends at once.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iostream>
 
+#include "threads/console.hpp"
 #include "threads/worker.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
@@ -77,7 +78,7 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     }
     // Printed for every selection handed to a tracker; whether the tracker took it is the
     // phase's to say.
-    std::cout << "Tracking init" << std::endl;
+    printLine("Tracking init");
     // Until an update says otherwise, the box followed is the selection itself.
     tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
     tracking.recovered = false;

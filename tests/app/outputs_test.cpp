@@ -3,13 +3,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <thread>
 
 #include "program_run.hpp"
 #include "tracking/track_log.hpp"
@@ -211,4 +215,46 @@ TEST(OutputsTest, AReaderThatGoesAwayDoesNotEndTheRun) {
     EXPECT_NE(slurp(err).find("tirn-video stats: 40 passes"), std::string::npos) << slurp(err);
     EXPECT_GT(sizeOf(recording), 1000);
     std::remove(recording.c_str());
+}
+
+TEST(OutputsTest, AStandardOutputNobodyReadsDropsLinesAndNeverHoldsTheRun) {
+    // Following, every pass prints the rate: a pipe of one page is full within 1400 passes.
+    const std::string video =
+        writeSquareVideo("outputs-full-pipe", 100, 25, cv::Point(100, 100), cv::Point(1, 0));
+    const std::string err = scratchPath("outputs-full-pipe", ".err");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        freopen(err.c_str(), "w", stderr);
+        execl(TIRN_VIDEO_BINARY, TIRN_VIDEO_BINARY, "--pass-ms", "1", "--passes", "4000", "--track",
+              "100,100,80,80", "--tracker", "MOSSE", "--stats", video.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    // Nobody reads the pipe while the run lasts.
+    int raw = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &raw, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool ended = waitpid(pid, &raw, WNOHANG) == pid || WIFEXITED(raw);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+    close(ends[0]);
+    ASSERT_TRUE(ended) << "the run was held by its standard output";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(err);
+    const std::string said = slurp(err);
+    const size_t stats = said.find("frames dropped, ");
+    ASSERT_NE(stats, std::string::npos) << said;
+    EXPECT_GT(std::atol(said.c_str() + stats + 16), 0) << said;
+    EXPECT_NE(said.find("lines of standard output dropped"), std::string::npos) << said;
 }
