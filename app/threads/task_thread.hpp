@@ -36,6 +36,10 @@ class TaskThread {
         return result;
     }
 
+    /// Leaves the thread to the task it is caught in, at once: nothing more runs there, and
+    /// the destructor no longer waits.
+    void abandon() { worker_.end(0); }
+
   private:
     struct Shared : WorkerShared {
         std::deque<std::function<void()>> tasks;

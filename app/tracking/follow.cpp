@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <iostream>
 
 #include "threads/console.hpp"
@@ -43,6 +45,21 @@ cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
     return cv::Rect2d(box);
 }
 
+// Whether `task` ended within `limitMs`. One that did not is left to its thread, which the
+// tracker no longer uses, and a line on standard error says so.
+template <typename Result>
+static bool inTime(TrackingState& tracking, std::future<Result>& task, int limitMs,
+                   const char* what) {
+    if (task.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) {
+        return true;
+    }
+    tracking.trackerThread->abandon();
+    tracking.trackerThread.reset();
+    std::cerr << "tirn-video: tracker " << what << " failed: " << tracking.trackerType
+              << " did not return within " << limitMs << " ms; it is given up" << std::endl;
+    return false;
+}
+
 // The tracker comes back from an update still under way first: it is never made anew or
 // cleared while its thread owns it.
 static void takeBackTracker(TrackingState& tracking) {
@@ -65,10 +82,19 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     if (tracking.tracker.empty()) {
         std::cerr << "tirn-video: no tracker of kind " << tracking.trackerType << std::endl;
     } else {
-        // The tracker learns from the clean frame of the pass, as its updates will see it.
+        // The tracker learns from the clean frame of the pass, as its updates will see it,
+        // on its own thread, which is left to it should it not return in time.
+        if (!tracking.trackerThread) {
+            tracking.trackerThread = std::make_unique<TaskThread>("tracker");
+        }
+        std::future<bool> init = tracking.trackerThread->run(
+            [tracker = tracking.tracker, picture = frame.clone(), box = tracking.bbox] {
+                return tracker->init(picture, box);
+            });
         try {
-            started = tracking.tracker->init(frame, tracking.bbox);
-            if (!started) {
+            if (!inTime(tracking, init, TRACKER_INIT_LIMIT_MS, "init")) {
+                tracking.tracker = nullptr;
+            } else if (!(started = init.get())) {
                 std::cerr << "tirn-video: tracker init failed: " << tracking.trackerType
                           << " refused the box" << std::endl;
             }
@@ -188,6 +214,8 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
     // The thread owns what it is handed: the tracker and the recovery, moved out of the
     // record, and its own copies of the clean working frame and of its motion.
     const bool recovering = tracking.recoveryOn;
+    tracking.pendingFrame = frameIndex;
+    tracking.pendingTimeMs = timeMs;
     tracking.pendingUpdate = tracking.trackerThread->run(
         [tracker = std::move(tracking.tracker), recovery = std::move(tracking.recovery),
          picture = frame.clone(), motion = recovering ? tracking.motion.clone() : cv::Mat(),
@@ -216,6 +244,16 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
 
 void finishTrackerUpdate(TrackingState& tracking) {
     if (!tracking.pendingUpdate.valid()) return;
+    // A kind caught in its update is given up with the tracker its thread holds: a failure,
+    // and the box stays where it was.
+    if (!inTime(tracking, tracking.pendingUpdate, TRACKER_UPDATE_LIMIT_MS, "update")) {
+        tracking.pendingUpdate = std::future<TrackerUpdate>();
+        tracking.tracker = nullptr;
+        tracking.recovery = Recovery();
+        tracking.phase = TrackPhase::Failed;
+        logTrackRow(tracking, tracking.pendingFrame, tracking.pendingTimeMs);
+        return;
+    }
     TrackerUpdate update;
     try {
         update = tracking.pendingUpdate.get();

@@ -14,6 +14,13 @@ namespace app {
 /// taken for a click.
 const int MIN_SELECTION_AREA = 100;
 
+/// Longest a tracker kind's init may take, in ms, and its update (with the recovery's work
+/// on it): one that does not return by then is caught in OpenCV (as BOOSTING and MIL are on
+/// some boxes), is left to its thread and counts as a failure. Many times the slowest kind's
+/// usual time (BOOSTING, CSRT and MIL update in about 100 to 130 ms on large boxes).
+const int TRACKER_INIT_LIMIT_MS = 2000;
+const int TRACKER_UPDATE_LIMIT_MS = 1000;
+
 /// The state of a follow as the track log writes it: the phase's name, or "recovered" for
 /// the update in which the recovery found the object again, "searching" while it is lost
 /// and searched for.
@@ -25,7 +32,8 @@ cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize);
 
 /// Starts a fresh tracker of the chosen kind on `box`, learnt from `frame`, and prints
 /// "Tracking init": Following when it took the box, Failed when it refused it, raised an
-/// error, or no tracker of that kind can be made.
+/// error, did not return within TRACKER_INIT_LIMIT_MS, or no tracker of that kind can be
+/// made.
 void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box);
 
 /// Starts tracking `box` as a release over that selection would. True when the tracker
@@ -55,7 +63,9 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
 /// follows, its box clipped to the picture, a failed one is lost; so is one whose box lies
 /// less than half inside the picture (the box then stays as it was). An OpenCV error raised
 /// by the tracker counts as a failed update and is reported on standard error; any other
-/// error goes on to the caller. Adds the row of the track log.
+/// error goes on to the caller. An update that does not return within
+/// TRACKER_UPDATE_LIMIT_MS is given up, with its tracker: the phase is Failed, as when a
+/// tracker cannot start. Adds the row of the track log.
 ///
 /// With recoveryOn, the recovery (recovery.hpp) judges the update on the tracker's thread,
 /// with the motion set in the record when the update started: a drift is lost, and a lost

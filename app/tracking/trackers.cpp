@@ -166,6 +166,14 @@ class GuardedTldTracker : public WrappingTracker {
     }
 };
 
+// A box with a side shorter than MIN_SAMPLED_SIDE is refused with an error that says why.
+void requireSampledSides(const char* kind, const cv::Rect2d& box) {
+    if (!(std::min(box.width, box.height) >= MIN_SAMPLED_SIDE)) {
+        throw std::invalid_argument(std::string(kind) + " needs a box at least " +
+                                    std::to_string(MIN_SAMPLED_SIDE) + " pixels wide and high");
+    }
+}
+
 // OpenCV's BOOSTING crashes the process (a segmentation fault in its next update) after
 // starting on a box whose width is not a whole number of pixels, as a box of a reduced
 // picture or one the recovery fits often is. It starts on the box rounded to whole pixels.
@@ -177,7 +185,26 @@ class WholePixelBoosting : public WrappingTracker {
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
         const cv::Rect2d whole(cvRound(box.x), cvRound(box.y), std::max(1, cvRound(box.width)),
                                std::max(1, cvRound(box.height)));
+        requireSampledSides("BOOSTING", whole);
         return inner_->init(image, whole);
+    }
+
+    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
+        return inner_->update(image, box);
+    }
+};
+
+// OpenCV's MIL, like BOOSTING, samples round the box: on a side of one pixel it never
+// returns.
+class ThickBoxMil : public WrappingTracker {
+  public:
+    ThickBoxMil() : WrappingTracker(cv::legacy::TrackerMIL::create()) {}
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
+        requireSampledSides(
+            "MIL", cv::Rect2d(box.x, box.y, std::floor(box.width), std::floor(box.height)));
+        return inner_->init(image, box);
     }
 
     bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
@@ -211,7 +238,7 @@ std::string goturnFolder() {
 
 cv::Ptr<cv::legacy::Tracker> makeTracker(const std::string& kind) {
     if (kind == "BOOSTING") return cv::makePtr<WholePixelBoosting>();
-    if (kind == "MIL") return cv::legacy::TrackerMIL::create();
+    if (kind == "MIL") return cv::makePtr<ThickBoxMil>();
     if (kind == "KCF") return cv::makePtr<FastSizedKcf>();
     if (kind == "TLD") return cv::makePtr<GuardedTldTracker>();
     if (kind == "MEDIANFLOW") return cv::legacy::TrackerMedianFlow::create();

@@ -38,6 +38,11 @@ void createTracker(TrackingState& tracking);
 /// crashes on longer ones, so its init refuses them with an error.
 const double MAX_TLD_ASPECT = 20.0;
 
+/// Shortest side, in whole pixels, of a box BOOSTING and MIL start on: on a side of one pixel
+/// OpenCV's never return from their start or their first update, so their init refuses such
+/// boxes with an error.
+const int MIN_SAMPLED_SIDE = 2;
+
 /// Largest box, in pixels of area, that a tracker follows at the picture's own size: a
 /// larger one is followed on a picture reduced until the box is this large, and its result
 /// scaled back.

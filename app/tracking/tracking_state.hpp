@@ -91,6 +91,8 @@ struct TrackingState {
     cv::Rect2d bbox;                            ///< the box followed
     std::unique_ptr<TaskThread> trackerThread;  ///< where the tracker's updates run
     std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
+    int pendingFrame = 0;                       ///< the frame of the update under way
+    double pendingTimeMs = 0.0;                 ///< and its time in the video
 };
 
 }  // namespace app

@@ -2,12 +2,15 @@
 
 #include "tracking/selection.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
+#include "program_run.hpp"
 #include "tracking/follow.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
@@ -39,6 +42,22 @@ class ThrowingInitTracker : public StandInTracker {
   protected:
     bool initImpl(const cv::Mat&, const cv::Rect2d&) override {
         CV_Error(cv::Error::StsBadArg, "no model");
+    }
+};
+
+// Trackers caught in OpenCV: init, or each update, returns only well after its limit.
+class HangingInitTracker : public StandInTracker {
+  protected:
+    bool initImpl(const cv::Mat&, const cv::Rect2d&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(app::TRACKER_INIT_LIMIT_MS + 500));
+        return true;
+    }
+};
+class HangingUpdateTracker : public StandInTracker {
+  protected:
+    bool updateImpl(const cv::Mat&, cv::Rect2d&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(app::TRACKER_UPDATE_LIMIT_MS + 500));
+        return true;
     }
 };
 
@@ -236,6 +255,8 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
     const Case cases[] = {
         {"init returns false", makeStandIn<RefusingTracker>, "refused the box"},
         {"init raises", makeStandIn<ThrowingInitTracker>, "no model"},
+        {"init never returns", makeStandIn<HangingInitTracker>,
+         "tracker init failed: KCF did not return within 2000 ms; it is given up"},
         {"no tracker of the kind", makeNothing, "no tracker of kind"},
     };
     for (const Case& c : cases) {
@@ -324,6 +345,37 @@ TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
     EXPECT_EQ(state.tracking.lostFrames, 1);
     EXPECT_NE(GetCapturedStderr().find("tracker update failed"), std::string::npos);
+}
+
+TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
+    state.tracking.trackerMaker = makeStandIn<HangingUpdateTracker>;
+    const std::string log = scratchPath("hanging-update", ".csv");
+    std::string why;
+    ASSERT_TRUE(app::openTrackLog(state.tracking, log, why)) << why;
+    CaptureStdout();
+    ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
+    GetCapturedStdout();
+    CaptureStderr();
+    app::updateTracker(state.tracking, state.workFrame, 7, 280.0);
+    EXPECT_NE(GetCapturedStderr().find(
+                  "tracker update failed: KCF did not return within 1000 ms; it is given up"),
+              std::string::npos);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+    // Nothing runs on a tracker given up; the notice shows, and the failure is the log's
+    // last row.
+    for (int i = 0; i < 3; i++) pass();
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+    EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+    state.tracking.log.reset();
+    const std::string rows = slurp(log);
+    EXPECT_NE(rows.find("\n7,0.280,KCF,failed,"), std::string::npos) << rows;
+    // A new selection starts afresh, on a thread of its own.
+    state.tracking.trackerMaker = makeStandIn<NotingTracker>;
+    CaptureStdout();
+    EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
+    GetCapturedStdout();
+    app::updateTracker(state.tracking, state.workFrame, 8, 320.0);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
 }
 
 // Each kind starts on the textured square and is updated on every frame, and follows it as

@@ -264,6 +264,38 @@ TEST_F(TrackingEdgesTest, TLDRefusesLongThinBoxesWithAReasonAndTakesModerateOnes
     }
 }
 
+TEST_F(TrackingEdgesTest, BoostingAndMilRefuseBoxesOnePixelThinAndTakeTwoPixels) {
+    // On a side of one pixel OpenCV's never return.
+    struct Case {
+        cv::Rect box;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{400, 300, 150, 1}, true},
+        {{400, 300, 1, 150}, true},
+        {{400, 300, 150, 2}, false},
+        {{400, 300, 2, 150}, false},
+    };
+    for (const char* kind : {"BOOSTING", "MIL"}) {
+        ASSERT_TRUE(app::chooseTracker(state.tracking, kind));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind << " " << c.box);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const bool follows = app::trackRegion(state.tracking, state.workFrame, c.box);
+            testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(follows, !c.refused) << err;
+            EXPECT_EQ(
+                err.find(std::string("tracker init failed: ") + kind +
+                         " needs a box at least 2 pixels wide and high\n") != std::string::npos,
+                c.refused)
+                << err;
+            if (!c.refused) pass();  // an update on the box it took
+        }
+    }
+}
+
 namespace {
 
 // A tracker that finds its object or not as `found` says, update after update.
