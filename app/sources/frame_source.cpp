@@ -247,6 +247,18 @@ FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long ser
     }
     const double wantedMs = position * shared.periodMs;
     const double slackMs = shared.periodMs / 2.0;
+    if (!shared.mode.seekable) {
+        shared.capture.release();
+        openSource(shared.capture, shared.mode.reopenPath);
+        shared.lastTimeMs = -1.0;
+        shared.nextIndex = 0;
+        Frame frame = readScaled(shared, raw);
+        while (!frame.image.empty() && frame.timeMs < wantedMs - slackMs) {
+            if (seekCancelled(shared, serial)) break;
+            frame = readScaled(shared, raw);
+        }
+        return frame;
+    }
     const std::vector<double>& times = shared.times;
     const long wanted =
         std::lower_bound(times.begin(), times.end(), wantedMs - slackMs) - times.begin();

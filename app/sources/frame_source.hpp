@@ -45,8 +45,13 @@ bool openSource(cv::VideoCapture& capture, const std::string& path);
 struct SourceMode {
     /// A camera or a network stream: read as fast as it sends, only the newest frame kept.
     bool live = false;
-    /// For a network stream, what to open again when it stops sending; empty for none.
+    /// For a network stream, what to open again when it stops sending; for a file that
+    /// cannot seek, what to open again for a seek; empty for none.
     std::string reopenPath;
+    /// Whether the reader can seek in the file. One that cannot (a file served without
+    /// ranges) is read in order like any file; a seek opens `reopenPath` again and reads on
+    /// from its start to the position sought.
+    bool seekable = true;
     /// For a file, the name whose container's frame times the reader reads before its first
     /// frame (probeFrameTimes); empty for none.
     std::string timesPath;

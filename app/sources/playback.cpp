@@ -139,16 +139,29 @@ bool openVideo(Playback& playback, const std::string& path) {
         if (!playback.sourceMode.live) playback.sourceMode.timesPath = path;
         return true;
     }
-    // A URL: a served file counts its frames and seeks; a stream does neither.
-    const bool counted = playback.capture.get(cv::CAP_PROP_FRAME_COUNT) > 0;
-    if (!counted || !playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
-        playback.sourceMode = SourceMode();
+    // A URL: a served file counts its frames; a stream does not, and is read live.
+    if (playback.capture.get(cv::CAP_PROP_FRAME_COUNT) <= 0) {
         playback.sourceMode.live = true;
         if (isNetworkStream(path)) playback.sourceMode.reopenPath = path;
-    } else if (path.rfind("file:", 0) == 0) {
-        playback.sourceMode.timesPath = path;
+        return true;
     }
-    return true;
+    // A served file whose first frame cannot be read is none (an index at the file's end on a
+    // server that sends no ranges). A server without ranges accepts a seek and breaks the
+    // stream with it: such a file is read in order, and opened again to seek.
+    cv::Mat frame;
+    if (!playback.capture.read(frame)) {
+        playback.capture.release();
+        return false;
+    }
+    if (playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0) && playback.capture.read(frame) &&
+        playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
+        if (path.rfind("file:", 0) == 0) playback.sourceMode.timesPath = path;
+        return true;
+    }
+    playback.capture.release();
+    playback.sourceMode.seekable = false;
+    playback.sourceMode.reopenPath = path;
+    return openSource(playback.capture, path);
 }
 
 bool openCamera(Playback& playback, int index) {

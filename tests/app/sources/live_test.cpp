@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <sstream>
 
 #include "program_run.hpp"
@@ -32,21 +33,23 @@ long numberAfter(const std::string& text, const std::string& label) {
                                    : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
 }
 
-// A web server for one file, with byte ranges as real ones have (Python's own has none), on
-// `port`; it writes `ready` once it listens. Its process id; the caller ends it.
-pid_t serveFile(const std::string& path, int port, const std::string& ready) {
+// A web server for one file, with byte ranges as real ones have (Python's own has none,
+// as this one with `ranges` false), on `port`; it writes `ready` once it listens. Its
+// process id; the caller ends it.
+pid_t serveFile(const std::string& path, int port, const std::string& ready, bool ranges = true) {
     const std::string script = scratchPath("serve", ".py");
     std::ofstream(script) << R"(import http.server, os, sys
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         size = os.path.getsize(sys.argv[2])
         first, last = 0, size - 1
-        asked = self.headers.get("Range", "")
+        asked = self.headers.get("Range", "") if sys.argv[4] == "ranges" else ""
         if asked.startswith("bytes="):
             a, _, b = asked[6:].partition("-")
             first, last = int(a or 0), min(int(b), size - 1) if b else size - 1
         self.send_response(206 if asked else 200)
-        self.send_header("Accept-Ranges", "bytes")
+        if sys.argv[4] == "ranges":
+            self.send_header("Accept-Ranges", "bytes")
         self.send_header("Content-Length", str(last - first + 1))
         if asked:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
@@ -66,8 +69,8 @@ server.serve_forever()
     std::remove(ready.c_str());
     const std::string pidFile = ready + ".pid";
     const std::string command = "/usr/bin/python3 " + script + " " + std::to_string(port) + " " +
-                                path + " " + ready + " </dev/null >/dev/null 2>&1 & echo $! >" +
-                                pidFile;
+                                path + " " + ready + (ranges ? " ranges" : " whole") +
+                                " </dev/null >/dev/null 2>&1 & echo $! >" + pidFile;
     if (std::system(command.c_str()) != 0) return -1;
     for (int i = 0; i < 600 && !std::ifstream(ready).good(); i++) usleep(100000);
     return std::atoi(slurp(pidFile).c_str());
@@ -98,6 +101,56 @@ TEST(LiveTest, AFileIsPlayedAsAFileWhateverItsName) {
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
+}
+
+TEST(LiveTest, AFileServedWithoutRangesPlaysInOrderAndStartsAgainOrIsRefusedAtOnce) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    const std::string numbered = writeNumberedVideo("whole", 12, 100);
+    struct Case {
+        const char* name;
+        std::string video;
+        bool plays;  // an index at the file's end cannot be read without seeking
+    };
+    // Noise, so that the file is larger than what the reader holds of it at once.
+    const std::string noisy = scratchPath("whole-noise", ".avi");
+    {
+        cv::VideoWriter writer(noisy, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 100,
+                               cv::Size(320, 240));
+        cv::RNG rng(3);
+        for (int i = 0; i < 12; i++) {
+            cv::Mat frame(240, 320, CV_8UC3);
+            rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+            writer.write(frame);
+        }
+    }
+    const Case cases[] = {
+        {"index first", encodeMp4(numbered, "whole-first", "-movflags +faststart"), true},
+        {"index last", encodeMp4(noisy, "whole-last"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int port = 20000 + (getpid() + 11 + (c.plays ? 0 : 1)) % 20000;
+        const std::string ready = scratchPath("served-whole", ".ready");
+        const pid_t server = serveFile(c.video, port, ready, false);
+        ASSERT_GT(server, 0);
+        ASSERT_TRUE(std::ifstream(ready).good()) << "the web server did not start";
+        const ProgramRun run = runProgram(
+            "QT_QPA_PLATFORM=offscreen",
+            "--pass-ms 10 --stats --passes 30 http://127.0.0.1:" + std::to_string(port) + "/v.mp4",
+            30);
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        EXPECT_EQ(run.out.find("No frame read."), std::string::npos) << run.out;
+        if (c.plays) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out.find("!!! cvQueryFrame failed: no frame"), std::string::npos)
+                << run.out;
+            EXPECT_GT(numberAfter(run.err, "passes, "), 12) << run.err;
+        } else {
+            EXPECT_EQ(run.status, 255) << run.err;
+            EXPECT_EQ(run.out, "Error opening video stream or file\n");
+        }
+    }
 }
 
 TEST(LiveTest, ACameraOrStreamThatCannotBeOpenedIsRefusedLikeAMissingFile) {
