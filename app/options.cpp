@@ -31,7 +31,9 @@ const char* const FOOTER =
     "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
     "written or a thread of the program fails (reading, recording, tracking: the\n"
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"
-    "the command line, 255 when the video cannot be opened.";
+    "the command line (an output that would replace an input, a pipe or another\n"
+    "run's file; a recording of no known extension), 255 when the video cannot be\n"
+    "opened. A run refused leaves every file as it was.";
 
 // Reads plain decimal digits, so that every option reads a number alike: no sign, no
 // spaces, no other base. False for anything else; `tooLarge` when the digits overflow.
@@ -137,13 +139,14 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "when the program ends, write the last picture shown to FILE, in the "
                    "format its extension names (.png, .jpg, .bmp, ...); a name that cannot be "
                    "written is refused before the window opens, and a picture that cannot be "
-                   "written in full (a full disk) is removed")
+                   "written in full (a full disk) leaves the file as it was")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--stats", options.stats,
                  "when the program ends, print passes, frames read, seconds, frames read "
-                 "per second, the processor time used and the frames of a live source "
-                 "dropped unseen on standard error");
+                 "per second, the processor time used, the frames of a live source "
+                 "dropped unseen and the lines standard output had no room for on standard "
+                 "error");
     cli.add_option("--progress", options.progress,
                    "every N passes, print the count of passes so far on standard error "
                    "(\"tirn-video: 1000 passes\")")
@@ -153,15 +156,17 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "record the pictures shown, panel included, one for each frame read, at "
                    "the playback rate, to FILE: .mp4, .mov or .mkv (MPEG-4) or .avi (Motion "
                    "JPEG), encoded by the ffmpeg program; Esc, Quit, Ctrl-C, SIGTERM and SIGHUP "
-                   "all end it complete, and a file cut short (a crash, a kill, a full disk) "
-                   "plays up to its last second or so")
+                   "all end it complete, and a file cut short (a crash, a kill, a full disk, "
+                   "an encoder that stops) plays up to its last second or so")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--overwrite", options.overwrite,
                  "let --record, --track-log and --save-frame replace an existing file of "
                  "another kind (a recording over a picture, say); without it such a name is "
-                 "refused before anything is written. The video played and another output "
-                 "are never replaced");
+                 "refused before anything is written. No file the video played reads "
+                 "(however it is named: file:, concat:, a picture of its sequence), no other "
+                 "output, pipe or device, and no file another run is writing is ever "
+                 "replaced");
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")
@@ -214,8 +219,10 @@ void declareOptions(CLI::App& cli, Options& options) {
 
     cli.add_option("VIDEO", options.video,
                    "the video to play: a file, an image sequence pattern (frame_%04d.png), a "
-                   "pipe or a URL (http://, file://, rtsp://, udp://); a source that cannot "
-                   "seek or counts no frames is played live; without it, the default video")
+                   "pipe or a URL (http://, file://, rtsp://, udp://); a source that counts "
+                   "no frames is played live, a file served by a server that cannot seek is "
+                   "played from its start and opened again to seek; without it, the default "
+                   "video")
         ->type_name("")
         ->check(NOT_EMPTY);
 
