@@ -92,7 +92,7 @@ FrameStep frameStep(AppState& state) {
                                                tracking.phase == TrackPhase::Lost);
     analyseNewFrame(state);
     tracking.motion = state.markMotion ? state.motionMask : cv::Mat();
-    startTrackerUpdate(tracking, state.workFrame, state.framePosition - 1, timeMs);
+    startTrackerUpdate(tracking, frameAsRead(state), state.framePosition - 1, timeMs);
     return FrameStep::Read;
 }
 
@@ -149,7 +149,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         if (quit) return PassOutcome::Quit;
         drawTrackingPanel(state);
         const std::array<cv::Rect, 2> panels = panelAreas(state);  // no allocation in the pass
-        selectAndTrack(state.tracking, state.workFrame, state.displayFrame, panels.data(),
+        selectAndTrack(state.tracking, frameAsRead(state), state.displayFrame, panels.data(),
                        panels.size());
     }
     // The rate goes to standard output in every pass while following, built or not.
@@ -220,7 +220,7 @@ void runLoop(AppState& state, const LoopLimits& limits) {
         if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
         // The box is learnt from the first frame, once it has been read.
         if (trackPending && state.framesRead > 0) {
-            trackRegion(state.tracking, state.workFrame, limits.track);
+            trackRegion(state.tracking, frameAsRead(state), limits.track);
             state.redrawNeeded = true;
             trackPending = false;
         }

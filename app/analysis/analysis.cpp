@@ -7,6 +7,11 @@
 
 namespace app {
 
+const cv::Mat& frameAsRead(const AnalysisState& state) {
+    // workFrame is the black start picture until a frame is read.
+    return state.resizedFrame.empty() ? state.workFrame : state.resizedFrame;
+}
+
 void setUpAnalysis(AnalysisState& state) {
     state.workFrame = cv::Mat::zeros(FRAME_HEIGHT, FRAME_WIDTH, CV_8UC3);
     state.diffFrame = state.workFrame.clone();

@@ -51,7 +51,7 @@ struct AnalysisState {
 
     // Scratch images reused from pass to pass.
     cv::Mat capturedFrame;  ///< the frame as read (from the source: at working size)
-    cv::Mat resizedFrame;   ///< the frame at working size
+    cv::Mat resizedFrame;   ///< the frame at working size, as read (see frameAsRead)
     cv::Mat edgeFrame;      ///< grey, edge and region masks
     /// What moves in the last frame read, as the model marks it (255 foreground); made only
     /// while markMotion is set, else left as it was.
@@ -75,6 +75,10 @@ struct AnalysisState {
 
     BackgroundModel backgroundModel{BACKGROUND_HISTORY, BACKGROUND_THRESHOLD};
 };
+
+/// The last frame read at working size, as read, whatever the view shows (workFrame may
+/// hold its difference): what a tracker learns from and follows. Black before the first.
+const cv::Mat& frameAsRead(const AnalysisState& state);
 
 /// Makes the black images, the thresholds, switches, model and kernel of the start.
 void setUpAnalysis(AnalysisState& state);

@@ -44,7 +44,7 @@ void drawTrackingPanel(PanelState& state) {
     if (tirn::button(frame, left + inner - 24, top + 8, 24, 20, ">")) step = 1;
     tirn::printf(frame, left + 34, top + 13, "kind %s", state.tracking.trackerType.c_str());
     if (step != 0) {
-        changeTrackerKind(state.tracking, state.workFrame,
+        changeTrackerKind(state.tracking, frameAsRead(state),
                           neighbourKind(state.tracking.trackerType, step));
     }
 
@@ -76,7 +76,7 @@ void drawTrackingPanel(PanelState& state) {
     bool recover = state.tracking.recoveryOn;
     tirn::checkbox(frame, left, top + 172, RECOVER_LABEL, &recover);
     if (recover != state.tracking.recoveryOn)
-        switchRecovery(state.tracking, state.workFrame, recover);
+        switchRecovery(state.tracking, frameAsRead(state), recover);
 }
 
 }  // namespace app

@@ -61,6 +61,23 @@ class HangingUpdateTracker : public StandInTracker {
     }
 };
 
+// A tracker that notes the mean grey of every picture it learns from or follows on.
+class MeanNotingTracker : public StandInTracker {
+  public:
+    static std::vector<double> means;
+
+  protected:
+    bool initImpl(const cv::Mat& image, const cv::Rect2d&) override {
+        means.push_back(cv::mean(image)[0]);
+        return true;
+    }
+    bool updateImpl(const cv::Mat& image, cv::Rect2d&) override {
+        means.push_back(cv::mean(image)[0]);
+        return true;
+    }
+};
+std::vector<double> MeanNotingTracker::means;
+
 // A tracker that notes the picture and box it learns, and moves its box 10 pixels right at
 // each update.
 class NotingTracker : public StandInTracker {
@@ -376,6 +393,29 @@ TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
     GetCapturedStdout();
     app::updateTracker(state.tracking, state.workFrame, 8, 320.0);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+}
+
+TEST_F(AppTest, TheTrackerReadsTheFrameAsReadWhateverTheViewShows) {
+    // A square moving over a flat grey ground of 128: the difference view shows it on black.
+    openOn(writeSquareVideo("as-read", 12, 25, {300, 200}, {4, 0}));
+    state.tracking.trackerMaker = makeStandIn<MeanNotingTracker>;
+    MeanNotingTracker::means.clear();
+    for (const bool difference : {true, false}) {
+        SCOPED_TRACE(difference ? "difference" : "frame");
+        state.useBackgroundSubtraction = difference;
+        state.redrawNeeded = true;
+        for (int i = 0; i < 8; i++) pass();
+        drag({310, 210}, {370, 270});
+        CaptureStdout();
+        for (int i = 0; i < 8; i++) pass();
+        GetCapturedStdout();
+        ASSERT_GE(MeanNotingTracker::means.size(), 2u);
+        for (double mean : MeanNotingTracker::means) EXPECT_GT(mean, 100.0);
+        MeanNotingTracker::means.clear();
+        if (difference) {
+            EXPECT_LT(cv::mean(state.workFrame)[0], 20.0) << "the view shows the difference";
+        }
+    }
 }
 
 // Each kind starts on the textured square and is updated on every frame, and follows it as
