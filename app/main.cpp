@@ -17,6 +17,7 @@
 #include "panels/input_rules.hpp"
 #include "panels/window_closer.hpp"
 #include "sources/default_video.hpp"
+#include "threads/process.hpp"
 #include "sources/picture_file.hpp"
 #include "sources/playback.hpp"
 #include "sources/video_errors.hpp"

@@ -13,9 +13,6 @@ namespace app {
 std::string defaultVideo(const std::string& programPath, const std::string& installedRelative,
                          const std::string& buildVideo);
 
-/// The path of the running program; empty when the system does not tell.
-std::string runningProgram();
-
 }  // namespace app
 
 #endif  // TIRN_VIDEO_DEFAULT_VIDEO_HPP

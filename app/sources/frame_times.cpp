@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 
-extern char** environ;
+#include "threads/process.hpp"
 
 namespace app {
 
@@ -27,39 +26,12 @@ int startProbe(const std::string& path, int output, pid_t& pid) {
     // A plain name goes in as a file: URL, so that a name beginning with '-' or holding a
     // colon is read as the file it names.
     const std::string input = path.rfind("file:", 0) == 0 ? path : "file:" + path;
-    const char* argv[] = {FRAME_TIMES_PROBE,
-                          "-v",
-                          "error",
-                          "-select_streams",
-                          "v:0",
-                          "-show_entries",
-                          "stream=time_base,start_pts:packet=pts,flags",
-                          "-of",
-                          "default=nw=1",
-                          input.c_str(),
-                          nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    // A group of its own: a Ctrl-C at the terminal is this program's to handle.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int started =
-        posix_spawnp(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return started;
+    ProgramStreams streams;
+    streams.output = output;
+    return startProgram(
+        {FRAME_TIMES_PROBE, "-v", "error", "-select_streams", "v:0", "-show_entries",
+         "stream=time_base,start_pts:packet=pts,flags", "-of", "default=nw=1", input},
+        streams, pid);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "sources/default_video.hpp"
+#include "threads/process.hpp"
 
 namespace app {
 

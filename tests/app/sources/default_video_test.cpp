@@ -2,6 +2,7 @@
 // build tree.
 
 #include "sources/default_video.hpp"
+#include "threads/process.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
