@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.hpp"
 #include "panels/input_rules.hpp"
+#include "panels/overlay.hpp"
 #include "panels/panels.hpp"
 #include "threads/console.hpp"
 #include "tracking/follow.hpp"
@@ -149,8 +150,9 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         if (quit) return PassOutcome::Quit;
         drawTrackingPanel(state);
         const std::array<cv::Rect, 2> panels = panelAreas(state);  // no allocation in the pass
-        selectAndTrack(state.tracking, frameAsRead(state), state.displayFrame, panels.data(),
-                       panels.size());
+        const PointerInput input = pointerInput();
+        selectRegion(state.tracking, frameAsRead(state), input, panels.data(), panels.size());
+        drawTrackingOverlay(state.tracking, input, state.displayFrame);
     }
     // The rate goes to standard output in every pass while following, built or not.
     if (state.tracking.phase == TrackPhase::Following) printLine(std::to_string(state.fps));

@@ -15,16 +15,16 @@
 #include "options.hpp"
 #include "outputs.hpp"
 #include "panels/input_rules.hpp"
-#include "panels/window_closer.hpp"
 #include "sources/default_video.hpp"
-#include "threads/process.hpp"
 #include "sources/picture_file.hpp"
 #include "sources/playback.hpp"
 #include "sources/video_errors.hpp"
 #include "threads/console.hpp"
+#include "threads/process.hpp"
 #include "threads/worker.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
+#include "window_closer.hpp"
 
 #ifndef TIRN_DEFAULT_VIDEO
 #error "TIRN_DEFAULT_VIDEO must name the default video"

@@ -6,6 +6,8 @@
 #include <opencv2/core/types.hpp>
 #include <string>
 
+#include "tracking/tracking_state.hpp"
+
 namespace app {
 
 struct Options {
@@ -18,14 +20,14 @@ struct Options {
     std::string record;     ///< video file the shown pictures are recorded to; empty for none
 
     // Start-up settings for demonstrations and measurements; the panel changes them as usual.
-    bool difference = false;      ///< start with "Use Background Subtration" ticked
-    bool canny = false;           ///< start with "Use Canny Edge" ticked
-    bool rois = false;            ///< start with "Detect ROIs" ticked
-    long rate = 0;                ///< start at this playback rate; 0 for the video's own
-    cv::Rect track;               ///< box to track from the first frame on; empty for none
-    std::string trackLog;         ///< CSV file for the track; empty for none
-    std::string tracker = "KCF";  ///< kind of tracker, a name of trackerKinds()
-    bool noRecovery = false;      ///< a lost object is not searched for again
+    bool difference = false;  ///< start with "Use Background Subtration" ticked
+    bool canny = false;       ///< start with "Use Canny Edge" ticked
+    bool rois = false;        ///< start with "Detect ROIs" ticked
+    long rate = 0;            ///< start at this playback rate; 0 for the video's own
+    cv::Rect track;           ///< box to track from the first frame on; empty for none
+    std::string trackLog;     ///< CSV file for the track; empty for none
+    std::string tracker = DEFAULT_TRACKER_KIND;  ///< kind of tracker, a name of trackerKinds()
+    bool noRecovery = false;                     ///< a lost object is not searched for again
     long passMs = 0;  ///< time moves this many ms per pass, with no waiting; 0: the wall clock
     bool overwrite = false;  ///< outputs may replace existing files of another kind
 };

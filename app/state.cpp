@@ -16,7 +16,7 @@ void setUp(AppState& state) {
     const TrackerMaker maker = state.tracking.trackerMaker;  // a test's stand-in stays
     state.tracking = TrackingState();
     state.tracking.trackerMaker = maker;
-    state.tracking.trackerType = trackerKinds()[2];
+    state.tracking.trackerType = DEFAULT_TRACKER_KIND;
     createTracker(state.tracking);
     state.settingsWindow = MovableWindow();
     state.trackingWindow = trackingPanel(FRAME_WIDTH);

@@ -1,23 +1,10 @@
 #include "tracking/selection.hpp"
 
 #include <algorithm>
-#include <opencv2/imgproc.hpp>
-#include <tirn/tirn.hpp>
 
 #include "tracking/follow.hpp"
 
 namespace app {
-
-cv::Rect failureNoticeArea() {
-    int baseline = 0;
-    const cv::Size size =
-        cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE,
-                        FAILURE_NOTICE_THICKNESS, &baseline);
-    // The strokes reach half their thickness beyond the outline getTextSize measures.
-    const int pad = FAILURE_NOTICE_THICKNESS;
-    return cv::Rect(FAILURE_NOTICE_X - pad, FAILURE_NOTICE_Y - size.height - pad,
-                    size.width + 2 * pad, size.height + baseline + 2 * pad);
-}
 
 static bool onAPanel(const cv::Rect* panels, size_t panelCount, cv::Point at) {
     return std::any_of(panels, panels + panelCount,
@@ -47,69 +34,34 @@ static void endSelection(TrackingState& tracking, const cv::Mat& frame, cv::Poin
     }
 }
 
-static void drawTrackingResult(const TrackingState& tracking, cv::Mat& picture) {
-    if (tracking.phase == TrackPhase::Following) {
-        const cv::Rect box(cvRound(tracking.bbox.x), cvRound(tracking.bbox.y),
-                           cvRound(tracking.bbox.width), cvRound(tracking.bbox.height));
-        cv::rectangle(picture, box, cv::Scalar(255, 0, 0), 2, 1, 0);
-    } else {
-        cv::putText(picture, FAILURE_NOTICE_TEXT, cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y),
-                    cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255),
-                    FAILURE_NOTICE_THICKNESS, cv::LINE_8, false);
-    }
-}
-
-// What each pass sees of one drag (the kit clears pressed and released at each update), and
-// the phase at the end of the pass. A drag is judged where its press and release happened,
-// not where the cursor is by the pass: both can arrive between two passes.
+// What each pass sees of one drag (the window clears pressed and released at each pass),
+// and the phase at the end of the pass. A drag is judged where its press and release
+// happened, not where the cursor is by the pass: both can arrive between two passes.
 //
-//   events before the pass   PRESSED  HELD  RELEASED  phase after          drawn
-//   press on the picture     yes      yes   no        Selecting            labels, rectangle
-//   moves                    no       yes   no        Selecting            labels, rectangle
-//   release                  no       no    yes       Following            box (the selection)
-//                                                     Failed               failure notice
-//                                                     Idle (a click)       rectangle
-//   press, moves, release    yes      no    yes       as a release         as a release
-//   release, press           yes      yes   yes       Selecting (anew)     labels, rectangle
-//   press on a panel         yes      yes   no        unchanged            unchanged
-//   a frame read, following or lost                   Following or Lost    box or notice
+//   events before the pass   PRESSED  HELD  RELEASED  phase after
+//   press on the picture     yes      yes   no        Selecting
+//   moves                    no       yes   no        Selecting, the end at the cursor
+//   release                  no       no    yes       Following, Failed, or Idle (a click)
+//   press, moves, release    yes      no    yes       as a release
+//   release, press           yes      yes   yes       Selecting (anew)
+//   press on a panel         yes      yes   no        unchanged
 //
 // The rectangle of a click is empty whatever an earlier drag measured: its size is always
 // taken from the anchor and the end of the same drag.
-void selectAndTrack(TrackingState& tracking, const cv::Mat& frame, cv::Mat& picture,
-                    const cv::Rect* panels, size_t panelCount) {
-    const cv::Point cursor = tirn::mouse();
-    const bool pressed = tirn::mouse(tirn::MOUSE_PRESSED);
-    const bool held = tirn::mouse(tirn::MOUSE_HELD);
-    const bool released = tirn::mouse(tirn::MOUSE_RELEASED);
+void selectRegion(TrackingState& tracking, const cv::Mat& frame, const PointerInput& input,
+                  const cv::Rect* panels, size_t panelCount) {
     // Held again after a release: the release came first and ends the drag before the press.
-    const bool releaseFirst = pressed && held && released;
-
+    const bool releaseFirst = input.pressed && input.held && input.released;
     if (releaseFirst && tracking.phase == TrackPhase::Selecting) {
-        endSelection(tracking, frame, tirn::mouseReleasedAt());
+        endSelection(tracking, frame, input.releasedAt);
     }
-    if (pressed && !onAPanel(panels, panelCount, tirn::mousePressedAt())) {
-        beginSelection(tracking, tirn::mousePressedAt());
+    if (input.pressed && !onAPanel(panels, panelCount, input.pressedAt)) {
+        beginSelection(tracking, input.pressedAt);
     }
-    if (tracking.phase == TrackPhase::Selecting && held) {
-        tracking.end = cursor;
-        const cv::Point size = tracking.end - tracking.anchor;
-        tirn::printf(picture, tracking.anchor.x + 5, tracking.anchor.y + 5, 0.3, 0xFF0000,
-                     "(%d,%d)", tracking.anchor.x, tracking.anchor.y);
-        tirn::printf(picture, cursor.x + 5, cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d", size.x,
-                     size.y);
+    if (tracking.phase == TrackPhase::Selecting && input.held) tracking.end = input.cursor;
+    if (tracking.phase == TrackPhase::Selecting && input.released && !releaseFirst) {
+        endSelection(tracking, frame, input.releasedAt);
     }
-    if (tracking.phase == TrackPhase::Selecting && released && !releaseFirst) {
-        endSelection(tracking, frame, tirn::mouseReleasedAt());
-    }
-
-    if (tracking.phase == TrackPhase::Idle || tracking.phase == TrackPhase::Selecting) {
-        const cv::Point size = tracking.end - tracking.anchor;
-        tirn::rect(picture, tracking.anchor.x, tracking.anchor.y, size.x, size.y, 0xFF0000,
-                   0xD00000FF);
-        return;
-    }
-    drawTrackingResult(tracking, picture);
 }
 
 }  // namespace app

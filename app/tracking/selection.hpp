@@ -1,4 +1,4 @@
-// Selecting a region with the mouse, and the tracker's box or failure notice drawn.
+// Selecting a region with the mouse: where a drag begins and ends, and the tracker it starts.
 
 #ifndef TIRN_VIDEO_SELECTION_HPP
 #define TIRN_VIDEO_SELECTION_HPP
@@ -10,26 +10,24 @@
 
 namespace app {
 
-/// The failure notice: its text, the left end of its baseline, and its look. Drawn large
-/// and thick enough to be read at a glance, in red.
-const char* const FAILURE_NOTICE_TEXT = "Tracking failure detected";
-const int FAILURE_NOTICE_X = 300;
-const int FAILURE_NOTICE_Y = 400;
-const double FAILURE_NOTICE_SCALE = 0.8;
-const int FAILURE_NOTICE_THICKNESS = 2;
+/// What the mouse did over the picture since the last pass, as the window reports it.
+struct PointerInput {
+    cv::Point cursor;       ///< where it is
+    bool pressed = false;   ///< a button went down
+    bool held = false;      ///< a button is down
+    bool released = false;  ///< a button went up
+    cv::Point pressedAt;    ///< where the last press happened
+    cv::Point releasedAt;   ///< where the last release happened
+};
 
-/// What the failure notice covers in the picture, descenders and stroke width included.
-cv::Rect failureNoticeArea();
-
-/// The selection and tracking step of a pass: a press on the picture sets the anchor and
-/// ends tracking, a drag shows the live rectangle and its labels in `picture`, a release
-/// over a large enough rectangle starts a new tracker on it, learnt from `frame`; then the
-/// tracked box or the failure notice is drawn. Presses that begin in one of the `panelCount`
-/// areas at `panels` belong
-/// to that panel and are left alone. A drag is judged where its press and release happened,
-/// so one that arrives whole between two passes selects from the one to the other.
-void selectAndTrack(TrackingState& tracking, const cv::Mat& frame, cv::Mat& picture,
-                    const cv::Rect* panels, size_t panelCount);
+/// The selection step of a pass: a press on the picture sets the anchor and ends tracking,
+/// a drag moves the rectangle's end, a release over a large enough rectangle starts a new
+/// tracker on it, learnt from `frame`. Presses that begin in one of the `panelCount` areas
+/// at `panels` belong to that panel and are left alone. A drag is judged where its press and
+/// release happened, so one that arrives whole between two passes selects from the one to
+/// the other.
+void selectRegion(TrackingState& tracking, const cv::Mat& frame, const PointerInput& input,
+                  const cv::Rect* panels, size_t panelCount);
 
 }  // namespace app
 

@@ -33,6 +33,9 @@ enum class TrackPhase {
 /// "following", "lost", "failed".
 const char* phaseName(TrackPhase phase);
 
+/// The tracker kind a run starts with unless told otherwise.
+const char* const DEFAULT_TRACKER_KIND = "KCF";
+
 /// How many update costs the tracking record keeps for its sparkline.
 const int UPDATE_COSTS_KEPT = 60;
 
@@ -83,7 +86,7 @@ struct TrackingState {
     bool recovered = false;   ///< the last update found the object again by the recovery
     double recoveryMs = 0.0;  ///< the recovery's cost in the last update
 
-    std::string trackerType = "KCF";  ///< the kind of the next start
+    std::string trackerType = DEFAULT_TRACKER_KIND;  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;
     /// The tracker of the last start; empty while its update runs on its thread, which owns
     /// it until finishTrackerUpdate() takes it back.

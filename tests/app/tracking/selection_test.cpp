@@ -1,5 +1,6 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
+#include "panels/overlay.hpp"
 #include "tracking/selection.hpp"
 
 #include <chrono>

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/follow.hpp"
+#include "panels/overlay.hpp"
 #include "tracking/selection.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"

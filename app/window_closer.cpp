@@ -1,4 +1,4 @@
-#include "panels/window_closer.hpp"
+#include "window_closer.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
