@@ -23,20 +23,20 @@ namespace app {
 // Back to the first frame; the clock starts again, so the next pass reads at once.
 static void rewind(AppState& state) {
     printLine("!!! cvQueryFrame failed: no frame");
-    state.source->seek(0);
-    state.framePosition = 0;
+    state.playback.source->seek(0);
+    state.playback.framePosition = 0;
     state.clock.restart();
 }
 
 FrameStep frameStep(AppState& state) {
     const double now = state.now();
-    if (state.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
+    if (state.playback.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
 
     // The count is the video's own report: reading more frames than it promised rewinds.
     // Streams and single pictures report a negative count, damaged headers 0: "unknown".
     // They play until a read comes back empty (rewinding at once would never let a pass
     // read, and a reader may ignore a seek in a file it counts no frames in).
-    if (state.frameCount > 0 && state.framePosition > state.frameCount) {
+    if (state.playback.frameCount > 0 && state.playback.framePosition > state.playback.frameCount) {
         rewind(state);
         return FrameStep::EndedEarly;
     }
@@ -47,15 +47,16 @@ FrameStep frameStep(AppState& state) {
     // not for good: a pipe that stalls leaves the window answering. On a clock that moves per
     // pass it is waited for until it comes, so that a run reads the same frames in the same
     // passes however long a read or a seek takes.
-    const bool live = state.sourceMode.live;
+    const bool live = state.playback.sourceMode.live;
     double timeMs = 0.0, lengthMs = 0.0;
     bool got = true;
     if (live) {
-        got = state.source->tryNext(state.capturedFrame);
+        got = state.playback.source->tryNext(state.analysis.capturedFrame);
     } else if (state.waitForTime) {
-        got = state.source->nextWithin(FRAME_WAIT_MS, state.capturedFrame, &timeMs, &lengthMs);
+        got = state.playback.source->nextWithin(FRAME_WAIT_MS, state.analysis.capturedFrame,
+                                                &timeMs, &lengthMs);
     } else {
-        state.capturedFrame = state.source->next(&timeMs, &lengthMs);
+        state.analysis.capturedFrame = state.playback.source->next(&timeMs, &lengthMs);
     }
     if (!got) {
         // A live frame that is due but has not come is looked for again after a short wait,
@@ -63,38 +64,69 @@ FrameStep frameStep(AppState& state) {
         if (live) state.clock.readFailed(now, MAX_PASS_WAIT_MS);
         return FrameStep::NotRead;
     }
-    const double periodMs = 1000.0 / state.videoFps;
-    if (state.capturedFrame.empty()) {
+    const double periodMs = 1000.0 / state.playback.videoFps;
+    if (state.analysis.capturedFrame.empty()) {
         // A file that counts its frames has ended: it starts again, as after reading more
         // frames than it promised. Right after a rewind an empty read means nothing can be
         // read at all; it, and the end of a source without a count, is reported instead.
-        if (state.frameCount > 0 && state.framePosition > 0) {
+        if (state.playback.frameCount > 0 && state.playback.framePosition > 0) {
             rewind(state);
             return FrameStep::EndedEarly;
         }
         printLine("No frame read.");
-        state.clock.readFailed(now, 1000.0 / playbackFps(state));
+        state.clock.readFailed(now, 1000.0 / playbackFps(state.playback));
         return FrameStep::EndedEarly;
     }
-    const double clockMs = live ? state.framesRead * periodMs : timeMs;
+    const double clockMs = live ? state.playback.framesRead * periodMs : timeMs;
     if (live) {
-        if (state.liveStartMs < 0) state.liveStartMs = now;
-        timeMs = now - state.liveStartMs;
+        if (state.playback.liveStartMs < 0) state.playback.liveStartMs = now;
+        timeMs = now - state.playback.liveStartMs;
     }
-    state.framePosition++;
-    state.framesRead++;
-    state.frameTimeMs = timeMs;
-    state.clock.frameRead(now, clockMs, playbackFps(state) / state.videoFps, periodMs,
-                          live ? 0.0 : lengthMs);
+    state.playback.framePosition++;
+    state.playback.framesRead++;
+    state.playback.frameTimeMs = timeMs;
+    state.clock.frameRead(now, clockMs, playbackFps(state.playback) / state.playback.videoFps,
+                          periodMs, live ? 0.0 : lengthMs);
 
     // The recovery sees what moves in each frame its tracker is handed.
     TrackingState& tracking = state.tracking;
-    state.markMotion = tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
-                                               tracking.phase == TrackPhase::Lost);
-    analyseNewFrame(state);
-    tracking.motion = state.markMotion ? state.motionMask : cv::Mat();
-    startTrackerUpdate(tracking, frameAsRead(state), state.framePosition - 1, timeMs);
+    state.analysis.markMotion = tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
+                                                        tracking.phase == TrackPhase::Lost);
+    analyseNewFrame(state.analysis);
+    tracking.motion = state.analysis.markMotion ? state.analysis.motionMask : cv::Mat();
+    startTrackerUpdate(tracking, frameAsRead(state.analysis), state.playback.framePosition - 1,
+                       timeMs);
     return FrameStep::Read;
+}
+
+bool settingsPanelStep(AppState& state) {
+    const SettingsRequest asked = drawSettingsPanel(state.panels, state.playback, state.analysis,
+                                                    state.analysis.displayFrame);
+    AnalysisState& analysis = state.analysis;
+    analysis.useBackgroundSubtraction = asked.useBackgroundSubtraction;
+    analysis.useCannyEdge = asked.useCannyEdge;
+    analysis.detectRois = asked.detectRois;
+    analysis.cannyLowThreshold = asked.cannyLowThreshold;
+    analysis.cannyHighThreshold = asked.cannyHighThreshold;
+    Playback& playback = state.playback;
+    playback.fps = asked.fps;
+    playback.pauseVideo = asked.pauseVideo;
+    if (asked.seek) {
+        playback.framePosition = asked.framePosition;
+        // A panel drawn with no video behind it (benchmarks, the soak's shadow) only moves
+        // the number.
+        if (playback.source) playback.source->seek(asked.framePosition);
+    }
+    return asked.quit;
+}
+
+void trackingPanelStep(AppState& state) {
+    const TrackingRequest asked = drawTrackingPanel(
+        state.panels, state.tracking, state.playback.videoFps, state.analysis.displayFrame);
+    const cv::Mat& frame = frameAsRead(state.analysis);
+    if (!asked.kind.empty()) changeTrackerKind(state.tracking, frame, asked.kind);
+    if (asked.stop) stopTracking(state.tracking);
+    if (asked.switchRecovery) switchRecovery(state.tracking, frame, asked.recoveryOn);
 }
 
 // Whether something besides a frame may have changed the picture since it was last built:
@@ -109,13 +141,13 @@ static bool inputChanged(const AppState& state) {
 // The picture of each frame read, panels and all, once; a live source's as often as its
 // recording's real length asks.
 static void recordPicture(AppState& state) {
-    if (!state.recorder || state.framesRead == state.framesRecorded) return;
+    if (!state.recorder || state.playback.framesRead == state.framesRecorded) return;
     bool written = true;
-    for (long i = picturesToRecord(state); i > 0 && written; i--) {
-        written = state.recorder->add(state.displayFrame);
+    for (long i = picturesToRecord(state.playback); i > 0 && written; i--) {
+        written = state.recorder->add(state.analysis.displayFrame);
     }
     if (written) {
-        state.framesRecorded = state.framesRead;
+        state.framesRecorded = state.playback.framesRead;
         return;
     }
     // The file could not be written in full (a full disk): it ends on what it took, and the
@@ -136,7 +168,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     // pass is followed by one more that builds.
     const bool input = inputChanged(state);
     state.pictureKept =
-        state.reuseUnchangedWork && step != FrameStep::Read && !input && !state.settlePass;
+        state.analysis.reuseUnchangedWork && step != FrameStep::Read && !input && !state.settlePass;
     state.settlePass = input;
     if (!state.pictureKept) {
         state.drawnCursor = tirn::mouse();
@@ -144,25 +176,28 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         state.redrawNeeded = false;
         // The tracker's update of a frame just read runs beside the picture and the settings
         // panel: its thread owns the tracker and a copy of the frame until it is taken back.
-        buildDisplay(state);
-        const bool quit = drawSettingsPanel(state);
+        buildDisplay(state.analysis);
+        const bool quit = settingsPanelStep(state);
         finishTrackerUpdate(state.tracking);
         if (quit) return PassOutcome::Quit;
-        drawTrackingPanel(state);
-        const std::array<cv::Rect, 2> panels = panelAreas(state);  // no allocation in the pass
+        trackingPanelStep(state);
+        const std::array<cv::Rect, 2> panels =
+            panelAreas(state.panels);  // no allocation in the pass
         const PointerInput input = pointerInput();
-        selectRegion(state.tracking, frameAsRead(state), input, panels.data(), panels.size());
-        drawTrackingOverlay(state.tracking, input, state.displayFrame);
+        selectRegion(state.tracking, frameAsRead(state.analysis), input, panels.data(),
+                     panels.size());
+        drawTrackingOverlay(state.tracking, input, state.analysis.displayFrame);
     }
     // The rate goes to standard output in every pass while following, built or not.
-    if (state.tracking.phase == TrackPhase::Following) printLine(std::to_string(state.fps));
+    if (state.tracking.phase == TrackPhase::Following)
+        printLine(std::to_string(state.playback.fps));
 
     // Show and record, and the input that came meanwhile.
     const int key = endFrame(state);
     recordPicture(state);
     // A key may change the state (space pauses) or fire a shortcut in the next drawing.
     if (key != -1) state.redrawNeeded = true;
-    if (applyKey(state, key)) return PassOutcome::Quit;
+    if (applyKey(state.playback, key)) return PassOutcome::Quit;
     return PassOutcome::Full;
 }
 
@@ -174,14 +209,14 @@ static bool samePixels(const cv::Mat& a, const cv::Mat& b) {
 bool showPicture(AppState& state) {
     // Passes between two frames mostly build the very same picture; sending it to the window
     // costs more than comparing it.
-    if (state.pictureKept ||
-        (state.reuseUnchangedWork && samePixels(state.displayFrame, state.shownFrame))) {
+    if (state.pictureKept || (state.analysis.reuseUnchangedWork &&
+                              samePixels(state.analysis.displayFrame, state.analysis.shownFrame))) {
         return false;
     }
-    cv::imshow(state.windowName, state.displayFrame);
+    cv::imshow(state.windowName, state.analysis.displayFrame);
     // No copy: the next picture is built in the buffer shown before this one.
-    state.spareFrame = state.shownFrame;
-    state.shownFrame = state.displayFrame;
+    state.analysis.spareFrame = state.analysis.shownFrame;
+    state.analysis.shownFrame = state.analysis.displayFrame;
     return true;
 }
 
@@ -201,7 +236,8 @@ int waitForKey(int waitMs, bool pictureSent) {
 
 int showAndWait(AppState& state) {
     tirn::update(state.windowName);
-    const int waitMs = state.waitForTime ? state.clock.waitMs(state.now(), !state.pauseVideo) : 0;
+    const int waitMs =
+        state.waitForTime ? state.clock.waitMs(state.now(), !state.playback.pauseVideo) : 0;
     const int key = waitForKey(waitMs, showPicture(state));
     // Closed with the window manager's close button, the window is gone (the window library
     // reports it hidden) and the next picture would open a new one without the kit's mouse
@@ -221,8 +257,8 @@ void runLoop(AppState& state, const LoopLimits& limits) {
         const PassOutcome outcome = runPass(state, showAndWait);
         if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
         // The box is learnt from the first frame, once it has been read.
-        if (trackPending && state.framesRead > 0) {
-            trackRegion(state.tracking, frameAsRead(state), limits.track);
+        if (trackPending && state.playback.framesRead > 0) {
+            trackRegion(state.tracking, frameAsRead(state.analysis), limits.track);
             state.redrawNeeded = true;
             trackPending = false;
         }

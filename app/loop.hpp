@@ -31,6 +31,16 @@ using EndFrame = std::function<int(AppState&)>;
 /// update of the frame read is left under way (finishTrackerUpdate ends it).
 FrameStep frameStep(AppState& state);
 
+/// The settings panel's step of a pass: draws the panel (drawSettingsPanel) and gives what
+/// the user set to the analysis and the playback (a moved position seeks the video). True
+/// when Quit was clicked: the program ends at once, leaving the panel's row and column open.
+bool settingsPanelStep(AppState& state);
+
+/// The tracking panel's step, after the settings panel's: draws the panel
+/// (drawTrackingPanel) and does what the user asked of the tracker (a new kind starts at
+/// once on the current box while a tracker runs).
+void trackingPanelStep(AppState& state);
+
 /// One pass of the frame loop. It builds and draws the picture when a frame was read, the
 /// mouse moved, was pressed or released, or `redrawNeeded` is set (a key did that; set it
 /// after changing the state between passes), and in the pass after such input; otherwise the

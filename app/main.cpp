@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
         }
     }
     app::AppState state;
-    const bool opened = options.camera >= 0 ? app::openCamera(state, options.camera)
-                                            : app::openVideo(state, videoPath);
+    const bool opened = options.camera >= 0 ? app::openCamera(state.playback, options.camera)
+                                            : app::openVideo(state.playback, videoPath);
     if (!opened) {
         std::cout << "Error opening video stream or file" << std::endl;
         if (options.camera >= 0) {
@@ -155,19 +155,19 @@ int main(int argc, char** argv) {
         return -1;
     }
     app::setUp(state);
-    state.useBackgroundSubtraction = options.difference;
-    state.useCannyEdge = options.canny;
-    state.detectRois = options.rois;
+    state.analysis.useBackgroundSubtraction = options.difference;
+    state.analysis.useCannyEdge = options.canny;
+    state.analysis.detectRois = options.rois;
     // A kind that cannot be had here is said on standard error; KCF follows instead.
     app::chooseTracker(state.tracking, options.tracker);
     state.tracking.recoveryOn = !options.noRecovery;
     if (options.rate != 0) {
-        if (options.rate < 2 || options.rate > state.fpsMax) {
-            std::cerr << program << ": --rate must lie between 2 and " << state.fpsMax
+        if (options.rate < 2 || options.rate > state.playback.fpsMax) {
+            std::cerr << program << ": --rate must lie between 2 and " << state.playback.fpsMax
                       << " for this video, not " << options.rate << std::endl;
             return EXIT_USAGE;
         }
-        state.fps = static_cast<int>(options.rate);
+        state.playback.fps = static_cast<int>(options.rate);
     }
     std::string why;
     if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
     if (!options.record.empty()) {
         std::string error;
         state.recorder = std::make_unique<app::Recorder>();
-        if (!state.recorder->open(options.record, app::playbackFps(state),
-                                  state.displayFrame.size(), error)) {
+        if (!state.recorder->open(options.record, app::playbackFps(state.playback),
+                                  state.analysis.displayFrame.size(), error)) {
             std::cerr << program << ": " << error << std::endl;
             locks.abandon();
             return EXIT_CANNOT_WRITE;
@@ -239,23 +239,24 @@ int main(int argc, char** argv) {
     // A log or a recording that stopped short is no success.
     if (state.tracking.logFailed || state.recordingFailed) status = EXIT_CANNOT_WRITE;
     // The last picture sent to the window.
-    if (!options.saveFrame.empty() && !state.shownFrame.empty()) {
-        const std::string problem = app::writePicture(options.saveFrame, state.shownFrame);
+    if (!options.saveFrame.empty() && !state.analysis.shownFrame.empty()) {
+        const std::string problem = app::writePicture(options.saveFrame, state.analysis.shownFrame);
         if (!problem.empty()) status = cannotWritePicture(problem);
     }
     if (options.stats) {
-        std::fprintf(stderr,
-                     "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
-                     "per second, %.3f s processor time, %.2f ms processor time per frame "
-                     "read, %ld frames dropped, %ld lines of standard output dropped\n",
-                     state.fullPasses, state.framesRead, seconds,
-                     seconds > 0 ? state.framesRead / seconds : 0.0, cpuSeconds,
-                     state.framesRead > 0 ? 1000.0 * cpuSeconds / state.framesRead : 0.0,
-                     state.source->dropped(), app::droppedLines());
+        std::fprintf(
+            stderr,
+            "tirn-video stats: %ld passes, %ld frames read, %.3f s, %.2f frames read "
+            "per second, %.3f s processor time, %.2f ms processor time per frame "
+            "read, %ld frames dropped, %ld lines of standard output dropped\n",
+            state.fullPasses, state.playback.framesRead, seconds,
+            seconds > 0 ? state.playback.framesRead / seconds : 0.0, cpuSeconds,
+            state.playback.framesRead > 0 ? 1000.0 * cpuSeconds / state.playback.framesRead : 0.0,
+            state.playback.source->dropped(), app::droppedLines());
     }
     // A worker still blocked in a read (a stalled stream) would hold the process in its
     // exit: what had to be written is written, so it ends at once.
-    state.source.reset();
+    state.playback.source.reset();
     state.tracking.trackerThread.reset();
     if (app::Worker::abandoned() > 0) {
         std::fflush(nullptr);

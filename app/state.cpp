@@ -12,16 +12,15 @@ double steadyNowMs() {
 }
 
 void setUp(AppState& state) {
-    setUpAnalysis(state);
+    setUpAnalysis(state.analysis);
     const TrackerMaker maker = state.tracking.trackerMaker;  // a test's stand-in stays
     state.tracking = TrackingState();
     state.tracking.trackerMaker = maker;
     state.tracking.trackerType = DEFAULT_TRACKER_KIND;
     createTracker(state.tracking);
-    state.settingsWindow = MovableWindow();
-    state.trackingWindow = trackingPanel(FRAME_WIDTH);
+    state.panels = PanelsState();
     state.clock = PlaybackClock();
-    startPlayback(state, state.workFrame.size());
+    startPlayback(state.playback, state.analysis.workFrame.size());
 }
 
 }  // namespace app

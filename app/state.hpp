@@ -1,5 +1,4 @@
-// The program's whole state: what the panels show and steer, the window, the clock and the
-// recording.
+// The program's whole state: the rooms' records, the window, the clock and the recording.
 
 #ifndef TIRN_VIDEO_STATE_HPP
 #define TIRN_VIDEO_STATE_HPP
@@ -17,9 +16,15 @@ namespace app {
 /// The steady clock, in ms.
 double steadyNowMs();
 
-/// Everything the program keeps for its whole run.
-struct AppState : PanelState {
+/// Everything the program keeps for its whole run: each room's record, and the loop's own.
+/// A room's functions take their own record, and read another's by const reference.
+struct AppState {
     cv::String windowName = "TIRN Ehnanced UI Canny Edge";
+
+    Playback playback;       ///< the source and where playing it stands (sources)
+    AnalysisState analysis;  ///< the pictures and the switches that make them (analysis)
+    TrackingState tracking;  ///< the selection, the tracker and its phase (tracking)
+    PanelsState panels;      ///< where the panels lie (panels)
 
     PlaybackClock clock;                        ///< when the next frame is due
     std::function<double()> now = steadyNowMs;  ///< the clock's time, in ms

@@ -12,8 +12,8 @@
 
 #include "common.hpp"
 #include "draw_trace.hpp"
-#include "panels/panels.hpp"
 #include "loop.hpp"
+#include "panels/panels.hpp"
 
 namespace bench {
 
@@ -53,11 +53,11 @@ void registerKitCase(
 // The program's state as far as its panel needs it.
 app::AppState& panelState() {
     static app::AppState state;
-    state.fps = 10;
-    state.fpsMax = 20;
-    state.frameCount = 795;
-    state.framePosition = 120;
-    state.useCannyEdge = true;
+    state.playback.fps = 10;
+    state.playback.fpsMax = 20;
+    state.playback.frameCount = 795;
+    state.playback.framePosition = 120;
+    state.analysis.useCannyEdge = true;
     return state;
 }
 
@@ -68,8 +68,8 @@ void registerKitBenchmarks() {
 
     app::AppState& state = panelState();
     registerKitCase("panel", [&state](cv::Mat& picture) {
-        state.displayFrame = picture;
-        app::drawSettingsPanel(state);
+        state.analysis.displayFrame = picture;
+        app::settingsPanelStep(state);
         tirn::update(WINDOW);
     });
 

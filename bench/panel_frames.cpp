@@ -32,7 +32,7 @@
 // keeps its name.
 __attribute__((noinline)) void drawPanelFrames(app::AppState& state, int frames) {
     for (int i = 0; i < frames; i++) {
-        app::drawSettingsPanel(state);
+        app::settingsPanelStep(state);
         tirn::update(state.windowName);
     }
 }
@@ -64,15 +64,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::AppState state;
-    state.displayFrame = cv::imread(argv[1]);
-    if (state.displayFrame.size() != cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT)) {
+    state.analysis.displayFrame = cv::imread(argv[1]);
+    if (state.analysis.displayFrame.size() != cv::Size(app::FRAME_WIDTH, app::FRAME_HEIGHT)) {
         std::fprintf(stderr, "tirn-panel-frames: not a 960 by 540 picture: %s\n", argv[1]);
         return 1;
     }
-    state.fps = 10;
-    state.fpsMax = 20;
-    state.frameCount = 795;
-    state.framePosition = 120;
+    state.playback.fps = 10;
+    state.playback.fpsMax = 20;
+    state.playback.frameCount = 795;
+    state.playback.framePosition = 120;
     tirn::initHeadless(state.windowName, -1);
     const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
     const auto start = std::chrono::steady_clock::now();
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     if (timed) {
         std::printf("%.3f\n", took.count() / frames);
-        if (argc > 4 && !cv::imwrite(argv[4], state.displayFrame)) {
+        if (argc > 4 && !cv::imwrite(argv[4], state.analysis.displayFrame)) {
             std::fprintf(stderr, "tirn-panel-frames: cannot write picture: %s\n", argv[4]);
             return 1;
         }

@@ -4,9 +4,9 @@
 // by one. And the tracking recovery's own work per frame read, while following and while
 // searching (at most 3 ms each).
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
@@ -61,23 +61,23 @@ int endFrame(app::AppState& state) {
 }
 
 void setSwitches(app::AppState& state, const Case& c) {
-    state.useBackgroundSubtraction = c.difference;
-    state.useCannyEdge = c.canny;
-    state.detectRois = c.rois;
+    state.analysis.useBackgroundSubtraction = c.difference;
+    state.analysis.useCannyEdge = c.canny;
+    state.analysis.detectRois = c.rois;
 }
 
 // The program on the default video with the case's switches, after its first pass (which
 // reads the first frame) and with the tracker started on it.
 void startProgram(app::AppState& state, const Case& c) {
     tirn::initHeadless(state.windowName, -1);
-    if (!app::openVideo(state, videoPath())) {
+    if (!app::openVideo(state.playback, videoPath())) {
         std::cerr << "tirn-bench: cannot open video: " << videoPath() << std::endl;
         std::exit(1);
     }
     app::setUp(state);
     setSwitches(state, c);
     app::runPass(state, endFrame);
-    if (c.tracker) app::trackRegion(state.tracking, state.workFrame, TRACK_BOX);
+    if (c.tracker) app::trackRegion(state.tracking, state.analysis.workFrame, TRACK_BOX);
 }
 
 // The calls a pass of the case cannot avoid: read, scale, learn, the difference (with its
@@ -166,14 +166,14 @@ class FloorPass {
     // The panel's drawing calls as the program makes them with the case's switches.
     DrawTrace recordPanel() const {
         app::AppState state;
-        state.fps = 10;
-        state.fpsMax = 20;
-        state.frameCount = 795;
-        state.framePosition = 1;
+        state.playback.fps = 10;
+        state.playback.fpsMax = 20;
+        state.playback.frameCount = 795;
+        state.playback.framePosition = 1;
         setSwitches(state, c_);
-        state.displayFrame = shown_.clone();
+        state.analysis.displayFrame = shown_.clone();
         return DrawTrace::record([&] {
-            app::drawSettingsPanel(state);
+            app::settingsPanelStep(state);
             tirn::update(state.windowName);
         });
     }
@@ -212,14 +212,14 @@ void timePass(benchmark::State& st, const Case& c) {
     cv::Mat picture = frames()[0].clone();
     if (!c.read) {
         setSwitches(panelOnly, c);
-        panelOnly.fps = state.fps;
-        panelOnly.fpsMax = state.fpsMax;
-        panelOnly.frameCount = state.frameCount;
-        panelOnly.framePosition = state.framePosition;
-        panelOnly.displayFrame = picture;
+        panelOnly.playback.fps = state.playback.fps;
+        panelOnly.playback.fpsMax = state.playback.fpsMax;
+        panelOnly.playback.frameCount = state.playback.frameCount;
+        panelOnly.playback.framePosition = state.playback.framePosition;
+        panelOnly.analysis.displayFrame = picture;
         parts.push_back({"copy_panel_ms", [&] {
                              frames()[0].copyTo(picture);
-                             app::drawSettingsPanel(panelOnly);
+                             app::settingsPanelStep(panelOnly);
                              tirn::update(panelOnly.windowName);
                          }});
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "analysis/analysis.hpp"
 #include "panels/movable_window.hpp"
@@ -17,30 +18,53 @@ namespace app {
 /// `pictureWidth` wide.
 MovableWindow trackingPanel(int pictureWidth);
 
-/// What the panels show and steer: the playback, the pictures with their switches and
-/// thresholds, and the tracking; and the two panels themselves.
-struct PanelState : Playback, AnalysisState {
-    TrackingState tracking;  ///< the selection and the tracker's phase
+/// The panels' own record: where the two lie and whether they are folded.
+struct PanelsState {
     MovableWindow settingsWindow;
     MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
 };
 
 /// Where the two panels lie now: a press there belongs to them, never to the picture.
-std::array<cv::Rect, 2> panelAreas(const PanelState& state);
+std::array<cv::Rect, 2> panelAreas(const PanelsState& panels);
 
-/// The panel step of a pass: moves or folds the panel as the mouse says, draws it into the
-/// shown picture with its controls, which change the switches and settings in place (the
-/// position control also seeks the video). The tracking panel, drawn later, lies above it:
-/// the mouse over it is hidden from this panel (tirn::cover). True when Quit was clicked:
-/// the program ends at once, leaving the panel's row and column open.
-bool drawSettingsPanel(PanelState& state);
+/// What the user set in the settings panel in one pass: every value its controls show, as
+/// they stand after the pass.
+struct SettingsRequest {
+    bool useBackgroundSubtraction = false;
+    bool useCannyEdge = false;
+    bool detectRois = false;
+    int cannyLowThreshold = 0;
+    int cannyHighThreshold = 0;
+    int fps = 0;            ///< the playback rate
+    int framePosition = 0;  ///< the position control's value
+    bool seek = false;      ///< the position control moved: play from framePosition
+    bool pauseVideo = false;
+    bool quit = false;  ///< Quit was clicked: the program ends at once
+};
+
+/// The settings panel's step: moves or folds the panel as the mouse says and draws it into
+/// `picture` with its controls, which show the switches and thresholds of `analysis` and the
+/// rate, position and pause of `playback`; returns what they say after the pass. The
+/// tracking panel, drawn later, lies above it: the mouse over it is hidden from this panel
+/// (tirn::cover). On Quit it returns at once, leaving the panel's row and column open.
+SettingsRequest drawSettingsPanel(PanelsState& panels, const Playback& playback,
+                                  const AnalysisState& analysis, cv::Mat& picture);
+
+/// What the user asked of the tracker in the tracking panel in one pass.
+struct TrackingRequest {
+    std::string kind;             ///< a kind to follow with from now on; empty for none
+    bool stop = false;            ///< "Stop tracking" was clicked
+    bool switchRecovery = false;  ///< "recover when lost" changed, to recoveryOn
+    bool recoveryOn = false;
+};
 
 /// The tracking panel's step, after the settings panel's. Unfolded, it shows the tracker's
-/// kind (its "<" and ">" buttons change it; while a tracker runs, the new kind starts at once
-/// on the current box), the phase (and how long the object has been lost), the box, the
-/// cost of the last update and a sparkline of recent costs, and a button that stops
-/// tracking.
-void drawTrackingPanel(PanelState& state);
+/// kind (its "<" and ">" buttons ask for the next kind that can be had here), the phase of
+/// `tracking` (and how long the object has been lost, in seconds at `videoFps`), the box,
+/// the cost of the last update and a sparkline of recent costs, a button that stops
+/// tracking and the "recover when lost" check box.
+TrackingRequest drawTrackingPanel(PanelsState& panels, const TrackingState& tracking,
+                                  double videoFps, cv::Mat& picture);
 
 }  // namespace app
 

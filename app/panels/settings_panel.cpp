@@ -32,8 +32,8 @@ MovableWindow trackingPanel(int pictureWidth) {
     return panel;
 }
 
-std::array<cv::Rect, 2> panelAreas(const PanelState& state) {
-    return {panelArea(state.settingsWindow), panelArea(state.trackingWindow)};
+std::array<cv::Rect, 2> panelAreas(const PanelsState& panels) {
+    return {panelArea(panels.settingsWindow), panelArea(panels.trackingWindow)};
 }
 
 // The position's labels as the other controls show theirs ("795.0"), but for larger
@@ -44,46 +44,54 @@ static const char* positionFormat(int frameCount) {
     return frameCount < POSITION_DIGITS_BELOW ? "%.0Lf" : "%.2Lg";
 }
 
-bool drawSettingsPanel(PanelState& state) {
-    MovableWindow& panel = state.settingsWindow;
-    cv::Mat& frame = state.displayFrame;
+SettingsRequest drawSettingsPanel(PanelsState& panels, const Playback& playback,
+                                  const AnalysisState& analysis, cv::Mat& picture) {
+    MovableWindow& panel = panels.settingsWindow;
+    SettingsRequest asked;
+    asked.useBackgroundSubtraction = analysis.useBackgroundSubtraction;
+    asked.useCannyEdge = analysis.useCannyEdge;
+    asked.detectRois = analysis.detectRois;
+    asked.cannyLowThreshold = analysis.cannyLowThreshold;
+    asked.cannyHighThreshold = analysis.cannyHighThreshold;
+    asked.fps = playback.fps;
+    asked.framePosition = playback.framePosition;
+    asked.pauseVideo = playback.pauseVideo;
 
     // The tracking panel lies above this one: the mouse over it is its own.
-    tirn::cover(panelArea(state.trackingWindow));
-    drawPanelFrame(panel, frame);
+    tirn::cover(panelArea(panels.trackingWindow));
+    drawPanelFrame(panel, picture);
 
-    tirn::beginRow(frame, panel.x + 10, panel.y + 30, panel.width - 20, panel.height - 20, 0);
+    tirn::beginRow(picture, panel.x + 10, panel.y + 30, panel.width - 20, panel.height - 20, 0);
     tirn::beginColumn(panel.width - 10, panel.height - 20, 0);
     if (!panel.minimized) {
         const int barWidth = panel.width - 20;
-        tirn::checkbox(DIFFERENCE_LABEL, &state.useBackgroundSubtraction, 0xCECECE);
-        tirn::checkbox(CANNY_LABEL, &state.useCannyEdge, 0xCECECE);
-        tirn::checkbox(ROIS_LABEL, &state.detectRois, 0xCECECE);
-        tirn::trackbar<int>(barWidth, &state.cannyLowThreshold, 5, 150, 1, "%.1Lf", 0, 1);
-        tirn::trackbar<int>(barWidth, &state.cannyHighThreshold, 80, 300, 1, "%.1Lf", 0, 1);
-        tirn::trackbar<int>(barWidth, &state.fps, 2, state.fpsMax, 1, "%.1Lf", 0, 1);
+        tirn::checkbox(DIFFERENCE_LABEL, &asked.useBackgroundSubtraction, 0xCECECE);
+        tirn::checkbox(CANNY_LABEL, &asked.useCannyEdge, 0xCECECE);
+        tirn::checkbox(ROIS_LABEL, &asked.detectRois, 0xCECECE);
+        tirn::trackbar<int>(barWidth, &asked.cannyLowThreshold, 5, 150, 1, "%.1Lf", 0, 1);
+        tirn::trackbar<int>(barWidth, &asked.cannyHighThreshold, 80, 300, 1, "%.1Lf", 0, 1);
+        tirn::trackbar<int>(barWidth, &asked.fps, 2, playback.fpsMax, 1, "%.1Lf", 0, 1);
         // A source that counts no frames (a camera, a stream, a single picture) has no
         // position to go to: a line says so where the control would be.
-        if (state.frameCount <= 0) {
+        if (playback.frameCount <= 0) {
             tirn::text(NO_POSITION_LABEL);
-        } else if (tirn::trackbar<int>(barWidth, &state.framePosition, 0, state.frameCount, 1,
-                                       positionFormat(state.frameCount), 0, 1)) {
-            // A panel drawn with no video behind it (benchmarks, the soak's shadow) only
-            // moves the number.
-            if (state.source) state.source->seek(state.framePosition);
+        } else {
+            asked.seek = tirn::trackbar<int>(barWidth, &asked.framePosition, 0, playback.frameCount,
+                                             1, positionFormat(playback.frameCount), 0, 1);
         }
-        tirn::checkbox(PAUSE_LABEL, &state.pauseVideo, 0xCECECE);
+        tirn::checkbox(PAUSE_LABEL, &asked.pauseVideo, 0xCECECE);
         tirn::space(20);
         // The row and the column stay open: the program ends at once.
         if (tirn::button(barWidth, 30, QUIT_LABEL)) {
             tirn::uncover();
-            return true;
+            asked.quit = true;
+            return asked;
         }
     }
     tirn::endColumn();
     tirn::endRow();
     tirn::uncover();
-    return false;
+    return asked;
 }
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "panels/panels.hpp"
-#include "tracking/follow.hpp"
 #include "tracking/trackers.hpp"
 
 namespace app {
@@ -30,53 +29,50 @@ static std::string neighbourKind(const std::string& kind, int step) {
     return kind;
 }
 
-void drawTrackingPanel(PanelState& state) {
-    MovableWindow& panel = state.trackingWindow;
-    cv::Mat& frame = state.displayFrame;
-    drawPanelFrame(panel, frame);
-    if (panel.minimized) return;
+TrackingRequest drawTrackingPanel(PanelsState& panels, const TrackingState& tracking,
+                                  double videoFps, cv::Mat& picture) {
+    TrackingRequest asked;
+    MovableWindow& panel = panels.trackingWindow;
+    drawPanelFrame(panel, picture);
+    if (panel.minimized) return asked;
 
     const int left = panel.x + 10;
     const int top = panel.y + TITLE_BAR_HEIGHT;
     const int inner = panel.width - 20;
     int step = 0;
-    if (tirn::button(frame, left, top + 8, 24, 20, "<")) step = -1;
-    if (tirn::button(frame, left + inner - 24, top + 8, 24, 20, ">")) step = 1;
-    tirn::printf(frame, left + 34, top + 13, "kind %s", state.tracking.trackerType.c_str());
-    if (step != 0) {
-        changeTrackerKind(state.tracking, frameAsRead(state),
-                          neighbourKind(state.tracking.trackerType, step));
-    }
+    if (tirn::button(picture, left, top + 8, 24, 20, "<")) step = -1;
+    if (tirn::button(picture, left + inner - 24, top + 8, 24, 20, ">")) step = 1;
+    tirn::printf(picture, left + 34, top + 13, "kind %s", tracking.trackerType.c_str());
+    if (step != 0) asked.kind = neighbourKind(tracking.trackerType, step);
 
-    const TrackingState& tracking = state.tracking;
     const bool recovering = tracking.recoveryOn && tracking.phase != TrackPhase::Idle &&
                             tracking.phase != TrackPhase::Selecting;
-    const double lostS = tracking.lostFrames / state.videoFps;
+    const double lostS = tracking.lostFrames / videoFps;
     if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.searching()) {
-        tirn::printf(frame, left, top + 38, "searching for %.1f s", lostS);
+        tirn::printf(picture, left, top + 38, "searching for %.1f s", lostS);
     } else if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.stopped()) {
-        tirn::printf(frame, left, top + 38, "lost: search ended after %.0f s", SEARCH_LIMIT_S);
+        tirn::printf(picture, left, top + 38, "lost: search ended after %.0f s", SEARCH_LIMIT_S);
     } else if (tracking.phase == TrackPhase::Lost) {
-        tirn::printf(frame, left, top + 38, "lost for %d frames (%.1f s)", tracking.lostFrames,
+        tirn::printf(picture, left, top + 38, "lost for %d frames (%.1f s)", tracking.lostFrames,
                      lostS);
     } else if (recovering && tracking.recovery.recoveries() > 0) {
         const int times = tracking.recovery.recoveries();
-        tirn::printf(frame, left, top + 38, "%s, recovered %d time%s", phaseName(tracking.phase),
+        tirn::printf(picture, left, top + 38, "%s, recovered %d time%s", phaseName(tracking.phase),
                      times, times == 1 ? "" : "s");
     } else {
-        tirn::printf(frame, left, top + 38, "%s", phaseName(tracking.phase));
+        tirn::printf(picture, left, top + 38, "%s", phaseName(tracking.phase));
     }
     if (tracking.phase == TrackPhase::Following || tracking.phase == TrackPhase::Lost) {
-        tirn::printf(frame, left, top + 56, "box %.0f, %.0f, %.0f x %.0f", tracking.bbox.x,
+        tirn::printf(picture, left, top + 56, "box %.0f, %.0f, %.0f x %.0f", tracking.bbox.x,
                      tracking.bbox.y, tracking.bbox.width, tracking.bbox.height);
-        tirn::printf(frame, left, top + 74, "update %.1f ms", tracking.updateMs);
+        tirn::printf(picture, left, top + 74, "update %.1f ms", tracking.updateMs);
     }
-    tirn::sparkline(frame, tracking.updateCosts, left, top + 92, inner, 36, 0x40C0FF);
-    if (tirn::button(frame, left, top + 136, inner, 26, STOP_LABEL)) stopTracking(state.tracking);
-    bool recover = state.tracking.recoveryOn;
-    tirn::checkbox(frame, left, top + 172, RECOVER_LABEL, &recover);
-    if (recover != state.tracking.recoveryOn)
-        switchRecovery(state.tracking, frameAsRead(state), recover);
+    tirn::sparkline(picture, tracking.updateCosts, left, top + 92, inner, 36, 0x40C0FF);
+    asked.stop = tirn::button(picture, left, top + 136, inner, 26, STOP_LABEL);
+    asked.recoveryOn = tracking.recoveryOn;
+    tirn::checkbox(picture, left, top + 172, RECOVER_LABEL, &asked.recoveryOn);
+    asked.switchRecovery = asked.recoveryOn != tracking.recoveryOn;
+    return asked;
 }
 
 }  // namespace app

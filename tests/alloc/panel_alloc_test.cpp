@@ -29,11 +29,11 @@ class PanelAllocationTest : public ::testing::Test {
     void SetUp() override {
         tirn::resetBlocks();
         tirn::initHeadless(state.windowName);
-        state.displayFrame =
+        state.analysis.displayFrame =
             cv::Mat(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3, cv::Scalar(90, 120, 60));
-        state.fps = 10;
-        state.fpsMax = 20;
-        state.frameCount = 795;
+        state.playback.fps = 10;
+        state.playback.fpsMax = 20;
+        state.playback.frameCount = 795;
     }
 
     void event(int code, cv::Point at) { tirn::feedMouse(code, at.x, at.y, 0, state.windowName); }
@@ -41,7 +41,7 @@ class PanelAllocationTest : public ::testing::Test {
     // Allocations of one panel frame, its end of frame included.
     long panelFrame() {
         counting::start();
-        const bool quit = app::drawSettingsPanel(state);
+        const bool quit = app::settingsPanelStep(state);
         tirn::update(state.windowName);
         const long allocations = counting::stop();
         EXPECT_FALSE(quit);
@@ -52,7 +52,7 @@ class PanelAllocationTest : public ::testing::Test {
 };
 
 TEST_F(PanelAllocationTest, AFrameAllocatesOnlyWhatOpenCVsTextDrawingTakes) {
-    cv::Mat picture = state.displayFrame.clone();
+    cv::Mat picture = state.analysis.displayFrame.clone();
     const cv::String text = "Use Background Subtration";
     counting::start();
     cv::putText(picture, text, cv::Point(20, 20), cv::FONT_HERSHEY_SIMPLEX, 0.4,
@@ -69,8 +69,9 @@ TEST_F(PanelAllocationTest, AFrameAllocatesOnlyWhatOpenCVsTextDrawingTakes) {
         {"idle", [] {}, TEXTS_UNFOLDED},
         {"switches ticked",
          [this] {
-             state.useBackgroundSubtraction = state.useCannyEdge = state.detectRois = true;
-             state.pauseVideo = true;
+             state.analysis.useBackgroundSubtraction = state.analysis.useCannyEdge =
+                 state.analysis.detectRois = true;
+             state.playback.pauseVideo = true;
          },
          TEXTS_UNFOLDED},
         {"hovering a trackbar",
@@ -99,7 +100,7 @@ TEST_F(PanelAllocationTest, AFrameAllocatesOnlyWhatOpenCVsTextDrawingTakes) {
          [this] {
              event(cv::EVENT_LBUTTONUP, {300, 100});
              panelFrame();
-             state.settingsWindow.minimized = true;
+             state.panels.settingsWindow.minimized = true;
              panelFrame();
          },
          TEXTS_FOLDED},
@@ -114,5 +115,5 @@ TEST_F(PanelAllocationTest, AFrameAllocatesOnlyWhatOpenCVsTextDrawingTakes) {
                   << std::endl;
     }
     // The drag ran, and the release set the value where it happened.
-    EXPECT_EQ(state.cannyLowThreshold, 5 + (140 - 34) * 145 / 222);
+    EXPECT_EQ(state.analysis.cannyLowThreshold, 5 + (140 - 34) * 145 / 222);
 }

@@ -12,22 +12,22 @@ using testing::internal::GetCapturedStdout;
 
 TEST_F(AppTest, StartUpTakesTheVideosRateAndCount) {
     openOn(writeNumberedVideo("start", 12, 25));
-    EXPECT_EQ(state.fps, 25);
-    EXPECT_EQ(state.fpsMax, 50);
-    EXPECT_EQ(state.frameCount, 12);
+    EXPECT_EQ(state.playback.fps, 25);
+    EXPECT_EQ(state.playback.fpsMax, 50);
+    EXPECT_EQ(state.playback.frameCount, 12);
     EXPECT_TRUE(state.clock.frameDue(state.now()));  // the first pass reads at once
     EXPECT_EQ(state.tracking.trackerType, "KCF");
     EXPECT_FALSE(state.tracking.tracker.empty());
-    EXPECT_EQ(state.workFrame.size(), cv::Size(960, 540));
-    EXPECT_EQ(state.workFrame.type(), CV_8UC3);
-    EXPECT_EQ(cv::countNonZero(state.workFrame.reshape(1)), 0);
-    EXPECT_NE(state.displayFrame.data, state.workFrame.data);
+    EXPECT_EQ(state.analysis.workFrame.size(), cv::Size(960, 540));
+    EXPECT_EQ(state.analysis.workFrame.type(), CV_8UC3);
+    EXPECT_EQ(cv::countNonZero(state.analysis.workFrame.reshape(1)), 0);
+    EXPECT_NE(state.analysis.displayFrame.data, state.analysis.workFrame.data);
 }
 
 TEST_F(AppTest, AVideoOfExactlyOneFramePerSecondPlaysAtOne) {
     openOn(writeNumberedVideo("one-fps", 3, 1));
-    EXPECT_EQ(state.fps, 1);
-    EXPECT_EQ(state.fpsMax, 2);
+    EXPECT_EQ(state.playback.fps, 1);
+    EXPECT_EQ(state.playback.fpsMax, 2);
     // A frame every 100 passes of 10 ms, the first at once.
     EXPECT_EQ(passesThatRead(205), (std::vector<int>{1, 101, 201}));
 }
@@ -48,7 +48,7 @@ TEST_F(AppTest, AFrameIsReadInThePassInWhichItIsDueAtThePlaybackRate) {
         SCOPED_TRACE(c.fps);
         state = app::AppState();
         openOn(writeNumberedVideo("pacing", 30, 25));
-        state.fps = c.fps;
+        state.playback.fps = c.fps;
         EXPECT_EQ(passesThatRead(18), c.reads);
     }
 }
@@ -62,22 +62,22 @@ TEST_F(AppTest, AVariableRateFileShowsEachFrameAtItsOwnTime) {
     for (int n = 0; n < 44; n++)
         expected.push_back(static_cast<int>(variableRateFrameMs(n)) / 10 + 1);
     EXPECT_EQ(passesThatRead(expected.back()), expected);
-    EXPECT_EQ(frameIndexOf(state.workFrame), 43 % 11);
-    EXPECT_NEAR(state.frameTimeMs, variableRateFrameMs(43), 0.5);
+    EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 43 % 11);
+    EXPECT_NEAR(state.playback.frameTimeMs, variableRateFrameMs(43), 0.5);
 }
 
 TEST_F(AppTest, RewindsOnlyAfterMoreFramesWereReadThanTheVideoReported) {
     openOn(writeNumberedVideo("rewind", 6, 100));
-    state.frameCount = 2;  // the video holds more than it says
+    state.playback.frameCount = 2;  // the video holds more than it says
     CaptureStdout();
     EXPECT_EQ(passesThatRead(3), (std::vector<int>{1, 2, 3}));  // frames 0, 1, 2
-    EXPECT_EQ(frameIndexOf(state.workFrame), 2);
-    EXPECT_EQ(state.framePosition, 3);
+    EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 2);
+    EXPECT_EQ(state.playback.framePosition, 3);
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // 3 > 2: rewind
-    EXPECT_EQ(state.framePosition, 0);
+    EXPECT_EQ(state.playback.framePosition, 0);
     EXPECT_TRUE(state.clock.frameDue(state.now()));  // the next pass reads at once
     EXPECT_EQ(pass(), app::PassOutcome::Full);
-    EXPECT_EQ(frameIndexOf(state.workFrame), 0);
+    EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 0);
     EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
 }
 
@@ -88,17 +88,17 @@ TEST_F(AppTest, AFileThatCountsItsFramesStartsAgainAfterTheLast) {
         SCOPED_TRACE(reported);
         state = app::AppState();
         openOn(writeNumberedVideo("exact", 3, 100));
-        state.frameCount = reported;
+        state.playback.frameCount = reported;
         CaptureStdout();
         passesThatRead(3);  // frames 0, 1, 2
-        EXPECT_EQ(frameIndexOf(state.workFrame), 2);
+        EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 2);
         EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the empty read rewinds
-        EXPECT_EQ(state.framePosition, 0);
+        EXPECT_EQ(state.playback.framePosition, 0);
         EXPECT_TRUE(state.clock.frameDue(state.now()));  // the next pass reads at once
         EXPECT_EQ(pass(), app::PassOutcome::Full);
-        EXPECT_EQ(frameIndexOf(state.workFrame), 0);
+        EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 0);
         EXPECT_EQ(passesThatRead(2), (std::vector<int>{1, 2}));  // frames 1, 2
-        EXPECT_EQ(frameIndexOf(state.workFrame), 2);
+        EXPECT_EQ(frameIndexOf(state.analysis.workFrame), 2);
         EXPECT_EQ(GetCapturedStdout(), "!!! cvQueryFrame failed: no frame\n");
     }
 }
@@ -107,7 +107,8 @@ TEST_F(AppTest, AFileThatYieldsNothingAfterARewindIsReportedNotRewoundAgain) {
     openOn(writeNumberedVideo("gone", 3, 100));
     passesThatRead(1);        // frame 0
     cv::VideoCapture closed;  // every read from now on is empty
-    state.source = std::make_unique<app::FrameSource>(closed, state.workFrame.size());
+    state.playback.source =
+        std::make_unique<app::FrameSource>(closed, state.analysis.workFrame.size());
     CaptureStdout();
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
     EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);
@@ -123,12 +124,12 @@ TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
         SCOPED_TRACE(unknown);
         state = app::AppState();
         openOn(writeNumberedVideo("unknown", 3, 100));
-        state.frameCount = unknown;
+        state.playback.frameCount = unknown;
         CaptureStdout();
         EXPECT_EQ(passesThatRead(3), (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(pass(), app::PassOutcome::EndedEarly);  // the end: an empty read
         EXPECT_EQ(pass(), app::PassOutcome::Full);
-        EXPECT_EQ(frameIndexOf(state.displayFrame), 2);
+        EXPECT_EQ(frameIndexOf(state.analysis.displayFrame), 2);
         EXPECT_EQ(GetCapturedStdout(), "No frame read.\n");
     }
 }
@@ -136,31 +137,32 @@ TEST_F(AppTest, AnUnknownFrameCountPlaysToTheEndWithoutRewinding) {
 TEST_F(AppTest, PauseStopsReadingButNotTheClockOrTheDisplay) {
     openOn(writeNumberedVideo("pause", 10, 25));
     pass();
-    state.pauseVideo = true;
+    state.playback.pauseVideo = true;
     EXPECT_TRUE(passesThatRead(12).empty());
-    state.useCannyEdge = true;  // the picture changes at once while paused
-    state.workFrame.setTo(cv::Scalar::all(0));
-    cv::rectangle(state.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255), cv::FILLED);
+    state.analysis.useCannyEdge = true;  // the picture changes at once while paused
+    state.analysis.workFrame.setTo(cv::Scalar::all(0));
+    cv::rectangle(state.analysis.workFrame, cv::Rect(400, 100, 200, 100), cv::Scalar::all(255),
+                  cv::FILLED);
     state.redrawNeeded = true;  // as the check box's click would
     pass();
     // Right of the settings panel, below the tracking panel's title bar.
-    const cv::Mat rightOfPanel = state.displayFrame(cv::Rect(300, 20, 660, 520));
+    const cv::Mat rightOfPanel = state.analysis.displayFrame(cv::Rect(300, 20, 660, 520));
     EXPECT_GT(cv::countNonZero(rightOfPanel.reshape(1)), 0);
     EXPECT_LT(cv::countNonZero(rightOfPanel.reshape(1)), 3 * 1000);
-    state.pauseVideo = false;
+    state.playback.pauseVideo = false;
     EXPECT_EQ(passesThatRead(1), std::vector<int>{1});  // the clock ran on: reads at once
 }
 
 TEST_F(AppTest, EscEndsThePassWithoutCountingIt) {
     openOn(writeNumberedVideo("esc", 3, 25));
     EXPECT_EQ(app::runPass(state, [](app::AppState&) { return 27; }), app::PassOutcome::Quit);
-    EXPECT_EQ(state.framesRead, 1);  // the pass read its frame, then ended
+    EXPECT_EQ(state.playback.framesRead, 1);  // the pass read its frame, then ended
 }
 
 TEST_F(AppTest, WhilePausedThePictureFollowsTheDifferenceSwitchAtOnce) {
     openOn(writeNumberedVideo("paused-difference", 10, 100));
-    while (state.framesRead == 0) pass();
-    state.pauseVideo = true;
+    while (state.playback.framesRead == 0) pass();
+    state.playback.pauseVideo = true;
     // Far from the panel. The first frame is all background: its difference is black.
     const cv::Point corner(900, 500);
     const cv::Vec3b grey(frameGrey(0), frameGrey(0), frameGrey(0));
@@ -174,22 +176,22 @@ TEST_F(AppTest, WhilePausedThePictureFollowsTheDifferenceSwitchAtOnce) {
                           {true, true, black},  {true, false, black}, {false, false, grey}};
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.difference) + std::to_string(step.canny));
-        state.useBackgroundSubtraction = step.difference;
-        state.useCannyEdge = step.canny;
+        state.analysis.useBackgroundSubtraction = step.difference;
+        state.analysis.useCannyEdge = step.canny;
         state.redrawNeeded = true;
         ASSERT_EQ(pass(), app::PassOutcome::Full);
-        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(corner), step.shown);
-        EXPECT_EQ(state.workFrame.at<cv::Vec3b>(corner), step.difference ? black : grey);
+        EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(corner), step.shown);
+        EXPECT_EQ(state.analysis.workFrame.at<cv::Vec3b>(corner), step.difference ? black : grey);
     }
-    EXPECT_EQ(state.framesRead, 1);  // paused throughout
+    EXPECT_EQ(state.playback.framesRead, 1);  // paused throughout
 }
 
 // Paused and untouched, a pass builds nothing; whatever can change the picture builds it in
 // that pass and the next, and then passes keep it again.
 TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
     openOn(writeNumberedVideo("idle", 10, 25));
-    while (state.framesRead == 0) pass();
-    state.pauseVideo = true;
+    while (state.playback.framesRead == 0) pass();
+    state.playback.pauseVideo = true;
     pass();                          // the first pass asked for one more
     const cv::Point away(600, 400);  // far from both panels
     const cv::Vec3b mark(1, 2, 3);
@@ -211,14 +213,14 @@ TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state.displayFrame.at<cv::Vec3b>(away) = mark;
+        state.analysis.displayFrame.at<cv::Vec3b>(away) = mark;
         c.input();
         app::runPass(state, [&](app::AppState& s) {
             tirn::update(s.windowName);
             return c.key;
         });
         EXPECT_EQ(state.pictureKept, !c.builds);
-        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(away) != mark, c.builds);
+        EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(away) != mark, c.builds);
         // The pass after a change builds too (after a key: the two after it), then the
         // picture is kept.
         const int buildingAfter = c.builds ? 1 : c.key != -1 ? 2 : 0;
@@ -229,17 +231,17 @@ TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
         pass();
         EXPECT_TRUE(state.pictureKept);
     }
-    EXPECT_EQ(state.framesRead, 1);
+    EXPECT_EQ(state.playback.framesRead, 1);
 
     // Playing, a frame builds the picture in its own pass only.
-    state.pauseVideo = false;
+    state.playback.pauseVideo = false;
     state.redrawNeeded = true;  // as the click on the pause switch would
     pass();
     pass();
     for (int i = 0; i < 12; i++) {
-        const long before = state.framesRead;
+        const long before = state.playback.framesRead;
         pass();
-        EXPECT_EQ(state.pictureKept, state.framesRead == before) << "pass " << i;
+        EXPECT_EQ(state.pictureKept, state.playback.framesRead == before) << "pass " << i;
     }
-    EXPECT_GE(state.framesRead, 3);  // two frames or more in the twelve passes
+    EXPECT_GE(state.playback.framesRead, 3);  // two frames or more in the twelve passes
 }

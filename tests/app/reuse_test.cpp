@@ -42,23 +42,23 @@ class ReuseTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         openOn(writeNumberedVideo("reuse", 3, 25));
-        squareFrame(0).copyTo(state.workFrame);
+        squareFrame(0).copyTo(state.analysis.workFrame);
     }
 
     // A new frame through the analysis, as a read would bring it.
     void newFrame(int shift) {
-        squareFrame(shift).copyTo(state.capturedFrame);
-        app::analyseNewFrame(state);
+        squareFrame(shift).copyTo(state.analysis.capturedFrame);
+        app::analyseNewFrame(state.analysis);
     }
 
     // Builds the display, marks the kept picture, builds again after `change`: true when the
     // mark shows, that is when the kept picture was reused.
     bool reusedAfter(const std::function<void(app::AppState&)>& change) {
-        app::buildDisplay(state);
-        state.builtFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;
+        app::buildDisplay(state.analysis);
+        state.analysis.builtFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;
         change(state);
-        app::buildDisplay(state);
-        return state.displayFrame.at<cv::Vec3b>(MARK) == MARK_COLOR;
+        app::buildDisplay(state.analysis);
+        return state.analysis.displayFrame.at<cv::Vec3b>(MARK) == MARK_COLOR;
     }
 };
 
@@ -70,67 +70,68 @@ TEST_F(ReuseTest, TheEdgeOrRegionPictureIsMadeAgainOnlyWhenAnInputChanged) {
     };
     const Case cases[] = {
         {"nothing", [](app::AppState&) {}, true},
-        {"the difference switch", [](app::AppState& s) { s.useBackgroundSubtraction = true; },
+        {"the difference switch",
+         [](app::AppState& s) { s.analysis.useBackgroundSubtraction = true; },
          true},  // it shapes the next frame, not this one
         {"a new frame", [this](app::AppState&) { newFrame(10); }, false},
-        {"the low threshold", [](app::AppState& s) { s.cannyLowThreshold++; }, false},
-        {"the high threshold", [](app::AppState& s) { s.cannyHighThreshold--; }, false},
-        {"edges to regions", [](app::AppState& s) { s.detectRois = true; }, false},
+        {"the low threshold", [](app::AppState& s) { s.analysis.cannyLowThreshold++; }, false},
+        {"the high threshold", [](app::AppState& s) { s.analysis.cannyHighThreshold--; }, false},
+        {"edges to regions", [](app::AppState& s) { s.analysis.detectRois = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
-        state.useCannyEdge = true;
-        state.detectRois = false;
-        state.useBackgroundSubtraction = false;
-        state.reuseUnchangedWork = true;
+        state.analysis.useCannyEdge = true;
+        state.analysis.detectRois = false;
+        state.analysis.useBackgroundSubtraction = false;
+        state.analysis.reuseUnchangedWork = true;
         EXPECT_EQ(reusedAfter(c.apply), c.reused);
 
-        state.reuseUnchangedWork = false;  // the reference path makes it every time
-        state.detectRois = false;
+        state.analysis.reuseUnchangedWork = false;  // the reference path makes it every time
+        state.analysis.detectRois = false;
         EXPECT_FALSE(reusedAfter([](app::AppState&) {}));
     }
 
     // Regions off and on again over the same frame: the kept region picture comes back.
-    state.reuseUnchangedWork = true;
-    state.useCannyEdge = false;
-    state.detectRois = true;
+    state.analysis.reuseUnchangedWork = true;
+    state.analysis.useCannyEdge = false;
+    state.analysis.detectRois = true;
     EXPECT_TRUE(reusedAfter([](app::AppState& s) {
-        s.detectRois = false;
-        app::buildDisplay(s);
-        s.detectRois = true;
+        s.analysis.detectRois = false;
+        app::buildDisplay(s.analysis);
+        s.analysis.detectRois = true;
     }));
 }
 
 TEST_F(ReuseTest, TheBackgroundImageIsMadeOnlyForTheDifference) {
-    state.backgroundFrame.setTo(cv::Scalar::all(7));
+    state.analysis.backgroundFrame.setTo(cv::Scalar::all(7));
     newFrame(0);
     newFrame(5);
-    EXPECT_EQ(state.backgroundFrame.at<cv::Vec3b>(MARK), cv::Vec3b(7, 7, 7));  // not made
+    EXPECT_EQ(state.analysis.backgroundFrame.at<cv::Vec3b>(MARK), cv::Vec3b(7, 7, 7));  // not made
 
-    state.useBackgroundSubtraction = true;
+    state.analysis.useBackgroundSubtraction = true;
     newFrame(10);
     // The model learnt all three frames: the background is the still part of them.
-    EXPECT_EQ(state.backgroundFrame.at<cv::Vec3b>(MARK), cv::Vec3b(30, 40, 50));
-    EXPECT_EQ(state.workFrame.at<cv::Vec3b>(MARK), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(state.analysis.backgroundFrame.at<cv::Vec3b>(MARK), cv::Vec3b(30, 40, 50));
+    EXPECT_EQ(state.analysis.workFrame.at<cv::Vec3b>(MARK), cv::Vec3b(0, 0, 0));
 }
 
 // Under the offscreen window platform: a window without a display.
 TEST_F(ReuseTest, APictureTheWindowAlreadyShowsIsNotSentAgain) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     cv::namedWindow(state.windowName);
-    app::buildDisplay(state);
+    app::buildDisplay(state.analysis);
     EXPECT_TRUE(app::showPicture(state));  // the first
     EXPECT_FALSE(app::showPicture(state));
-    app::buildDisplay(state);  // built again, in the other buffer: the shown one is kept
-    EXPECT_TRUE(equal(state.shownFrame, state.displayFrame));
-    EXPECT_NE(state.shownFrame.data, state.displayFrame.data);
+    app::buildDisplay(state.analysis);  // built again, in the other buffer: the shown one is kept
+    EXPECT_TRUE(equal(state.analysis.shownFrame, state.analysis.displayFrame));
+    EXPECT_NE(state.analysis.shownFrame.data, state.analysis.displayFrame.data);
     EXPECT_FALSE(app::showPicture(state));
-    state.displayFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;  // one pixel differs
+    state.analysis.displayFrame.at<cv::Vec3b>(MARK) = MARK_COLOR;  // one pixel differs
     EXPECT_TRUE(app::showPicture(state));
-    EXPECT_TRUE(equal(state.shownFrame, state.displayFrame));
+    EXPECT_TRUE(equal(state.analysis.shownFrame, state.analysis.displayFrame));
     EXPECT_FALSE(app::showPicture(state));
 
-    state.reuseUnchangedWork = false;  // the reference path sends every picture
+    state.analysis.reuseUnchangedWork = false;  // the reference path sends every picture
     EXPECT_TRUE(app::showPicture(state));
     cv::destroyAllWindows();
 }
@@ -149,13 +150,13 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
         return &s == &kept ? keptNow : freshNow;
     };
     for (app::AppState* s : {&kept, &fresh}) {
-        ASSERT_TRUE(app::openVideo(*s, TIRN_DEFAULT_VIDEO));
+        ASSERT_TRUE(app::openVideo(s->playback, TIRN_DEFAULT_VIDEO));
         app::setUp(*s);
         s->now = [&clockOf, s] { return clockOf(*s); };
         s->waitForTime = false;
-        s->fps = 50;  // a frame every few passes
+        s->playback.fps = 50;  // a frame every few passes
     }
-    fresh.reuseUnchangedWork = false;
+    fresh.analysis.reuseUnchangedWork = false;
 
     using Change = std::function<void(app::AppState&)>;
     struct Step {
@@ -165,40 +166,41 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
     };
     auto seek = [](int position) {
         return [position](app::AppState& s) {
-            s.source->seek(position);
-            s.framePosition = position;
+            s.playback.source->seek(position);
+            s.playback.framePosition = position;
         };
     };
     const Step steps[] = {
         {"plain", 4, [](app::AppState&) {}},
-        {"edges", 5, [](app::AppState& s) { s.useCannyEdge = true; }},
-        {"low threshold", 4, [](app::AppState& s) { s.cannyLowThreshold = 20; }},
-        {"high threshold", 4, [](app::AppState& s) { s.cannyHighThreshold = 220; }},
-        {"regions over edges", 5, [](app::AppState& s) { s.detectRois = true; }},
-        {"edges off", 4, [](app::AppState& s) { s.useCannyEdge = false; }},
-        {"difference", 7, [](app::AppState& s) { s.useBackgroundSubtraction = true; }},
-        {"pause", 4, [](app::AppState& s) { s.pauseVideo = true; }},
-        {"regions off while paused", 2, [](app::AppState& s) { s.detectRois = false; }},
-        {"edges on while paused", 2, [](app::AppState& s) { s.useCannyEdge = true; }},
-        {"threshold while paused", 2, [](app::AppState& s) { s.cannyLowThreshold = 90; }},
+        {"edges", 5, [](app::AppState& s) { s.analysis.useCannyEdge = true; }},
+        {"low threshold", 4, [](app::AppState& s) { s.analysis.cannyLowThreshold = 20; }},
+        {"high threshold", 4, [](app::AppState& s) { s.analysis.cannyHighThreshold = 220; }},
+        {"regions over edges", 5, [](app::AppState& s) { s.analysis.detectRois = true; }},
+        {"edges off", 4, [](app::AppState& s) { s.analysis.useCannyEdge = false; }},
+        {"difference", 7, [](app::AppState& s) { s.analysis.useBackgroundSubtraction = true; }},
+        {"pause", 4, [](app::AppState& s) { s.playback.pauseVideo = true; }},
+        {"regions off while paused", 2, [](app::AppState& s) { s.analysis.detectRois = false; }},
+        {"edges on while paused", 2, [](app::AppState& s) { s.analysis.useCannyEdge = true; }},
+        {"threshold while paused", 2, [](app::AppState& s) { s.analysis.cannyLowThreshold = 90; }},
         {"difference off while paused", 2,
-         [](app::AppState& s) { s.useBackgroundSubtraction = false; }},
-        {"play", 6, [](app::AppState& s) { s.pauseVideo = false; }},
+         [](app::AppState& s) { s.analysis.useBackgroundSubtraction = false; }},
+        {"play", 6, [](app::AppState& s) { s.playback.pauseVideo = false; }},
         // Halfway, inside either default video (the sample clip or the synthetic one).
-        {"seek forward", 6, [&](app::AppState& s) { seek(s.frameCount / 2)(s); }},
+        {"seek forward", 6, [&](app::AppState& s) { seek(s.playback.frameCount / 2)(s); }},
         {"track a person", 9,
          [](app::AppState& s) {
-             app::trackRegion(s.tracking, s.workFrame, cv::Rect(480, 200, 60, 120));
+             app::trackRegion(s.tracking, s.analysis.workFrame, cv::Rect(480, 200, 60, 120));
          }},
-        {"regions while tracking", 6, [](app::AppState& s) { s.detectRois = true; }},
+        {"regions while tracking", 6, [](app::AppState& s) { s.analysis.detectRois = true; }},
         {"difference while tracking", 6,
-         [](app::AppState& s) { s.useBackgroundSubtraction = true; }},
-        {"slower rate", 12, [](app::AppState& s) { s.fps = 10; }},
+         [](app::AppState& s) { s.analysis.useBackgroundSubtraction = true; }},
+        {"slower rate", 12, [](app::AppState& s) { s.playback.fps = 10; }},
         {"seek back", 6, seek(20)},
         {"everything off", 6,
          [](app::AppState& s) {
-             s.useBackgroundSubtraction = s.useCannyEdge = s.detectRois = false;
-             s.fps = 50;
+             s.analysis.useBackgroundSubtraction = s.analysis.useCannyEdge = s.analysis.detectRois =
+                 false;
+             s.playback.fps = 50;
          }},
     };
 
@@ -233,11 +235,11 @@ TEST(ReuseIdentityTest, EveryPassShowsAndPrintsWhatAFreshComputationWould) {
             SCOPED_TRACE("pass " + std::to_string(++passNumber));
             const std::vector<std::string> printed = onBoth(pass);
             ASSERT_EQ(printed[0], printed[1]);
-            ASSERT_EQ(kept.framesRead, fresh.framesRead);
-            ASSERT_TRUE(equal(kept.displayFrame, fresh.displayFrame));
-            ASSERT_TRUE(equal(kept.workFrame, fresh.workFrame));
+            ASSERT_EQ(kept.playback.framesRead, fresh.playback.framesRead);
+            ASSERT_TRUE(equal(kept.analysis.displayFrame, fresh.analysis.displayFrame));
+            ASSERT_TRUE(equal(kept.analysis.workFrame, fresh.analysis.workFrame));
         }
     }
-    EXPECT_GT(kept.framesRead, 20);
+    EXPECT_GT(kept.playback.framesRead, 20);
     EXPECT_NE(kept.tracking.phase, app::TrackPhase::Idle);
 }

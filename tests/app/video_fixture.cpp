@@ -94,7 +94,7 @@ void AppTest::SetUp() {
 }
 
 void AppTest::openOn(const std::string& path) {
-    ASSERT_TRUE(app::openVideo(state, path)) << path;
+    ASSERT_TRUE(app::openVideo(state.playback, path)) << path;
     app::setUp(state);
     state.now = [this] { return nowMs; };
     state.waitForTime = false;
@@ -111,9 +111,9 @@ app::PassOutcome AppTest::pass() {
 std::vector<int> AppTest::passesThatRead(int count) {
     std::vector<int> reads;
     for (int i = 1; i <= count; i++) {
-        const long before = state.framesRead;
+        const long before = state.playback.framesRead;
         pass();
-        if (state.framesRead != before) reads.push_back(i);
+        if (state.playback.framesRead != before) reads.push_back(i);
     }
     return reads;
 }

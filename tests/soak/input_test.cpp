@@ -59,8 +59,8 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
         openOn(writeNumberedVideo("soak", 30, 25));  // the source takes the video over
         soak::ShadowPanel shadow;
         soak::InputGenerator input(seed, shadow, REACHABLE);
-        const int startThresholds[3] = {state.cannyLowThreshold, state.cannyHighThreshold,
-                                        state.fps};
+        const int startThresholds[3] = {state.analysis.cannyLowThreshold,
+                                        state.analysis.cannyHighThreshold, state.playback.fps};
         for (int action = 0; action < 150; action++) {
             soak::ActionKind kind;
             for (const soak::Event& event : input.next(&kind)) {
@@ -71,19 +71,19 @@ TEST_F(SoakInputTest, ThePanelStaysInStepNothingEndsTheProgramAndEveryControlIsU
                     ASSERT_TRUE(REACHABLE.contains(event.at)) << event.at;
                 }
                 ASSERT_TRUE(play(event)) << "action " << action << " ended the program";
-                moved |= state.settingsWindow.x != 10 || state.settingsWindow.y != 50;
-                folded |= state.settingsWindow.minimized;
-                paused |= state.pauseVideo;
-                switched[0] |= state.useBackgroundSubtraction;
-                switched[1] |= state.useCannyEdge;
-                switched[2] |= state.detectRois;
-                slid[0] |= state.cannyLowThreshold != startThresholds[0];
-                slid[1] |= state.cannyHighThreshold != startThresholds[1];
-                slid[2] |= state.fps != startThresholds[2];
+                moved |= state.panels.settingsWindow.x != 10 || state.panels.settingsWindow.y != 50;
+                folded |= state.panels.settingsWindow.minimized;
+                paused |= state.playback.pauseVideo;
+                switched[0] |= state.analysis.useBackgroundSubtraction;
+                switched[1] |= state.analysis.useCannyEdge;
+                switched[2] |= state.analysis.detectRois;
+                slid[0] |= state.analysis.cannyLowThreshold != startThresholds[0];
+                slid[1] |= state.analysis.cannyHighThreshold != startThresholds[1];
+                slid[2] |= state.playback.fps != startThresholds[2];
             }
             kinds[kind]++;
             // The shadow has taken the whole action as it was made.
-            const app::MovableWindow& real = state.settingsWindow;
+            const app::MovableWindow& real = state.panels.settingsWindow;
             const app::MovableWindow& shadowed = shadow.panel();
             ASSERT_EQ(cv::Point(shadowed.x, shadowed.y), cv::Point(real.x, real.y))
                 << "action " << action;

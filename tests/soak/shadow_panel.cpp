@@ -23,10 +23,10 @@ int index(int button) {
 ShadowPanel::ShadowPanel() {
     // A name of its own, so that a program state in the same process keeps its context.
     state_.windowName = "tirn soak shadow panel";
-    state_.displayFrame = cv::Mat::zeros(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3);
-    state_.fps = 10;
-    state_.fpsMax = 20;
-    state_.frameCount = 100;
+    state_.analysis.displayFrame = cv::Mat::zeros(app::FRAME_HEIGHT, app::FRAME_WIDTH, CV_8UC3);
+    state_.playback.fps = 10;
+    state_.playback.fpsMax = 20;
+    state_.playback.frameCount = 100;
     // The name is every shadow's: no button of an earlier one stays down.
     tirn::setMouseState(tirn::tirn_mouse_t(), state_.windowName);
     app::setUpWindowInput(state_.windowName);  // as the program's window has them
@@ -38,7 +38,7 @@ bool ShadowPanel::pass(int event, cv::Point at) {
     const cv::String current = tirn::currentContext();
     const int depth = tirn::openBlocks();
     tirn::context(state_.windowName);
-    const bool quits = app::drawSettingsPanel(state_);
+    const bool quits = app::settingsPanelStep(state_);
     // Quit leaves the panel's row and column open, as the program ends at once.
     while (tirn::openBlocks() > depth) {
         if (tirn::innermostBlock() == tirn::BLOCK_ROW) {
@@ -48,7 +48,7 @@ bool ShadowPanel::pass(int event, cv::Point at) {
         }
     }
     // The tracking panel above it takes the presses it covers.
-    if (!quits) app::drawTrackingPanel(state_);
+    if (!quits) app::trackingPanelStep(state_);
     tirn::update(state_.windowName);
     tirn::context(current);
     return quits;
@@ -67,16 +67,16 @@ void ShadowPanel::release(cv::Point at, int button) {
 }
 
 bool ShadowPanel::releaseQuits(cv::Point at, int button) {
-    const app::MovableWindow panel = state_.settingsWindow;
+    const app::MovableWindow panel = state_.panels.settingsWindow;
     const tirn::tirn_mouse_t mouse = tirn::mouseState(state_.windowName);
     const bool quits = pass(UP_EVENT[index(button)], at);
-    state_.settingsWindow = panel;
+    state_.panels.settingsWindow = panel;
     tirn::setMouseState(mouse, state_.windowName);
     return quits;
 }
 
 void ShadowPanel::placeAt(cv::Point corner, bool minimized) {
-    app::MovableWindow& panel = state_.settingsWindow;
+    app::MovableWindow& panel = state_.panels.settingsWindow;
     panel.x = corner.x;
     panel.y = corner.y;
     panel.minimized = minimized;

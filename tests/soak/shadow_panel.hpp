@@ -29,7 +29,7 @@ class ShadowPanel {
     /// Puts the panel where a screenshot found it, not being dragged.
     void placeAt(cv::Point corner, bool minimized);
 
-    const app::MovableWindow& panel() const { return state_.settingsWindow; }
+    const app::MovableWindow& panel() const { return state_.panels.settingsWindow; }
 
   private:
     // Feeds the event to the kit and runs the panel step; true when Quit was clicked.

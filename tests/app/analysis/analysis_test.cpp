@@ -40,7 +40,7 @@ class AnalysisTest : public AppTest {
         AppTest::SetUp();
         openOn(writeNumberedVideo("analysis", 3, 25));
         frame = testFrame();
-        frame.copyTo(state.workFrame);
+        frame.copyTo(state.analysis.workFrame);
     }
     cv::Mat frame;
 };
@@ -56,26 +56,27 @@ TEST_F(AnalysisTest, TheSwitchesChooseWhatIsShown) {
                           {true, true, "boxes"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
-        state.useCannyEdge = c.canny;
-        state.detectRois = c.rois;
-        state.cannyLowThreshold = 60;
-        state.cannyHighThreshold = 120;
-        app::buildDisplay(state);
-        EXPECT_TRUE(equal(state.workFrame, frame));  // the working frame stays clean
+        state.analysis.useCannyEdge = c.canny;
+        state.analysis.detectRois = c.rois;
+        state.analysis.cannyLowThreshold = 60;
+        state.analysis.cannyHighThreshold = 120;
+        app::buildDisplay(state.analysis);
+        EXPECT_TRUE(equal(state.analysis.workFrame, frame));  // the working frame stays clean
         const std::string shows = c.shows;
         if (shows == "copy") {
-            EXPECT_TRUE(equal(state.displayFrame, frame));
+            EXPECT_TRUE(equal(state.analysis.displayFrame, frame));
         } else if (shows == "edges") {
-            EXPECT_TRUE(equal(state.displayFrame, cannyOf(frame, 60, 120)));
+            EXPECT_TRUE(equal(state.analysis.displayFrame, cannyOf(frame, 60, 120)));
         } else {
             // The large square is boxed on the colour frame, corner to corner + size; the
             // small one (area under 250) is not.
-            EXPECT_TRUE(isBoxBlue(state.displayFrame, 200, 150));
-            EXPECT_TRUE(isBoxBlue(state.displayFrame, 320, 230));
-            EXPECT_FALSE(isBoxBlue(state.displayFrame, 600, 300));
-            EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(5, 5), cv::Vec3b(30, 40, 50));
+            EXPECT_TRUE(isBoxBlue(state.analysis.displayFrame, 200, 150));
+            EXPECT_TRUE(isBoxBlue(state.analysis.displayFrame, 320, 230));
+            EXPECT_FALSE(isBoxBlue(state.analysis.displayFrame, 600, 300));
+            EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(5, 5), cv::Vec3b(30, 40, 50));
             cv::Mat blue;
-            cv::inRange(state.displayFrame, cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0), blue);
+            cv::inRange(state.analysis.displayFrame, cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0),
+                        blue);
             // Only the large square's box, hugging its edges (thickness 2).
             const cv::Rect boxes = cv::boundingRect(blue);
             const cv::Rect square(200, 150, 120, 80);
@@ -86,14 +87,14 @@ TEST_F(AnalysisTest, TheSwitchesChooseWhatIsShown) {
 }
 
 TEST_F(AnalysisTest, BoxesDoNotPileUpWhileTheFrameStays) {
-    state.detectRois = true;
-    app::buildDisplay(state);
-    const cv::Mat first = state.displayFrame.clone();
-    for (int i = 0; i < 3; i++) app::buildDisplay(state);
-    EXPECT_TRUE(equal(state.displayFrame, first));
-    state.detectRois = false;
-    app::buildDisplay(state);
-    EXPECT_TRUE(equal(state.displayFrame, frame));  // switched off: gone at once
+    state.analysis.detectRois = true;
+    app::buildDisplay(state.analysis);
+    const cv::Mat first = state.analysis.displayFrame.clone();
+    for (int i = 0; i < 3; i++) app::buildDisplay(state.analysis);
+    EXPECT_TRUE(equal(state.analysis.displayFrame, first));
+    state.analysis.detectRois = false;
+    app::buildDisplay(state.analysis);
+    EXPECT_TRUE(equal(state.analysis.displayFrame, frame));  // switched off: gone at once
 }
 
 TEST_F(AnalysisTest, ANewFrameIsScaledAndLearntAndWithTheSwitchReplacedByItsDifference) {
@@ -101,21 +102,22 @@ TEST_F(AnalysisTest, ANewFrameIsScaledAndLearntAndWithTheSwitchReplacedByItsDiff
     cv::resize(frame, small, cv::Size(480, 270));
     for (bool difference : {false, true}) {
         SCOPED_TRACE(difference);
-        state.useBackgroundSubtraction = difference;
-        small.copyTo(state.capturedFrame);
-        app::analyseNewFrame(state);
+        state.analysis.useBackgroundSubtraction = difference;
+        small.copyTo(state.analysis.capturedFrame);
+        app::analyseNewFrame(state.analysis);
         cv::Mat scaled;
         cv::resize(small, scaled, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
-        ASSERT_EQ(state.backgroundFrame.size(), cv::Size(960, 540));
-        ASSERT_EQ(state.backgroundFrame.type(), CV_8UC3);
+        ASSERT_EQ(state.analysis.backgroundFrame.size(), cv::Size(960, 540));
+        ASSERT_EQ(state.analysis.backgroundFrame.type(), CV_8UC3);
         if (difference) {
             cv::Mat expected;
-            cv::absdiff(scaled, state.backgroundFrame, expected);
-            EXPECT_TRUE(equal(state.workFrame, expected));
-            EXPECT_TRUE(equal(state.diffFrame, expected));
-            EXPECT_TRUE(equal(state.resizedFrame, scaled));  // the frame under it is intact
+            cv::absdiff(scaled, state.analysis.backgroundFrame, expected);
+            EXPECT_TRUE(equal(state.analysis.workFrame, expected));
+            EXPECT_TRUE(equal(state.analysis.diffFrame, expected));
+            EXPECT_TRUE(
+                equal(state.analysis.resizedFrame, scaled));  // the frame under it is intact
         } else {
-            EXPECT_TRUE(equal(state.workFrame, scaled));
+            EXPECT_TRUE(equal(state.analysis.workFrame, scaled));
         }
     }
 }
@@ -135,20 +137,20 @@ TEST_F(AnalysisTest, FramesOfOtherKindsAreAnalysedAsEightBitBgr) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        state.capturedFrame = cv::Mat(270, 480, c.type, cv::Scalar::all(c.grey));
-        state.useBackgroundSubtraction = false;
-        app::analyseNewFrame(state);
-        ASSERT_EQ(state.workFrame.type(), CV_8UC3);
-        ASSERT_EQ(state.workFrame.size(), cv::Size(960, 540));
-        EXPECT_NEAR(cv::mean(state.workFrame)[0], 128, 1);
-        EXPECT_NEAR(cv::mean(state.workFrame)[2], 128, 1);
+        state.analysis.capturedFrame = cv::Mat(270, 480, c.type, cv::Scalar::all(c.grey));
+        state.analysis.useBackgroundSubtraction = false;
+        app::analyseNewFrame(state.analysis);
+        ASSERT_EQ(state.analysis.workFrame.type(), CV_8UC3);
+        ASSERT_EQ(state.analysis.workFrame.size(), cv::Size(960, 540));
+        EXPECT_NEAR(cv::mean(state.analysis.workFrame)[0], 128, 1);
+        EXPECT_NEAR(cv::mean(state.analysis.workFrame)[2], 128, 1);
 
-        state.useBackgroundSubtraction = true;
-        state.useCannyEdge = true;
-        state.detectRois = true;
-        app::analyseNewFrame(state);
-        app::buildDisplay(state);
-        EXPECT_EQ(state.displayFrame.type(), CV_8UC3);
+        state.analysis.useBackgroundSubtraction = true;
+        state.analysis.useCannyEdge = true;
+        state.analysis.detectRois = true;
+        app::analyseNewFrame(state.analysis);
+        app::buildDisplay(state.analysis);
+        EXPECT_EQ(state.analysis.displayFrame.type(), CV_8UC3);
     }
 }
 
@@ -161,8 +163,8 @@ TEST_F(AnalysisTest, SixteenBitFramesAreScaledByExactlyOneIn256) {
     };
     for (const Case& c : {Case{51200, 200}, Case{38400, 150}, Case{65535, 255}, Case{255, 1}}) {
         SCOPED_TRACE(c.value);
-        state.capturedFrame = cv::Mat(270, 480, CV_16UC3, cv::Scalar::all(c.value));
-        app::analyseNewFrame(state);
-        EXPECT_EQ(state.workFrame.at<cv::Vec3b>(270, 480), cv::Vec3b::all(c.expected));
+        state.analysis.capturedFrame = cv::Mat(270, 480, CV_16UC3, cv::Scalar::all(c.value));
+        app::analyseNewFrame(state.analysis);
+        EXPECT_EQ(state.analysis.workFrame.at<cv::Vec3b>(270, 480), cv::Vec3b::all(c.expected));
     }
 }

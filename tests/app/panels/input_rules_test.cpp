@@ -60,7 +60,7 @@ TEST_F(AppTest, SpacePausesAndResumesWhileArrowsNeitherPauseNorQuit) {
         // The Quit button of the next pass sees the key too: an arrow must not fire "&Quit".
         EXPECT_EQ(tirn::lastKeyPressed(), key);
         EXPECT_EQ(outcome, step.outcome);
-        EXPECT_EQ(state.pauseVideo, step.pausedAfter);
+        EXPECT_EQ(state.playback.pauseVideo, step.pausedAfter);
     }
 }
 

@@ -50,11 +50,11 @@ class PanelTest : public AppTest {
         return releaseThenPass(at);
     }
 
-    const app::MovableWindow& panel() const { return state.settingsWindow; }
+    const app::MovableWindow& panel() const { return state.panels.settingsWindow; }
     // A check box's outer border at its place in the panel's column.
     bool checkboxDrawnAt(int y) const {
-        return state.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(99, 99, 99) ||
-               state.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(128, 128, 128);
+        return state.analysis.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(99, 99, 99) ||
+               state.analysis.displayFrame.at<cv::Vec3b>(y, 20) == cv::Vec3b(128, 128, 128);
     }
 };
 
@@ -85,10 +85,10 @@ TEST_F(PanelTest, TheFoldButtonFoldsTheControlsAtOnceAndTheHeightAPassLater) {
     EXPECT_EQ(cv::Point(panel().x, panel().y), cv::Point(10, 50));
     EXPECT_EQ(panel().height, 340);  // drawn at full height, without controls
     EXPECT_FALSE(checkboxDrawnAt(80));
-    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
     pass();
     EXPECT_EQ(panel().height, 20);
-    EXPECT_NE(state.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
+    EXPECT_NE(state.analysis.displayFrame.at<cv::Vec3b>(200, 14), cv::Vec3b(49, 49, 49));
 
     click(FOLD_BUTTON);
     EXPECT_FALSE(panel().minimized);
@@ -102,20 +102,21 @@ TEST_F(PanelTest, EachCheckBoxFlipsItsSwitch) {
     struct Case {
         const char* label;
         int y;
-        bool app::AppState::*value;
+        bool& (*value)(app::AppState&);
     };
     const Case cases[] = {
-        {"Use Background Subtration", 80, &app::AppState::useBackgroundSubtraction},
-        {"Use Canny Edge", 95, &app::AppState::useCannyEdge},
-        {"Detect ROIs", 110, &app::AppState::detectRois},
-        {"Pause Video", 305, &app::AppState::pauseVideo}};
+        {"Use Background Subtration", 80,
+         [](app::AppState& s) -> bool& { return s.analysis.useBackgroundSubtraction; }},
+        {"Use Canny Edge", 95, [](app::AppState& s) -> bool& { return s.analysis.useCannyEdge; }},
+        {"Detect ROIs", 110, [](app::AppState& s) -> bool& { return s.analysis.detectRois; }},
+        {"Pause Video", 305, [](app::AppState& s) -> bool& { return s.playback.pauseVideo; }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_FALSE(state.*c.value);
+        EXPECT_FALSE(c.value(state));
         click({60, c.y + 7});  // on the label, right of the box
-        EXPECT_TRUE(state.*c.value);
+        EXPECT_TRUE(c.value(state));
         click({27, c.y + 7});
-        EXPECT_FALSE(state.*c.value);
+        EXPECT_FALSE(c.value(state));
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
     }
 }
@@ -124,24 +125,29 @@ TEST_F(PanelTest, EachTrackbarSetsItsValueAndThePositionSeeksTheVideo) {
     struct Case {
         const char* name;
         int y;
-        int app::AppState::*value;
+        int& (*value)(app::AppState&);
         int min, max;
     };
-    const Case cases[] = {{"low threshold", 125, &app::AppState::cannyLowThreshold, 5, 150},
-                          {"high threshold", 170, &app::AppState::cannyHighThreshold, 80, 300},
-                          {"rate", 215, &app::AppState::fps, 2, 50},
-                          {"position", 260, &app::AppState::framePosition, 0, 40}};
+    const Case cases[] = {
+        {"low threshold", 125,
+         [](app::AppState& s) -> int& { return s.analysis.cannyLowThreshold; }, 5, 150},
+        {"high threshold", 170,
+         [](app::AppState& s) -> int& { return s.analysis.cannyHighThreshold; }, 80, 300},
+        {"rate", 215, [](app::AppState& s) -> int& { return s.playback.fps; }, 2, 50},
+        {"position", 260, [](app::AppState& s) -> int& { return s.playback.framePosition; }, 0,
+         40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int x : {TRACKBAR_LEFT + 50, TRACKBAR_LEFT + 200}) {
-            state.pauseVideo = true;  // no read moves the position on
+            state.playback.pauseVideo = true;  // no read moves the position on
             click({x, c.y + 22});
-            EXPECT_EQ(state.*c.value, trackbarValue(x, c.min, c.max));
+            EXPECT_EQ(c.value(state), trackbarValue(x, c.min, c.max));
         }
     }
-    state.pauseVideo = false;
-    while (state.framesRead == 1) pass();
-    EXPECT_EQ(frameIndexOf(state.workFrame), trackbarValue(TRACKBAR_LEFT + 200, 0, 40) % 11);
+    state.playback.pauseVideo = false;
+    while (state.playback.framesRead == 1) pass();
+    EXPECT_EQ(frameIndexOf(state.analysis.workFrame),
+              trackbarValue(TRACKBAR_LEFT + 200, 0, 40) % 11);
 }
 
 TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
@@ -151,16 +157,16 @@ TEST_F(PanelTest, QuitEndsThePassAtOnceLeavingThePanelOpen) {
 }
 
 TEST_F(PanelTest, ASourceThatCountsNoFramesHasALineInsteadOfThePositionControl) {
-    state.pauseVideo = true;
-    const int position = state.framePosition;
+    state.playback.pauseVideo = true;
+    const int position = state.playback.framePosition;
     for (int unknown : {-1, 0}) {
         SCOPED_TRACE(unknown);
-        state.frameCount = unknown;
+        state.playback.frameCount = unknown;
         click({TRACKBAR_LEFT + 200, 260 + 22});  // where the control would be
-        EXPECT_EQ(state.framePosition, position);
+        EXPECT_EQ(state.playback.framePosition, position);
         // "Position: none", in the panel's text colour, where the control's label was.
         cv::Mat text;
-        cv::inRange(state.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
+        cv::inRange(state.analysis.displayFrame(cv::Rect(10, 250, 150, 20)), cv::Scalar::all(150),
                     cv::Scalar::all(255), text);
         EXPECT_GT(cv::countNonZero(text), 20);
     }
@@ -173,12 +179,12 @@ TEST_F(PanelTest, ThePositionsLabelsStayInsideThePanelForAnyFrameCount) {
     for (int count : {99999, 100000, 9999999, 10000000, std::numeric_limits<int>::max()}) {
         for (int position : {0, count / 2, count}) {
             SCOPED_TRACE(testing::Message() << position << " of " << count);
-            state.frameCount = count;
-            state.framePosition = position;
-            state.displayFrame = cv::Mat::zeros(540, 960, CV_8UC3);
-            app::drawSettingsPanel(state);
+            state.playback.frameCount = count;
+            state.playback.framePosition = position;
+            state.analysis.displayFrame = cv::Mat::zeros(540, 960, CV_8UC3);
+            app::settingsPanelStep(state);
             tirn::update(state.windowName);
-            const cv::Mat beyond = state.displayFrame(
+            const cv::Mat beyond = state.analysis.displayFrame(
                 cv::Rect(area.x + area.width, area.y, 960 - area.x - area.width, area.height));
             cv::Mat grey;
             cv::cvtColor(beyond, grey, cv::COLOR_BGR2GRAY);
@@ -190,16 +196,16 @@ TEST_F(PanelTest, ThePositionsLabelsStayInsideThePanelForAnyFrameCount) {
 // Selections dragged from the picture along a row of the panel and let go on its control:
 // nothing of the panel moves, flips or quits.
 TEST_F(PanelTest, ADragBegunOnThePictureLeavesEveryControlAlone) {
-    state.pauseVideo = true;  // no read moves the position on
+    state.playback.pauseVideo = true;  // no read moves the position on
     const auto settings = [this] {
-        return std::vector<int>{state.useBackgroundSubtraction,
-                                state.useCannyEdge,
-                                state.detectRois,
-                                state.pauseVideo,
-                                state.cannyLowThreshold,
-                                state.cannyHighThreshold,
-                                state.fps,
-                                state.framePosition};
+        return std::vector<int>{state.analysis.useBackgroundSubtraction,
+                                state.analysis.useCannyEdge,
+                                state.analysis.detectRois,
+                                state.playback.pauseVideo,
+                                state.analysis.cannyLowThreshold,
+                                state.analysis.cannyHighThreshold,
+                                state.playback.fps,
+                                state.playback.framePosition};
     };
     const std::vector<int> before = settings();
     // The three check boxes, the four trackbars, "Pause Video" and Quit.
@@ -242,13 +248,14 @@ class TrackingPanelTest : public PanelTest {
     }
     void TearDown() override { unsetenv(app::GOTURN_FOLDER_VARIABLE); }
 
-    const app::MovableWindow& tracking() const { return state.trackingWindow; }
+    const app::MovableWindow& tracking() const { return state.panels.trackingWindow; }
 
     // A selection followed, paused so that no update moves its box.
     void follow() {
-        state.pauseVideo = true;
+        state.playback.pauseVideo = true;
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(400, 250, 90, 120)));
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame,
+                                     cv::Rect(400, 250, 90, 120)));
         pass();
         testing::internal::GetCapturedStdout();
     }
@@ -257,24 +264,25 @@ class TrackingPanelTest : public PanelTest {
 TEST_F(TrackingPanelTest, ItStartsFoldedInTheTopRightCornerAndUnfoldsToTheTrackersState) {
     EXPECT_TRUE(tracking().minimized);
     EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 20));
-    const cv::Vec3b picture = state.displayFrame.at<cv::Vec3b>(60, 800);
-    EXPECT_NE(state.displayFrame.at<cv::Vec3b>(10, 715), picture);  // the title bar
+    const cv::Vec3b picture = state.analysis.displayFrame.at<cv::Vec3b>(60, 800);
+    EXPECT_NE(state.analysis.displayFrame.at<cv::Vec3b>(10, 715), picture);  // the title bar
 
     click(TRACKING_FOLD);
     pass();
     EXPECT_FALSE(tracking().minimized);
     EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 215));
-    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(180, 715), cv::Vec3b(49, 49, 49));  // the body
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(180, 715),
+              cv::Vec3b(49, 49, 49));                        // the body
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);  // the click selected nothing
 
     // Following, the update costs are drawn as a line in the sparkline's place.
     follow();
-    state.pauseVideo = false;
+    state.playback.pauseVideo = false;
     testing::internal::CaptureStdout();
     while (state.tracking.updateCosts.size() < 3) pass();
     testing::internal::GetCapturedStdout();
     cv::Mat line;
-    cv::inRange(state.displayFrame(cv::Rect(720, 112, 230, 36)), cv::Scalar(255, 192, 64),
+    cv::inRange(state.analysis.displayFrame(cv::Rect(720, 112, 230, 36)), cv::Scalar(255, 192, 64),
                 cv::Scalar(255, 192, 64), line);
     EXPECT_GT(cv::countNonZero(line), 10);
 }
@@ -332,18 +340,18 @@ TEST_F(TrackingPanelTest, ItsRecoverBoxSwitchesTheRecoveryAndTheStateLineShowsTh
     EXPECT_TRUE(state.tracking.recoveryOn);
 
     // Lost with nothing that moves near: searched for, the time shown.
-    cv::Mat still = cv::Mat::zeros(state.workFrame.size(), CV_8UC1);
+    cv::Mat still = cv::Mat::zeros(state.analysis.workFrame.size(), CV_8UC1);
     state.tracking.motion = still;
     state.tracking.tracker = cv::makePtr<LosingTracker>();
-    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
+    state.tracking.tracker->init(state.analysis.workFrame, state.tracking.bbox);
     for (int i = 0; i < 5; i++) {
-        app::updateTracker(state.tracking, state.workFrame, i, 100.0 * i);
+        app::updateTracker(state.tracking, state.analysis.workFrame, i, 100.0 * i);
     }
     ASSERT_TRUE(state.tracking.recovery.searching());
-    const cv::Mat before = state.displayFrame.clone();
+    const cv::Mat before = state.analysis.displayFrame.clone();
     pass();
     const cv::Rect line(720, 50, 230, 16);
-    EXPECT_GT(cv::norm(before(line), state.displayFrame(line), cv::NORM_L1), 0.0)
+    EXPECT_GT(cv::norm(before(line), state.analysis.displayFrame(line), cv::NORM_L1), 0.0)
         << "the state line did not change";
     EXPECT_EQ(state.tracking.lostFrames, 5);
 }
@@ -351,12 +359,12 @@ TEST_F(TrackingPanelTest, ItsRecoverBoxSwitchesTheRecoveryAndTheStateLineShowsTh
 TEST_F(TrackingPanelTest, WhereThePanelsOverlapTheTrackingPanelTakesThePress) {
     // Unfolded over the settings panel's check boxes: a click there is the tracking panel's.
     click(TRACKING_FOLD);
-    app::MovableWindow& above = state.trackingWindow;
+    app::MovableWindow& above = state.panels.trackingWindow;
     above.x = 10;
     above.y = 60;
     pass();
     click({60, 102});  // "Use Canny Edge" lies below
-    EXPECT_FALSE(state.useCannyEdge);
+    EXPECT_FALSE(state.analysis.useCannyEdge);
 
     // Title bar over title bar: the press drags the tracking panel alone.
     above.y = 50;
@@ -371,7 +379,7 @@ TEST_F(TrackingPanelTest, WhereThePanelsOverlapTheTrackingPanelTakesThePress) {
 
     // Away from it, the settings panel has its presses back.
     click({60, 102});
-    EXPECT_TRUE(state.useCannyEdge);
+    EXPECT_TRUE(state.analysis.useCannyEdge);
 }
 
 TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {

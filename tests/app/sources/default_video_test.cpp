@@ -2,7 +2,6 @@
 // build tree.
 
 #include "sources/default_video.hpp"
-#include "threads/process.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <opencv2/videoio.hpp>
 
+#include "threads/process.hpp"
 #include "video_fixture.hpp"
 
 namespace fs = std::filesystem;

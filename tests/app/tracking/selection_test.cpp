@@ -1,6 +1,5 @@
 // Region selection and tracking, driven by mouse events fed to the kit between passes.
 
-#include "panels/overlay.hpp"
 #include "tracking/selection.hpp"
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
+#include "panels/overlay.hpp"
 #include "program_run.hpp"
 #include "tracking/follow.hpp"
 #include "tracking/track_log.hpp"
@@ -161,12 +161,12 @@ TEST_F(SelectionTest, APressWithoutMoveShowsBothLabelsThenAnEmptyRectangleAtTheP
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
     EXPECT_EQ(state.tracking.anchor, cv::Point(500, 200));
     EXPECT_EQ(state.tracking.end, cv::Point(500, 200));
-    EXPECT_GT(redPixels(state.displayFrame, {505, 205, 40, 10}), 0);  // "(500,200)"
-    pass();                                                           // still held
-    EXPECT_GT(redPixels(state.displayFrame, {505, 205, 60, 10}), 0);
+    EXPECT_GT(redPixels(state.analysis.displayFrame, {505, 205, 40, 10}), 0);  // "(500,200)"
+    pass();                                                                    // still held
+    EXPECT_GT(redPixels(state.analysis.displayFrame, {505, 205, 60, 10}), 0);
     release({500, 200});
     pass();
-    EXPECT_EQ(redPixels(state.displayFrame, {505, 205, 60, 10}), 0);
+    EXPECT_EQ(redPixels(state.analysis.displayFrame, {505, 205, 60, 10}), 0);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);
 }
 
@@ -195,7 +195,7 @@ TEST_F(SelectionTest, ADragWhoseEventsAllArriveBeforeOnePassSelectsFromPressToRe
     EXPECT_EQ(GetCapturedStdout(), "Tracking init\n25\n");
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
     EXPECT_EQ(state.tracking.bbox, cv::Rect2d(300, 200, 120, 100));
-    EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
 
     // The release of one drag and the press of the next before one pass: the first drag
     // ends where it was released, the second begins where it was pressed and goes on.
@@ -220,25 +220,25 @@ TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePau
     for (const Case& c : {Case{"playing", false}, Case{"paused", true}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        state.pauseVideo = c.paused;
-        const long readBefore = state.framesRead;
+        state.playback.pauseVideo = c.paused;
+        const long readBefore = state.playback.framesRead;
         const std::string out = drag({300, 200}, {420, 300});
         // The pass of the release draws the selection as the box and prints the rate.
         EXPECT_EQ(out, "Tracking init\n25\n");
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-        EXPECT_EQ(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
-        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
-        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(300, 360), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(300, 360), cv::Vec3b(255, 0, 0));
 
         // Paused, no update ever runs and every pass shows the box where it was selected.
         CaptureStdout();
         for (int i = 0; i < 12; i++) pass();
         const std::string later = GetCapturedStdout();
         if (!c.paused) continue;
-        EXPECT_EQ(state.framesRead, readBefore);
+        EXPECT_EQ(state.playback.framesRead, readBefore);
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
         EXPECT_EQ(state.tracking.bbox, cv::Rect2d(300, 200, 120, 100));
-        EXPECT_EQ(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
         EXPECT_EQ(later.size(), std::string("25\n").size() * 12);
     }
 }
@@ -246,7 +246,7 @@ TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePau
 TEST_F(SelectionTest, PressesOnThePanelNeitherMoveTheAnchorNorStopTracking) {
     drag({400, 300}, {500, 380});
     ASSERT_NE(state.tracking.phase, app::TrackPhase::Idle);
-    const app::MovableWindow& panel = state.settingsWindow;
+    const app::MovableWindow& panel = state.panels.settingsWindow;
 
     // A drag from the panel's title bar over the picture starts nothing.
     const std::string out = drag({panel.x + 50, panel.y + 5}, {600, 450});
@@ -257,7 +257,7 @@ TEST_F(SelectionTest, PressesOnThePanelNeitherMoveTheAnchorNorStopTracking) {
     // So does a click in its body while unfolded; folded, the body's place is picture.
     drag({panel.x + 50, panel.y + 100}, {panel.x + 50, panel.y + 100});
     EXPECT_NE(state.tracking.phase, app::TrackPhase::Idle);
-    state.settingsWindow.minimized = true;
+    state.panels.settingsWindow.minimized = true;
     press({panel.x + 50, panel.y + 100});
     pass();
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
@@ -281,21 +281,21 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         SCOPED_TRACE(c.name);
         SetUp();
         state.tracking.trackerMaker = c.maker;
-        state.pauseVideo = true;  // the notice must show without any update
+        state.playback.pauseVideo = true;  // the notice must show without any update
         CaptureStderr();
         const std::string out = drag({300, 200}, {420, 300});
         EXPECT_NE(GetCapturedStderr().find(c.why), std::string::npos);
         EXPECT_EQ(out, "Tracking init\n");  // and no rate: nothing is followed
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
-        EXPECT_NE(state.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
+        EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_NE(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
 
         // No update runs on a tracker that never started; the next press ends the failure.
-        state.pauseVideo = false;
+        state.playback.pauseVideo = false;
         for (int i = 0; i < 6; i++) pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-        EXPECT_FALSE(
-            app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
+        EXPECT_FALSE(app::trackRegion(state.tracking, state.analysis.workFrame,
+                                      cv::Rect(300, 200, 120, 100)));
         press({600, 400});
         pass();
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
@@ -317,7 +317,7 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         CaptureStdout();
-        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, c.box));
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame, c.box));
         GetCapturedStdout();
         EXPECT_NEAR(NotingTracker::seenSize.width, 960 * c.scale, 1.0);
         EXPECT_NEAR(NotingTracker::seenSize.height, 540 * c.scale, 1.0);
@@ -325,7 +325,7 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
         EXPECT_LE(NotingTracker::learnt.area(), app::MAX_TRACKED_AREA + 1.0);
 
         // Ten pixels on the reduced picture are 10 / scale on the picture.
-        EXPECT_TRUE(state.tracking.tracker->update(state.workFrame, state.tracking.bbox));
+        EXPECT_TRUE(state.tracking.tracker->update(state.analysis.workFrame, state.tracking.bbox));
         EXPECT_NEAR(state.tracking.bbox.x, c.box.x + 10 / c.scale, 1e-6);
         EXPECT_NEAR(state.tracking.bbox.y, c.box.y, 1e-6);
         EXPECT_NEAR(state.tracking.bbox.width, c.box.width, 1e-6);
@@ -334,7 +334,7 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
 
 TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
     state.tracking.trackerMaker = makeNothing;
-    state.pauseVideo = true;
+    state.playback.pauseVideo = true;
     CaptureStderr();
     drag({300, 200}, {420, 300});
     GetCapturedStderr();
@@ -342,7 +342,7 @@ TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
 
     // The red strokes, on a picture without any other red.
     cv::Mat red;
-    cv::inRange(state.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
+    cv::inRange(state.analysis.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
     const cv::Rect drawn = cv::boundingRect(red);
     EXPECT_EQ(drawn & app::failureNoticeArea(), drawn) << drawn;
     EXPECT_EQ(drawn & cv::Rect(0, 0, 960, 540), drawn) << drawn;
@@ -356,10 +356,11 @@ TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
 
 TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
     state.tracking.tracker = cv::makePtr<ThrowingTracker>();
-    state.tracking.tracker->init(state.workFrame, cv::Rect2d(10, 10, 50, 50));
+    state.tracking.tracker->init(state.analysis.workFrame, cv::Rect2d(10, 10, 50, 50));
     state.tracking.phase = app::TrackPhase::Following;
     CaptureStderr();
-    app::updateTracker(state.tracking, state.workFrame, state.framePosition - 1, state.frameTimeMs);
+    app::updateTracker(state.tracking, state.analysis.workFrame, state.playback.framePosition - 1,
+                       state.playback.frameTimeMs);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
     EXPECT_EQ(state.tracking.lostFrames, 1);
     EXPECT_NE(GetCapturedStderr().find("tracker update failed"), std::string::npos);
@@ -371,10 +372,11 @@ TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
     std::string why;
     ASSERT_TRUE(app::openTrackLog(state.tracking, log, why)) << why;
     CaptureStdout();
-    ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
+    ASSERT_TRUE(
+        app::trackRegion(state.tracking, state.analysis.workFrame, cv::Rect(300, 200, 120, 100)));
     GetCapturedStdout();
     CaptureStderr();
-    app::updateTracker(state.tracking, state.workFrame, 7, 280.0);
+    app::updateTracker(state.tracking, state.analysis.workFrame, 7, 280.0);
     EXPECT_NE(GetCapturedStderr().find(
                   "tracker update failed: KCF did not return within 1000 ms; it is given up"),
               std::string::npos);
@@ -383,16 +385,17 @@ TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
     // last row.
     for (int i = 0; i < 3; i++) pass();
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-    EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+    EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
     state.tracking.log.reset();
     const std::string rows = slurp(log);
     EXPECT_NE(rows.find("\n7,0.280,KCF,failed,"), std::string::npos) << rows;
     // A new selection starts afresh, on a thread of its own.
     state.tracking.trackerMaker = makeStandIn<NotingTracker>;
     CaptureStdout();
-    EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(300, 200, 120, 100)));
+    EXPECT_TRUE(
+        app::trackRegion(state.tracking, state.analysis.workFrame, cv::Rect(300, 200, 120, 100)));
     GetCapturedStdout();
-    app::updateTracker(state.tracking, state.workFrame, 8, 320.0);
+    app::updateTracker(state.tracking, state.analysis.workFrame, 8, 320.0);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
 }
 
@@ -403,7 +406,7 @@ TEST_F(AppTest, TheTrackerReadsTheFrameAsReadWhateverTheViewShows) {
     MeanNotingTracker::means.clear();
     for (const bool difference : {true, false}) {
         SCOPED_TRACE(difference ? "difference" : "frame");
-        state.useBackgroundSubtraction = difference;
+        state.analysis.useBackgroundSubtraction = difference;
         state.redrawNeeded = true;
         for (int i = 0; i < 8; i++) pass();
         drag({310, 210}, {370, 270});
@@ -414,7 +417,8 @@ TEST_F(AppTest, TheTrackerReadsTheFrameAsReadWhateverTheViewShows) {
         for (double mean : MeanNotingTracker::means) EXPECT_GT(mean, 100.0);
         MeanNotingTracker::means.clear();
         if (difference) {
-            EXPECT_LT(cv::mean(state.workFrame)[0], 20.0) << "the view shows the difference";
+            EXPECT_LT(cv::mean(state.analysis.workFrame)[0], 20.0)
+                << "the view shows the difference";
         }
     }
 }
@@ -433,9 +437,9 @@ TEST_F(AppTest, EveryKindStartsAndFollowsAMovingSquare) {
         pass();
         ASSERT_TRUE(app::chooseTracker(state.tracking, kind));
         CaptureStdout();
-        EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame,
+        EXPECT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame,
                                      cv::Rect(300, 200, SQUARE_SIDE, SQUARE_SIDE)));
-        while (state.framesRead < 8) pass();
+        while (state.playback.framesRead < 8) pass();
         GetCapturedStdout();
         EXPECT_EQ(state.tracking.updateCosts.size(), 7u);
         if (kind == "TLD" || kind == "MEDIANFLOW") continue;
@@ -460,8 +464,8 @@ TEST_F(AppTest, EveryKindFollowsALargeBoxOnAReducedPicture) {
         pass();
         ASSERT_TRUE(app::chooseTracker(state.tracking, kind));
         CaptureStdout();
-        EXPECT_TRUE(app::trackRegion(state.tracking, state.workFrame, box));
-        while (state.framesRead < 4) pass();
+        EXPECT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame, box));
+        while (state.playback.framesRead < 4) pass();
         GetCapturedStdout();
         EXPECT_EQ(state.tracking.updateCosts.size(), 3u);
     }
@@ -485,8 +489,8 @@ TEST_F(AppTest, KcfFollowsABoxOfAnySizeAndGivesItBackAtThatSize) {
         openOn(video);
         pass();
         CaptureStdout();
-        ASSERT_TRUE(app::trackRegion(state.tracking, state.workFrame, selected));
-        while (state.framesRead < 8) pass();
+        ASSERT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame, selected));
+        while (state.playback.framesRead < 8) pass();
         GetCapturedStdout();
         ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
         const cv::Rect2d& box = state.tracking.bbox;
@@ -543,7 +547,8 @@ TEST_F(GoturnTest, WithItsFilesInTheNamedFolderItIsChosenAndABrokenNetworkFailsA
     ASSERT_TRUE(app::chooseTracker(state.tracking, "GOTURN"));
     CaptureStderr();
     CaptureStdout();
-    EXPECT_FALSE(app::trackRegion(state.tracking, state.workFrame, cv::Rect(30, 20, 40, 30)));
+    EXPECT_FALSE(
+        app::trackRegion(state.tracking, state.analysis.workFrame, cv::Rect(30, 20, 40, 30)));
     GetCapturedStdout();
     EXPECT_NE(GetCapturedStderr().find("tracker init failed"), std::string::npos);
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);

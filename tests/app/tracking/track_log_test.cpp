@@ -75,7 +75,7 @@ class TrackLogTest : public AppTest {
     // Plays until `frames` frames were read in all.
     void playUntil(long frames) {
         CaptureStdout();
-        while (state.framesRead < frames) pass();
+        while (state.playback.framesRead < frames) pass();
         GetCapturedStdout();
     }
 
@@ -129,8 +129,8 @@ TEST_F(TrackLogTest, AFrameWhereTheObjectIsLostIsALostRow) {
     state.tracking.recoveryOn = false;
     drag({300, 200}, {300 + SQUARE_SIDE, 200 + SQUARE_SIDE});
     state.tracking.tracker = cv::makePtr<LosingTracker>();
-    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
-    playUntil(state.framesRead + 2);
+    state.tracking.tracker->init(state.analysis.workFrame, state.tracking.bbox);
+    playUntil(state.playback.framesRead + 2);
     const std::vector<std::string> lines = linesOf(path);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(fieldsOf(lines[2])[3], "lost");
@@ -142,23 +142,23 @@ TEST_F(TrackLogTest, AnUpdateRunsBesideThePassAndItsRowNamesTheFrameItWasMadeOn)
     std::promise<void> open;
     auto tracker = cv::makePtr<GatedTracker>(open.get_future().share());
     state.tracking.tracker = tracker;
-    state.tracking.tracker->init(state.workFrame, state.tracking.bbox);
+    state.tracking.tracker->init(state.analysis.workFrame, state.tracking.bbox);
     const cv::Rect2d box = state.tracking.bbox;
-    const int frame = state.framePosition - 1;
+    const int frame = state.playback.framePosition - 1;
 
-    app::startTrackerUpdate(state.tracking, state.workFrame, state.framePosition - 1,
-                            state.frameTimeMs);
+    app::startTrackerUpdate(state.tracking, state.analysis.workFrame,
+                            state.playback.framePosition - 1, state.playback.frameTimeMs);
     // Under way, the update has changed nothing the pass draws; the pass may even move the
     // position control.
     EXPECT_EQ(state.tracking.bbox, box);
     EXPECT_EQ(state.tracking.updateCosts.size(), 0u);
-    state.framePosition += 5;
+    state.playback.framePosition += 5;
     open.set_value();
     app::finishTrackerUpdate(state.tracking);
 
     EXPECT_NE(tracker->ranOn, std::thread::id());
     EXPECT_NE(tracker->ranOn, std::this_thread::get_id());
-    EXPECT_NE(tracker->pictureData, state.workFrame.data);  // a copy of its own
+    EXPECT_NE(tracker->pictureData, state.analysis.workFrame.data);  // a copy of its own
     EXPECT_EQ(state.tracking.bbox.x, box.x + 1);
     EXPECT_EQ(state.tracking.updateCosts.size(), 1u);
     const std::vector<std::string> lines = linesOf(path);

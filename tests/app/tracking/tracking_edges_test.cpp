@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/follow.hpp"
 #include "panels/overlay.hpp"
+#include "tracking/follow.hpp"
 #include "tracking/selection.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
@@ -45,8 +45,8 @@ class TrackingEdgesTest : public AppTest {
         state = app::AppState();
         openOn(still);
         // The tracking panel's title bar lies in the top right corner: out of the way.
-        state.trackingWindow.x = 600;
-        state.trackingWindow.y = 300;
+        state.panels.trackingWindow.x = 600;
+        state.panels.trackingWindow.y = 300;
         pass();
     }
 
@@ -61,8 +61,8 @@ class TrackingEdgesTest : public AppTest {
         EXPECT_EQ(state.tracking.phase != app::TrackPhase::Idle, starts);
         if (!starts) return;
         EXPECT_EQ(state.tracking.bbox, selection.box);
-        const long until = state.framesRead + 2;
-        while (state.framesRead < until) {
+        const long until = state.playback.framesRead + 2;
+        while (state.playback.framesRead < until) {
             pass();
             expectResultShown();
         }
@@ -75,9 +75,9 @@ class TrackingEdgesTest : public AppTest {
         const cv::Rect box(cvRound(state.tracking.bbox.x), cvRound(state.tracking.bbox.y),
                            cvRound(state.tracking.bbox.width), cvRound(state.tracking.bbox.height));
         if (state.tracking.phase != app::TrackPhase::Following) {
-            EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+            EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
-            EXPECT_GT(boxPixels(state.displayFrame, box), 0) << box;
+            EXPECT_GT(boxPixels(state.analysis.displayFrame, box), 0) << box;
         }
     }
 };
@@ -160,17 +160,17 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
         ASSERT_EQ(state.tracking.phase, app::TrackPhase::Following);
 
         bool heldIt = false;
-        while (state.framesRead < c.frames) {
+        while (state.playback.framesRead < c.frames) {
             pass();
             expectResultShown();
-            const int shown = static_cast<int>(state.framesRead) - 1;
+            const int shown = static_cast<int>(state.playback.framesRead) - 1;
             const cv::Rect square(c.start + shown * c.step, cv::Size(SQUARE_SIDE, SQUARE_SIDE));
             if ((square & cv::Rect(0, 0, 960, 540)) == square)
                 heldIt |= state.tracking.phase == app::TrackPhase::Following;
         }
         EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
-        EXPECT_GT(redPixels(state.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(TrackingEdgesTest, TLDRefusesLongThinBoxesWithAReasonAndTakesModerateOnes
         SCOPED_TRACE(testing::Message() << c.box);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const bool follows = app::trackRegion(state.tracking, state.workFrame, c.box);
+        const bool follows = app::trackRegion(state.tracking, state.analysis.workFrame, c.box);
         testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(follows, !c.refused);
@@ -283,7 +283,7 @@ TEST_F(TrackingEdgesTest, BoostingAndMilRefuseBoxesOnePixelThinAndTakeTwoPixels)
             SCOPED_TRACE(testing::Message() << kind << " " << c.box);
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            const bool follows = app::trackRegion(state.tracking, state.workFrame, c.box);
+            const bool follows = app::trackRegion(state.tracking, state.analysis.workFrame, c.box);
             testing::internal::GetCapturedStdout();
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(follows, !c.refused) << err;
