@@ -44,4 +44,16 @@ bool chooseRecovery(const std::string& choice, const char* program, std::vector<
     return true;
 }
 
+bool readTrackingChoices(const cv::CommandLineParser& parser, const char* program,
+                         std::vector<std::string>& kinds, std::vector<bool>& recoveries) {
+    const std::string kindList = parser.get<std::string>("kinds");
+    const std::string recoveryChoice = parser.get<std::string>("recovery");
+    if (!parser.check()) {
+        parser.printErrors();
+        return false;
+    }
+    return chooseKinds(kindList, program, kinds) &&
+           chooseRecovery(recoveryChoice, program, recoveries);
+}
+
 }  // namespace bench

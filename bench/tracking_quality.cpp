@@ -185,20 +185,11 @@ int main(int argc, char** argv) {
     const int cap = parser.get<int>("selections");
     const int starts = parser.get<int>("starts");
     int frames = parser.get<int>("frames");
-    const std::string recoveryChoice = parser.get<std::string>("recovery");
     const std::string chartPath = parser.get<std::string>("chart");
     const std::string walkersPath = parser.get<std::string>("walkers");
-    const std::string kindList = parser.get<std::string>("kinds");
-    if (!parser.check()) {
-        parser.printErrors();
-        return 2;
-    }
     std::vector<std::string> kinds;
     std::vector<bool> recoveries;
-    if (!bench::chooseKinds(kindList, PROGRAM, kinds) ||
-        !bench::chooseRecovery(recoveryChoice, PROGRAM, recoveries)) {
-        return 2;
-    }
+    if (!bench::readTrackingChoices(parser, PROGRAM, kinds, recoveries)) return 2;
 
     const cv::Size size(app::FRAME_WIDTH, app::FRAME_HEIGHT);
     // First reading: the frame count, the rate, and grey samples for the background.

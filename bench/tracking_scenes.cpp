@@ -242,23 +242,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string videoPath = parser.get<std::string>("video");
-    const std::string kindList = parser.get<std::string>("kinds");
     const std::vector<std::string> sceneList = bench::splitList(parser.get<std::string>("scenes"));
-    const std::string recoveryChoice = parser.get<std::string>("recovery");
     const double seconds = parser.get<double>("seconds");
     const std::string chartPath = parser.get<std::string>("chart");
     const std::string picturesPath = parser.get<std::string>("pictures");
     const bool check = parser.has("check");
-    if (!parser.check()) {
-        parser.printErrors();
-        return 2;
-    }
     std::vector<std::string> kinds;
     std::vector<bool> recoveries;
-    if (!bench::chooseKinds(kindList, PROGRAM, kinds) ||
-        !bench::chooseRecovery(recoveryChoice, PROGRAM, recoveries)) {
-        return 2;
-    }
+    if (!bench::readTrackingChoices(parser, PROGRAM, kinds, recoveries)) return 2;
     if (!(seconds >= 2)) {
         std::fprintf(stderr, "%s: --seconds takes 2 or more\n", PROGRAM);
         return 2;

@@ -98,7 +98,12 @@ void counter(tirn_block_t& block, const cv::Rect& box, const cv::String& value) 
 
 using namespace internal;
 
+// Each public form in its int and its double kind, side by side.
 int counter(cv::Mat& where, int x, int y, int* value, int step, const char* format) {
+    return internal::counter(screenOn(where), x, y, value, step, format);
+}
+
+double counter(cv::Mat& where, int x, int y, double* value, double step, const char* format) {
     return internal::counter(screenOn(where), x, y, value, step, format);
 }
 
@@ -106,22 +111,23 @@ int counter(cv::Mat&& where, int x, int y, int* value, int step, const char* for
     return counter(where, x, y, value, step, format);
 }
 
-int counter(int* value, int step, const char* format) {
-    tirn_block_t& block = topBlock();
-    return internal::counter(block, block.pen.x, block.pen.y, value, step, format);
-}
-
-double counter(cv::Mat& where, int x, int y, double* value, double step, const char* format) {
-    return internal::counter(screenOn(where), x, y, value, step, format);
-}
-
 double counter(cv::Mat&& where, int x, int y, double* value, double step, const char* format) {
     return counter(where, x, y, value, step, format);
 }
 
-double counter(double* value, double step, const char* format) {
+// At the pen of the innermost open row or column.
+template <typename T>
+static T counterAtPen(T* value, T step, const char* format) {
     tirn_block_t& block = topBlock();
     return internal::counter(block, block.pen.x, block.pen.y, value, step, format);
+}
+
+int counter(int* value, int step, const char* format) {
+    return counterAtPen(value, step, format);
+}
+
+double counter(double* value, double step, const char* format) {
+    return counterAtPen(value, step, format);
 }
 
 }  // namespace tirn

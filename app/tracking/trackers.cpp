@@ -62,61 +62,71 @@ class WrappingTracker : public cv::legacy::Tracker {
     cv::Ptr<cv::legacy::Tracker> inner_;
 };
 
-// Follows a large box on a reduced picture: a tracker's cost grows with its box (a KCF on
-// the whole picture takes half a second an update), while its result hardly needs more than
-// MAX_TRACKED_AREA pixels of it. The box goes in and comes out in the picture's pixels.
-class ReducedTracker : public WrappingTracker {
+// A tracker that follows on a picture resized by a scale it chooses at init, each way on
+// its own, and gives the box back in the picture's pixels.
+class ScalingTracker : public WrappingTracker {
   public:
-    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner)
-        : WrappingTracker(std::move(inner)) {}
+    ScalingTracker(cv::Ptr<cv::legacy::Tracker> inner, int interpolation)
+        : WrappingTracker(std::move(inner)), interpolation_(interpolation) {}
 
   protected:
+    // The scale to follow `box` at, along x and y.
+    virtual cv::Point2d scaleFor(const cv::Rect2d& box) const = 0;
+
     bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
-        scale_ = std::min(1.0, std::sqrt(MAX_TRACKED_AREA / std::max(box.area(), 1.0)));
-        return inner_->init(reduced(image), scaled(box, scale_));
+        scale_ = scaleFor(box);
+        return inner_->init(resized(image), scaled(box, scale_));
     }
 
     bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
         cv::Rect2d found = scaled(box, scale_);
-        const bool ok = inner_->update(reduced(image), found);
-        if (ok) box = scaled(found, 1.0 / scale_);
+        const bool ok = inner_->update(resized(image), found);
+        if (ok) box = scaled(found, cv::Point2d(1.0 / scale_.x, 1.0 / scale_.y));
         return ok;
     }
 
   private:
-    static cv::Rect2d scaled(const cv::Rect2d& box, double by) {
-        return cv::Rect2d(box.x * by, box.y * by, box.width * by, box.height * by);
+    static cv::Rect2d scaled(const cv::Rect2d& box, cv::Point2d by) {
+        return cv::Rect2d(box.x * by.x, box.y * by.y, box.width * by.x, box.height * by.y);
     }
 
-    const cv::Mat& reduced(const cv::Mat& image) {
-        if (scale_ >= 1.0) return image;
-        cv::resize(image, reducedImage_, cv::Size(), scale_, scale_, cv::INTER_AREA);
-        return reducedImage_;
+    const cv::Mat& resized(const cv::Mat& image) {
+        if (scale_ == cv::Point2d(1.0, 1.0)) return image;
+        cv::resize(image, resizedImage_, cv::Size(), scale_.x, scale_.y, interpolation_);
+        return resizedImage_;
     }
 
-    double scale_ = 1.0;
-    cv::Mat reducedImage_;
+    const int interpolation_;
+    cv::Point2d scale_{1.0, 1.0};
+    cv::Mat resizedImage_;
+};
+
+// Follows a large box on a reduced picture: a tracker's cost grows with its box (a KCF on
+// the whole picture takes half a second an update), while its result hardly needs more than
+// MAX_TRACKED_AREA pixels of it.
+class ReducedTracker : public ScalingTracker {
+  public:
+    explicit ReducedTracker(cv::Ptr<cv::legacy::Tracker> inner)
+        : ScalingTracker(std::move(inner), cv::INTER_AREA) {}
+
+  protected:
+    cv::Point2d scaleFor(const cv::Rect2d& box) const override {
+        const double scale = std::min(1.0, std::sqrt(MAX_TRACKED_AREA / std::max(box.area(), 1.0)));
+        return cv::Point2d(scale, scale);
+    }
 };
 
 // KCF's cost hangs on the sizes of its Fourier transforms, which follow the box's: a width or
 // height with a large prime factor (61, 83) makes an update several times slower than one of
 // 2s, 3s and 5s, and a walker's box took 20 to 60 ms an update. KCF follows on a picture
 // stretched by a few hundredths, each way on its own, so that the box has such sizes there.
-class FastSizedKcf : public WrappingTracker {
+class FastSizedKcf : public ScalingTracker {
   public:
-    FastSizedKcf() : WrappingTracker(cv::legacy::TrackerKCF::create()) {}
+    FastSizedKcf() : ScalingTracker(cv::legacy::TrackerKCF::create(), cv::INTER_LINEAR) {}
 
   protected:
-    bool initImpl(const cv::Mat& image, const cv::Rect2d& box) override {
-        scale_ = cv::Point2d(fastSize(box.width) / box.width, fastSize(box.height) / box.height);
-        return inner_->init(stretched(image), scaled(box, scale_));
-    }
-
-    bool updateImpl(const cv::Mat& image, cv::Rect2d& box) override {
-        cv::Rect2d found = scaled(box, scale_);
-        const bool ok = inner_->update(stretched(image), found);
-        if (ok) box = scaled(found, cv::Point2d(1.0 / scale_.x, 1.0 / scale_.y));
-        return ok;
+    cv::Point2d scaleFor(const cv::Rect2d& box) const override {
+        return cv::Point2d(fastSize(box.width) / box.width, fastSize(box.height) / box.height);
     }
 
   private:
@@ -127,19 +137,6 @@ class FastSizedKcf : public WrappingTracker {
         while (below > 1 && cv::getOptimalDFTSize(below) != below) below--;
         return above - side <= side - below ? above : below;
     }
-
-    static cv::Rect2d scaled(const cv::Rect2d& box, cv::Point2d by) {
-        return cv::Rect2d(box.x * by.x, box.y * by.y, box.width * by.x, box.height * by.y);
-    }
-
-    const cv::Mat& stretched(const cv::Mat& image) {
-        if (scale_ == cv::Point2d(1.0, 1.0)) return image;
-        cv::resize(image, stretchedImage_, cv::Size(), scale_.x, scale_.y, cv::INTER_LINEAR);
-        return stretchedImage_;
-    }
-
-    cv::Point2d scale_{1.0, 1.0};
-    cv::Mat stretchedImage_;
 };
 
 // OpenCV's TLD crashes the process (a segmentation fault in init) on a box much longer than
