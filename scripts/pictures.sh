@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the pictures of README.md from the real programs and writes them to docs/:
+# Remakes the pictures of README.md and docs/ from the real programs and writes them to docs/:
 #
 #   docs/program.png            tirn-video tracking a person, with its settings panel
 #   docs/tracking.png           tirn-video with its tracking panel unfolded

@@ -213,16 +213,16 @@ TEST(OptionsTest, HelpWinsAndMistakesAreRefused) {
     }
 }
 
-TEST(OptionsTest, TheReadmeShowsTheHelpAsItIs) {
-    std::ifstream file(TIRN_SOURCE_DIR "/README.md");
+TEST(OptionsTest, TheProgramsManualShowsTheHelpAsItIs) {
+    std::ifstream file(TIRN_SOURCE_DIR "/docs/program.md");
     ASSERT_TRUE(file.is_open());
     std::stringstream readme;
     readme << file.rdbuf();
     const std::string text = readme.str();
     const size_t start = text.find("```\nUsage: tirn-video ");
-    ASSERT_NE(start, std::string::npos) << "no help block in the README";
+    ASSERT_NE(start, std::string::npos) << "no help block in docs/program.md";
     const size_t end = text.find("```\n", start + 4);
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(text.substr(start + 4, end - start - 4), app::usage("tirn-video"))
-        << "paste the output of tirn-video --help into the README";
+        << "paste the output of tirn-video --help into docs/program.md";
 }
