@@ -1,0 +1,162 @@
+#include "tracking/tracks.hpp"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+#include "tracking/assignment.hpp"
+#include "tracking/recovery.hpp"
+
+namespace app {
+
+namespace {
+
+double overlapOf(const cv::Rect2d& a, const cv::Rect2d& b) {
+    const double inner = (a & b).area();
+    const double outer = a.area() + b.area() - inner;
+    return outer > 0 ? inner / outer : 0.0;
+}
+
+cv::Point2d centreOf(const cv::Rect2d& box) {
+    return cv::Point2d(box.x + box.width / 2.0, box.y + box.height / 2.0);
+}
+
+// A constant-velocity filter on the centre and the size, started still at `box`.
+cv::KalmanFilter filterAt(const cv::Rect2d& box) {
+    cv::KalmanFilter filter(8, 4, 0, CV_64F);
+    cv::setIdentity(filter.transitionMatrix);
+    for (int i = 0; i < 4; i++) filter.transitionMatrix.at<double>(i, i + 4) = 1.0;
+    filter.measurementMatrix = cv::Mat::zeros(4, 8, CV_64F);
+    for (int i = 0; i < 4; i++) filter.measurementMatrix.at<double>(i, i) = 1.0;
+    // Noise in proportion to the box's height, as people nearer the camera move more.
+    const double size = std::max(1.0, box.height);
+    cv::setIdentity(filter.processNoiseCov, cv::Scalar::all(std::pow(0.05 * size, 2)));
+    for (int i = 4; i < 8; i++) {
+        filter.processNoiseCov.at<double>(i, i) = std::pow(0.01 * size, 2);
+    }
+    cv::setIdentity(filter.measurementNoiseCov, cv::Scalar::all(std::pow(0.05 * size, 2)));
+    cv::setIdentity(filter.errorCovPost, cv::Scalar::all(std::pow(0.1 * size, 2)));
+    for (int i = 4; i < 8; i++) filter.errorCovPost.at<double>(i, i) = std::pow(0.2 * size, 2);
+    const cv::Point2d centre = centreOf(box);
+    filter.statePost =
+        (cv::Mat_<double>(8, 1) << centre.x, centre.y, box.width, box.height, 0, 0, 0, 0);
+    return filter;
+}
+
+cv::Rect2d boxOfState(const cv::Mat& state) {
+    const double w = std::max(1.0, state.at<double>(2)), h = std::max(1.0, state.at<double>(3));
+    return cv::Rect2d(state.at<double>(0) - w / 2.0, state.at<double>(1) - h / 2.0, w, h);
+}
+
+cv::Mat measurementOf(const cv::Rect2d& box) {
+    const cv::Point2d centre = centreOf(box);
+    return (cv::Mat_<double>(4, 1) << centre.x, centre.y, box.width, box.height);
+}
+
+}  // namespace
+
+void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
+    Track track;
+    track.id = nextId_++;
+    track.filter = filterAt(box);
+    matched(track, frame, box, timeMs);
+    track.trail.push_back(centreOf(box));
+    tracks_.push_back(std::move(track));
+}
+
+void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
+    track.box = box;
+    track.missed = 0;
+    track.lastSeenMs = timeMs;
+    track.matchesInARow++;
+    if (track.matchesInARow >= settings_.confirmMatches) track.confirmed = true;
+    // The look is learnt slowly: a frame in which someone passes in front changes it little.
+    const cv::Mat look = lookOf(frame, box);
+    if (track.look.empty() || look.empty()) {
+        track.look = look;
+    } else {
+        cv::addWeighted(track.look, 0.9, look, 0.1, 0.0, track.look);
+    }
+}
+
+void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs) {
+    for (Track& track : tracks_) track.box = boxOfState(track.filter.predict());
+
+    std::vector<size_t> strong, weak;
+    for (size_t d = 0; d < detections.size(); d++) {
+        (detections[d].score >= settings_.strongScore ? strong : weak).push_back(d);
+    }
+    std::vector<cv::Mat> looks(detections.size());
+    for (size_t d : strong) looks[d] = lookOf(frame, detections[d].box);
+
+    // The first matching: every track, the strong detections, on overlap and look.
+    std::vector<int> detectionOf(tracks_.size(), -1);
+    cv::Mat_<double> cost(static_cast<int>(tracks_.size()), static_cast<int>(strong.size()));
+    for (size_t t = 0; t < tracks_.size(); t++) {
+        for (size_t s = 0; s < strong.size(); s++) {
+            const Detection& detection = detections[strong[s]];
+            const double apart = 1.0 - overlapOf(tracks_[t].box, detection.box);
+            const cv::Mat& look = looks[strong[s]];
+            const double unlike = tracks_[t].look.empty() || look.empty()
+                                      ? apart
+                                      : 1.0 - likeness(tracks_[t].look, look);
+            // No overlap at all: never the same one, whatever the look.
+            cost(static_cast<int>(t), static_cast<int>(s)) =
+                apart >= 1.0 ? settings_.gate
+                             : (1.0 - settings_.lookWeight) * apart + settings_.lookWeight * unlike;
+        }
+    }
+    const std::vector<int> first = assignRows(cost, settings_.gate);
+    std::vector<bool> used(detections.size(), false);
+    for (size_t t = 0; t < tracks_.size(); t++) {
+        if (first[t] < 0) continue;
+        detectionOf[t] = static_cast<int>(strong[static_cast<size_t>(first[t])]);
+        used[static_cast<size_t>(detectionOf[t])] = true;
+    }
+
+    // The second matching: the tracks left, the weak detections, on overlap alone.
+    std::vector<size_t> left;
+    for (size_t t = 0; t < tracks_.size(); t++) {
+        if (detectionOf[t] < 0) left.push_back(t);
+    }
+    cv::Mat_<double> weakCost(static_cast<int>(left.size()), static_cast<int>(weak.size()));
+    for (size_t l = 0; l < left.size(); l++) {
+        for (size_t w = 0; w < weak.size(); w++) {
+            weakCost(static_cast<int>(l), static_cast<int>(w)) =
+                1.0 - overlapOf(tracks_[left[l]].box, detections[weak[w]].box);
+        }
+    }
+    const std::vector<int> second = assignRows(weakCost, settings_.gate);
+    for (size_t l = 0; l < left.size(); l++) {
+        if (second[l] < 0) continue;
+        detectionOf[left[l]] = static_cast<int>(weak[static_cast<size_t>(second[l])]);
+        used[static_cast<size_t>(detectionOf[left[l]])] = true;
+    }
+
+    for (size_t t = 0; t < tracks_.size(); t++) {
+        Track& track = tracks_[t];
+        if (detectionOf[t] >= 0) {
+            const cv::Rect2d& box = detections[static_cast<size_t>(detectionOf[t])].box;
+            track.filter.correct(measurementOf(box));
+            matched(track, frame, box, timeMs);
+        } else {
+            // Carried by its prediction, its look unlearnt.
+            track.missed++;
+            track.matchesInARow = 0;
+        }
+        track.trail.push_back(centreOf(track.box));
+        while (static_cast<int>(track.trail.size()) > TRAIL_FRAMES) track.trail.pop_front();
+    }
+    // Tentative tracks end at their first miss, confirmed ones once lost for too long.
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [&](const Track& track) {
+                                     return track.missed > 0 &&
+                                            (!track.confirmed ||
+                                             timeMs - track.lastSeenMs > settings_.keepLostMs);
+                                 }),
+                  tracks_.end());
+    for (size_t s : strong) {
+        if (!used[s]) startTrack(frame, detections[s].box, timeMs);
+    }
+}
+
+}  // namespace app

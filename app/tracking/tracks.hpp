@@ -1,0 +1,83 @@
+// Everyone who moves, followed at once: tracking by detection. Each frame's detections are
+// matched to the known tracks, each predicted by a Kalman filter, by one optimal assignment
+// on a cost of overlap and look; a track is confirmed after a few matches, kept while lost
+// for a while, and found again by its look and predicted path.
+
+#ifndef TIRN_VIDEO_TRACKS_HPP
+#define TIRN_VIDEO_TRACKS_HPP
+
+#include <deque>
+#include <opencv2/core.hpp>
+#include <opencv2/video/tracking.hpp>
+#include <vector>
+
+namespace app {
+
+/// Something seen in one frame: a person the detector found (with its score), or a moving
+/// region no person explains.
+struct Detection {
+    cv::Rect2d box;
+    double score = 1.0;  ///< the detector's confidence, from 0 to 1
+};
+
+/// The few settings of the tracks, each with its meaning.
+struct TracksSettings {
+    /// The cost at or above which a track and a detection are never matched. The cost is
+    /// 1 - overlap of the track's predicted box and the detection, mixed with the distance of
+    /// their looks by `lookWeight`.
+    double gate = 0.8;
+    /// The share of the cost that is the distance of the looks (colour histograms), from 0
+    /// (overlap alone) to 1 (look alone).
+    double lookWeight = 0.3;
+    /// Detections scoring this or more are matched first; weaker ones are matched, on overlap
+    /// alone, only to the tracks the first matching left, and never start a track (the second
+    /// matching of ByteTrack).
+    double strongScore = 0.5;
+    /// Matches, in a row, that confirm a new track.
+    int confirmMatches = 3;
+    /// How long a lost track is kept, in ms of video, to be found again.
+    double keepLostMs = 3000.0;
+};
+
+/// One followed identity.
+struct Track {
+    int id = 0;              ///< from 1, never given twice
+    cv::Rect2d box;          ///< where it is: the matched detection, or the prediction
+    bool confirmed = false;  ///< matched confirmMatches times in a row once
+    int matchesInARow = 0;
+    int missed = 0;  ///< frames in a row without a match (0 while seen)
+    double lastSeenMs = 0.0;
+    std::deque<cv::Point2d> trail;  ///< the centres of its last frames, oldest first
+    cv::Mat look;                   ///< its colour histogram (lookOf), learnt while matched
+    cv::KalmanFilter filter;        ///< centre, size and their velocities
+};
+
+/// The tracks of a video, frame after frame.
+class Tracks {
+  public:
+    explicit Tracks(TracksSettings settings = TracksSettings()) : settings_(settings) {}
+
+    /// Predicts every track to the frame at `timeMs`, matches the `detections` seen in
+    /// `frame` (8-bit BGR) to them, starts tentative tracks on strong detections no track
+    /// took, and ends the tracks lost for longer than keepLostMs (and tentative ones at their
+    /// first miss).
+    void update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs);
+
+    /// Every track, confirmed or not, in the order they started.
+    const std::vector<Track>& all() const { return tracks_; }
+
+    /// How long a trail is kept, in frames.
+    static const int TRAIL_FRAMES = 30;
+
+  private:
+    void startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
+    void matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
+
+    TracksSettings settings_;
+    std::vector<Track> tracks_;
+    int nextId_ = 1;
+};
+
+}  // namespace app
+
+#endif  // TIRN_VIDEO_TRACKS_HPP
