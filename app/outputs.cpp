@@ -197,7 +197,8 @@ OutputLocks::~OutputLocks() {
 
 std::string OutputLocks::lock(const std::vector<Output>& outputs) {
     for (const Output& output : outputs) {
-        if (output.path == DISCARD) continue;
+        // A picture is written whole at the end, by a rename: two runs never mix one.
+        if (output.path == DISCARD || output.kind == OutputKind::Picture) continue;
         bool created = true;
         int fd = open(output.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {

@@ -43,9 +43,10 @@ std::string outputConflict(const std::vector<Output>& outputs, const std::string
 /// recording) the encoder is not on PATH.
 std::string outputProblem(const Output& output);
 
-/// Holds a lock on each output while the run writes it, so that two runs never write one
-/// file: a second run that names a file a first one holds is refused. Locking creates a file
-/// that is missing (empty); one created by a run that is then refused is removed again.
+/// Holds a lock on the recording and the track log while the run writes them, so that two
+/// runs never write one file: a second run that names a file a first one holds is refused.
+/// (A picture is written whole at the end, by a rename, and needs none.) Locking creates a
+/// file that is missing (empty); one created by a run that is then refused is removed again.
 class OutputLocks {
   public:
     OutputLocks() = default;
