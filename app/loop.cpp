@@ -1,5 +1,6 @@
 #include "loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@ static void rewind(AppState& state) {
 
 FrameStep frameStep(AppState& state) {
     const double now = state.now();
+    state.frameLate = false;
     if (state.playback.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
 
     // The count is the video's own report: reading more frames than it promised rewinds.
@@ -62,6 +64,7 @@ FrameStep frameStep(AppState& state) {
         // A live frame that is due but has not come is looked for again after a short wait,
         // not in a spin of passes.
         if (live) state.clock.readFailed(now, MAX_PASS_WAIT_MS);
+        state.frameLate = !live;
         return FrameStep::NotRead;
     }
     const double periodMs = 1000.0 / state.playback.videoFps;
@@ -236,8 +239,10 @@ int waitForKey(int waitMs, bool pictureSent) {
 
 int showAndWait(AppState& state) {
     tirn::update(state.windowName);
-    const int waitMs =
+    int waitMs =
         state.waitForTime ? state.clock.waitMs(state.now(), !state.playback.pauseVideo) : 0;
+    // Behind on a frame that is late, the pass still takes the window's events.
+    if (state.frameLate) waitMs = std::max(waitMs, 1);
     const int key = waitForKey(waitMs, showPicture(state));
     // Closed with the window manager's close button, the window is gone (the window library
     // reports it hidden) and the next picture would open a new one without the kit's mouse

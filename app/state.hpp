@@ -44,6 +44,9 @@ struct AppState {
     bool pictureKept = false;  ///< this pass built nothing: displayFrame is the last picture
     cv::Point drawnCursor;     ///< the cursor when the picture was last built
     bool drawnHeld = false;    ///< whether a button was held then
+    /// The pass waited for a file's frame that did not come (a server that stalls): its key
+    /// wait still takes the window's events, so that Esc is seen however late the frame.
+    bool frameLate = false;
 };
 
 /// Makes the images, reads rate and frame count, creates the background model and the

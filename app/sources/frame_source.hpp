@@ -19,8 +19,9 @@ namespace app {
 const int FRAMES_AHEAD = 3;
 
 /// Longest wait of a pass for a file's next frame: a source that stalls (a pipe whose writer
-/// stopped) leaves the window answering and the program able to end.
-const int FRAME_WAIT_MS = 200;
+/// stopped, a server that stops sending) leaves the window answering, and Esc seen within
+/// this wait.
+const int FRAME_WAIT_MS = 100;
 
 /// After a live source stops sending, how long the worker waits before it opens a network
 /// stream again (or, for a camera, reads again).
