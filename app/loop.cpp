@@ -237,13 +237,16 @@ int waitForKey(int waitMs, bool pictureSent) {
     return cv::waitKeyEx(1);
 }
 
-int showAndWait(AppState& state) {
-    tirn::update(state.windowName);
-    int waitMs =
+int keyWaitMs(const AppState& state) {
+    const int waitMs =
         state.waitForTime ? state.clock.waitMs(state.now(), !state.playback.pauseVideo) : 0;
     // Behind on a frame that is late, the pass still takes the window's events.
-    if (state.frameLate) waitMs = std::max(waitMs, 1);
-    const int key = waitForKey(waitMs, showPicture(state));
+    return state.frameLate ? std::max(waitMs, 1) : waitMs;
+}
+
+int showAndWait(AppState& state) {
+    tirn::update(state.windowName);
+    const int key = waitForKey(keyWaitMs(state), showPicture(state));
     // Closed with the window manager's close button, the window is gone (the window library
     // reports it hidden) and the next picture would open a new one without the kit's mouse
     // handler: the program ends as with Esc. Minimising does not hide it.

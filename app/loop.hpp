@@ -57,6 +57,11 @@ bool showPicture(AppState& state);
 /// code of the key, -1 for none.
 int waitForKey(int waitMs, bool pictureSent);
 
+/// How long the pass's key wait lasts: until the clock's next frame is due (at most
+/// MAX_PASS_WAIT_MS, 0 when it is overdue), and at least 1 ms after a file's frame was late,
+/// so that the window's events (Esc) are taken however long the source stalls.
+int keyWaitMs(const AppState& state);
+
 /// The end of a pass in the window: the kit's end of frame, the picture shown, and a key
 /// wait until the clock's next frame is due (at most MAX_PASS_WAIT_MS). Returns the key, or
 /// KEY_ESCAPE once the window was closed.

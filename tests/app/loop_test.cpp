@@ -245,3 +245,16 @@ TEST_F(AppTest, APassBuildsThePictureOnlyWhenSomethingCouldChangeIt) {
     }
     EXPECT_GE(state.playback.framesRead, 3);  // two frames or more in the twelve passes
 }
+
+TEST_F(AppTest, APassWhoseFileFrameIsLateStillTakesTheWindowsEvents) {
+    openOn(writeNumberedVideo("late-frame", 10, 25));
+    state.waitForTime = true;  // the real clock's rules, on the test's clock
+    pass();
+    nowMs += 1000.0;  // far behind: the next frame is overdue
+    state.frameLate = false;
+    EXPECT_EQ(app::keyWaitMs(state), 0) << "behind, a pass catches up without waiting";
+    state.frameLate = true;  // the source gave no frame within its wait
+    EXPECT_EQ(app::keyWaitMs(state), 1);
+    state.playback.pauseVideo = true;
+    EXPECT_EQ(app::keyWaitMs(state), app::MAX_PASS_WAIT_MS);
+}
