@@ -254,16 +254,34 @@ int showAndWait(AppState& state) {
     return key;
 }
 
+// The end of a pass with no window: the kit's end of frame, and the picture kept as shown.
+static int endHeadless(AppState& state) {
+    tirn::update(state.windowName);
+    AnalysisState& analysis = state.analysis;
+    if (!state.pictureKept) {
+        analysis.spareFrame = analysis.shownFrame;
+        analysis.shownFrame = analysis.displayFrame;
+    }
+    return -1;
+}
+
 void runLoop(AppState& state, const LoopLimits& limits) {
     const auto passClockMs = std::make_shared<double>(0.0);
-    if (limits.passMs > 0) {
+    // Headless, a frame a pass unless told otherwise: the run goes as fast as frames are read.
+    const double passMs = limits.passMs > 0 ? static_cast<double>(limits.passMs)
+                          : limits.headless ? 1000.0 / playbackFps(state.playback)
+                                            : 0.0;
+    if (passMs > 0) {
         state.now = [passClockMs] { return *passClockMs; };
         state.waitForTime = false;
     }
+    const EndFrame endFrame = limits.headless ? EndFrame(endHeadless) : EndFrame(showAndWait);
     bool trackPending = !limits.track.empty();
     for (;;) {
-        const PassOutcome outcome = runPass(state, showAndWait);
+        const PassOutcome outcome = runPass(state, endFrame);
         if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
+        // The end of the video: it would start again, or nothing more can be read.
+        if (limits.headless && outcome == PassOutcome::EndedEarly) break;
         // The box is learnt from the first frame, once it has been read.
         if (trackPending && state.playback.framesRead > 0) {
             trackRegion(state.tracking, frameAsRead(state.analysis), limits.track);
@@ -272,7 +290,7 @@ void runLoop(AppState& state, const LoopLimits& limits) {
         }
         if (outcome != PassOutcome::Full) continue;
         ++state.fullPasses;
-        *passClockMs += limits.passMs;
+        *passClockMs += passMs;
         // For a watcher of a long run: how far it is, and that it still makes passes.
         if (limits.progress > 0 && state.fullPasses % limits.progress == 0) {
             std::fprintf(stderr, "tirn-video: %ld passes\n", state.fullPasses);

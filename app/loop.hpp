@@ -74,6 +74,10 @@ struct LoopLimits {
     cv::Rect track;     ///< a box to track from the first frame read on; empty for none
     const std::atomic<bool>* stop = nullptr;  ///< set by a signal: ends after the pass
     long passMs = 0;  ///< the clock moves this much per full pass, with no waiting; 0: real time
+    /// No window: each pass ends without showing or waiting (the picture is kept as the one
+    /// shown), the clock moves a frame period a pass unless passMs says otherwise, and the
+    /// loop ends at the end of the video, when it would start again.
+    bool headless = false;
 };
 
 /// Runs passes in the window until the program ends, counting them in `fullPasses`. An error

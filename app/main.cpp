@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         state.playback.fps = static_cast<int>(options.rate);
     }
     std::string why;
-    if (!tirn::displayAvailable(why)) {  // before the kit would end the process itself
+    if (!options.headless && !tirn::displayAvailable(why)) {  // before the kit would abort
         std::cerr << program << ": " << why
                   << ".\nIt needs a graphical display; without one, run it on a virtual "
                      "display, for instance: xvfb-run -a "
@@ -201,7 +201,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    tirn::init(state.windowName, -1, true);
+    if (options.headless) {
+        tirn::initHeadless(state.windowName, -1);
+    } else {
+        tirn::init(state.windowName, -1, true);
+    }
     app::setUpWindowInput(state.windowName);
 
     app::LoopLimits limits;
@@ -210,13 +214,14 @@ int main(int argc, char** argv) {
     limits.track = options.track;
     limits.stop = &gStopRequested;
     limits.passMs = options.passMs;
+    limits.headless = options.headless;
     int status = 0;
     const double startMs = app::steadyNowMs();
     // A worker's error ends the run as Esc would, with status 1: the recording is closed
     // complete, the figures and the last picture written.
     // A dialog of the window's own (its toolbar's) would hold the loop past a stop signal.
     app::WindowCloser closer;
-    closer.start();
+    if (!options.headless) closer.start();
     try {
         app::runLoop(state, limits);
     } catch (const std::exception& e) {

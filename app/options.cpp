@@ -208,6 +208,11 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 
+    cli.add_flag("--headless", options.headless,
+                 "play without a window or a display: read the video once to its end (or "
+                 "--passes), a frame a pass, as fast as the machine goes (or on --pass-ms), "
+                 "write every output, and end with status 0")
+        ->group(START_UP);
     cli.add_option("--pass-ms", options.passMs,
                    "play on a clock that moves MS milliseconds in each pass of the frame loop "
                    "instead of the wall clock, and never wait: the same command reads the same "

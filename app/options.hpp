@@ -30,6 +30,7 @@ struct Options {
     bool noRecovery = false;                     ///< a lost object is not searched for again
     long passMs = 0;  ///< time moves this many ms per pass, with no waiting; 0: the wall clock
     bool overwrite = false;  ///< outputs may replace existing files of another kind
+    bool headless = false;   ///< no window: the video read once to its end, as fast as it goes
 };
 
 enum class ParseStatus { Run, Help, Error };
@@ -42,7 +43,8 @@ struct ParseResult {
 
 /// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
 /// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
-/// [--tracker KIND] [--no-recovery] [--track-log FILE] [--pass-ms MS] [--overwrite] [VIDEO]`,
+/// [--tracker KIND] [--no-recovery] [--track-log FILE] [--pass-ms MS] [--overwrite]
+/// [--headless] [VIDEO]`,
 /// and -h/--help. Whole numbers are plain decimal digits; an option given twice is a mistake,
 /// and so is an empty value written `--name=`; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
@@ -255,4 +257,41 @@ TEST(ProgramTest, APatternWiderThanAnyPictureNumberIsAMistakeOfTheCommandLine) {
         EXPECT_NE(run.err.find("the number's width is more than 9 digits"), std::string::npos)
             << run.err;
     }
+}
+
+TEST(ProgramTest, AHeadlessRunNeedsNoDisplayReadsTheVideoOnceAndWritesEveryOutput) {
+    const std::string video = writeSquareVideo("headless", 30, 25, {300, 200}, {4, 0});
+    const std::string log = scratchPath("headless", ".csv");
+    const std::string picture = scratchPath("headless", ".png");
+    std::remove(picture.c_str());
+    const ProgramRun run =
+        runProgram("-u DISPLAY -u QT_QPA_PLATFORM",
+                   "--headless --stats --track 300,200,80,80 --tracker MOSSE --track-log " + log +
+                       " --save-frame " + picture + " " + video);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(", 30 frames read,"), std::string::npos) << run.err;
+    // The header, and a row for every frame after the one the box was learnt from.
+    const std::string rows = slurp(log);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 30) << rows;
+    EXPECT_EQ(cv::imread(picture).size(), cv::Size(960, 540));
+}
+
+TEST(ProgramTest, TwoHeadlessRunsSideBySideEachWriteTheirOwnOutputs) {
+    const std::string first = writeNumberedVideo("side-a", 40, 25);
+    const std::string second = writeSquareVideo("side-b", 25, 25, {100, 100}, {3, 2});
+    const std::string logA = scratchPath("side-a", ".csv"), logB = scratchPath("side-b", ".csv");
+    const std::string err = scratchPath("side", ".err");
+    const auto run = [&](const std::string& video, const std::string& log, const char* name) {
+        return "env -u DISPLAY -u QT_QPA_PLATFORM " TIRN_VIDEO_BINARY
+               " --headless --stats --track 100,100,80,80 --tracker MOSSE --track-log " +
+               log + " " + video + " >/dev/null 2>" + err + name;
+    };
+    const std::string both = "sh -c '" + run(first, logA, ".a") + " & " + run(second, logB, ".b") +
+                             " & wait %1; a=$?; wait %2; b=$?; exit $((a * 16 + b))'";
+    EXPECT_EQ(std::system(both.c_str()), 0) << slurp(err + ".a") << slurp(err + ".b");
+    EXPECT_NE(slurp(err + ".a").find(", 40 frames read,"), std::string::npos) << slurp(err + ".a");
+    EXPECT_NE(slurp(err + ".b").find(", 25 frames read,"), std::string::npos) << slurp(err + ".b");
+    const std::string a = slurp(logA), b = slurp(logB);
+    EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 40);
+    EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), 25);
 }
