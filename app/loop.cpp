@@ -16,6 +16,7 @@
 #include "panels/overlay.hpp"
 #include "panels/panels.hpp"
 #include "threads/console.hpp"
+#include "tracking/everyone.hpp"
 #include "tracking/follow.hpp"
 #include "tracking/selection.hpp"
 
@@ -93,12 +94,15 @@ FrameStep frameStep(AppState& state) {
 
     // The recovery sees what moves in each frame its tracker is handed.
     TrackingState& tracking = state.tracking;
-    state.analysis.markMotion = tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
-                                                        tracking.phase == TrackPhase::Lost);
+    state.analysis.markMotion = everyoneRuns(tracking.everyone) ||
+                                (tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
+                                                         tracking.phase == TrackPhase::Lost));
     analyseNewFrame(state.analysis);
     tracking.motion = state.analysis.markMotion ? state.analysis.motionMask : cv::Mat();
     startTrackerUpdate(tracking, frameAsRead(state.analysis), state.playback.framePosition - 1,
                        timeMs);
+    startEveryone(tracking.everyone, frameAsRead(state.analysis), state.analysis.motionMask,
+                  state.playback.framePosition - 1, timeMs);
     return FrameStep::Read;
 }
 
@@ -130,6 +134,7 @@ void trackingPanelStep(AppState& state) {
     if (!asked.kind.empty()) changeTrackerKind(state.tracking, frame, asked.kind);
     if (asked.stop) stopTracking(state.tracking);
     if (asked.switchRecovery) switchRecovery(state.tracking, frame, asked.recoveryOn);
+    if (asked.switchEveryone) state.tracking.everyone.shown = asked.everyoneShown;
 }
 
 // Whether something besides a frame may have changed the picture since it was last built:
@@ -182,6 +187,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         buildDisplay(state.analysis);
         const bool quit = settingsPanelStep(state);
         finishTrackerUpdate(state.tracking);
+        finishEveryone(state.tracking.everyone);
         if (quit) return PassOutcome::Quit;
         trackingPanelStep(state);
         const std::array<cv::Rect, 2> panels =
@@ -189,6 +195,10 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         const PointerInput input = pointerInput();
         selectRegion(state.tracking, frameAsRead(state.analysis), input, panels.data(),
                      panels.size());
+        // Everyone under the chosen one, whose box stays blue above them.
+        if (state.tracking.everyone.shown) {
+            drawEveryone(state.tracking.everyone, state.analysis.displayFrame);
+        }
         drawTrackingOverlay(state.tracking, input, state.analysis.displayFrame);
     }
     // The rate goes to standard output in every pass while following, built or not.

@@ -22,6 +22,7 @@
 #include "threads/console.hpp"
 #include "threads/process.hpp"
 #include "threads/worker.hpp"
+#include "tracking/everyone.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
 #include "window_closer.hpp"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     if (!options.saveFrame.empty()) {
         outputs.push_back({"--save-frame", options.saveFrame, app::OutputKind::Picture});
     }
+    if (!options.tracks.empty()) {
+        outputs.push_back({"--tracks", options.tracks, app::OutputKind::Tracks});
+    }
     const std::string conflict =
         app::outputConflict(outputs, options.camera >= 0 ? "" : videoPath, options.overwrite);
     if (!conflict.empty()) {
@@ -135,7 +139,9 @@ int main(int argc, char** argv) {
         const std::string problem = app::outputProblem(output);
         if (!problem.empty()) {
             std::cerr << program << ": cannot write "
-                      << (output.kind == app::OutputKind::Recording ? "recording" : "track log")
+                      << (output.kind == app::OutputKind::Recording ? "recording"
+                          : output.kind == app::OutputKind::Tracks  ? "tracks"
+                                                                    : "track log")
                       << ": " << output.path << ": " << problem << std::endl;
             return EXIT_CANNOT_WRITE;
         }
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     // A kind that cannot be had here is said on standard error; KCF follows instead.
     app::chooseTracker(state.tracking, options.tracker);
     state.tracking.recoveryOn = !options.noRecovery;
+    state.tracking.everyone.shown = options.everyone;
     if (options.rate != 0) {
         if (options.rate < 2 || options.rate > state.playback.fpsMax) {
             std::cerr << program << ": --rate must lie between 2 and " << state.playback.fpsMax
@@ -186,6 +193,13 @@ int main(int argc, char** argv) {
     }
     if (!options.trackLog.empty() && !app::openTrackLog(state.tracking, options.trackLog, why)) {
         std::cerr << program << ": cannot write track log: " << options.trackLog << ": " << why
+                  << std::endl;
+        locks.abandon();
+        return EXIT_CANNOT_WRITE;
+    }
+    if (!options.tracks.empty() &&
+        !app::openTracksFile(state.tracking.everyone, options.tracks, why)) {
+        std::cerr << program << ": cannot write tracks: " << options.tracks << ": " << why
                   << std::endl;
         locks.abandon();
         return EXIT_CANNOT_WRITE;
@@ -229,6 +243,12 @@ int main(int argc, char** argv) {
         status = EXIT_FAILED;
     }
     closer.finish();
+    try {
+        app::finishEveryone(state.tracking.everyone);  // the rows of the last frame read
+    } catch (const std::exception& e) {
+        std::cerr << program << ": tracks: " << e.what() << std::endl;
+        status = EXIT_FAILED;
+    }
     const double seconds = (app::steadyNowMs() - startMs) / 1000.0;
     if (state.recorder) {
         state.recorder->close();
@@ -242,7 +262,9 @@ int main(int argc, char** argv) {
     const double cpuSeconds = processorSeconds();
 
     // A log or a recording that stopped short is no success.
-    if (state.tracking.logFailed || state.recordingFailed) status = EXIT_CANNOT_WRITE;
+    if (state.tracking.logFailed || state.recordingFailed || state.tracking.everyone.fileFailed) {
+        status = EXIT_CANNOT_WRITE;
+    }
     // The last picture sent to the window.
     if (!options.saveFrame.empty() && !state.analysis.shownFrame.empty()) {
         const std::string problem = app::writePicture(options.saveFrame, state.analysis.shownFrame);
@@ -263,6 +285,7 @@ int main(int argc, char** argv) {
     // exit: what had to be written is written, so it ends at once.
     state.playback.source.reset();
     state.tracking.trackerThread.reset();
+    state.tracking.everyone.thread.reset();
     if (app::Worker::abandoned() > 0) {
         std::fflush(nullptr);
         std::_Exit(status);

@@ -208,6 +208,18 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 
+    cli.add_option("--tracks", options.tracks,
+                   "follow everyone who moves and write every track to FILE in "
+                   "MOTChallenge's format, a row per track per frame read: "
+                   "frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1 (the frame "
+                   "counted from 1, the box in the video's own pixels); each row is flushed as "
+                   "it is written")
+        ->type_name("FILE")
+        ->check(NOT_EMPTY);
+    cli.add_flag("--everyone", options.everyone,
+                 "start with \"Follow everyone\" ticked in the Tracking panel: everyone who "
+                 "moves is followed at once, each with a number, a colour and a trail")
+        ->group(START_UP);
     cli.add_flag("--headless", options.headless,
                  "play without a window or a display: read the video once to its end (or "
                  "--passes), a frame a pass, as fast as the machine goes (or on --pass-ms), "

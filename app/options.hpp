@@ -31,6 +31,8 @@ struct Options {
     long passMs = 0;  ///< time moves this many ms per pass, with no waiting; 0: the wall clock
     bool overwrite = false;  ///< outputs may replace existing files of another kind
     bool headless = false;   ///< no window: the video read once to its end, as fast as it goes
+    bool everyone = false;   ///< start with "Follow everyone" ticked
+    std::string tracks;      ///< MOTChallenge file of everyone's tracks; empty for none
 };
 
 enum class ParseStatus { Run, Help, Error };
@@ -44,7 +46,7 @@ struct ParseResult {
 /// Reads `tirn-video [--camera N] [--passes N] [--save-frame FILE] [--stats] [--progress N]
 /// [--record FILE] [--difference] [--canny] [--rois] [--rate FPS] [--track X,Y,W,H]
 /// [--tracker KIND] [--no-recovery] [--track-log FILE] [--pass-ms MS] [--overwrite]
-/// [--headless] [VIDEO]`,
+/// [--headless] [--everyone] [--tracks FILE] [VIDEO]`,
 /// and -h/--help. Whole numbers are plain decimal digits; an option given twice is a mistake,
 /// and so is an empty value written `--name=`; `--` ends the options.
 ParseResult parseOptions(int argc, const char* const argv[]);

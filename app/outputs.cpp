@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +50,17 @@ bool ofItsKind(const std::string& path, OutputKind kind) {
         }
         case OutputKind::Picture:
             return cv::haveImageReader(path);
+        case OutputKind::Tracks: {
+            // Ten numbers a row, the first two whole.
+            std::ifstream in(path);
+            std::string first;
+            std::getline(in, first);
+            int frame = 0, id = 0;
+            double values[8];
+            return std::sscanf(first.c_str(), "%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &id,
+                               &values[0], &values[1], &values[2], &values[3], &values[4],
+                               &values[5], &values[6], &values[7]) == 10;
+        }
     }
     return false;
 }
@@ -93,6 +105,8 @@ const char* kindName(OutputKind kind) {
             return "a track log";
         case OutputKind::Picture:
             return "a picture";
+        case OutputKind::Tracks:
+            return "a tracks file";
     }
     return "?";
 }

@@ -13,6 +13,7 @@ enum class OutputKind {
     Recording,  ///< --record: a video
     TrackLog,   ///< --track-log: the CSV track log
     Picture,    ///< --save-frame: a picture
+    Tracks,     ///< --tracks: everyone's tracks, in MOTChallenge's format
 };
 
 /// One file the run will write, and the option that named it.

@@ -20,6 +20,11 @@ void setUp(AppState& state) {
     createTracker(state.tracking);
     state.panels = PanelsState();
     state.clock = PlaybackClock();
+    // Everyone's boxes are in the video's own pixels (a sequence's pictures: the picture's).
+    const cv::Size videoSize(
+        static_cast<int>(state.playback.capture.get(cv::CAP_PROP_FRAME_WIDTH)),
+        static_cast<int>(state.playback.capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
+    state.tracking.everyone.videoSize = videoSize.area() > 0 ? videoSize : cv::Size();
     startPlayback(state.playback, state.analysis.workFrame.size());
 }
 

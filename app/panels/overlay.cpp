@@ -1,7 +1,10 @@
 #include "panels/overlay.hpp"
 
+#include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <tirn/tirn.hpp>
+#include <vector>
 
 namespace app {
 
@@ -47,6 +50,36 @@ void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& inpu
         cv::putText(picture, FAILURE_NOTICE_TEXT, cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y),
                     cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255),
                     FAILURE_NOTICE_THICKNESS, cv::LINE_8, false);
+    }
+}
+
+// A colour for each number, round the hue circle by the golden angle, never the chosen
+// one's blue.
+static cv::Scalar trackColour(int id) {
+    const int hue = static_cast<int>(std::fmod(id * 137.508, 360.0) / 2.0);
+    const int shifted = hue >= 100 && hue <= 130 ? hue + 40 : hue;  // away from blue
+    cv::Mat colour(1, 1, CV_8UC3, cv::Scalar(shifted % 180, 220, 255));
+    cv::cvtColor(colour, colour, cv::COLOR_HSV2BGR);
+    const cv::Vec3b bgr = colour.at<cv::Vec3b>(0, 0);
+    return cv::Scalar(bgr[0], bgr[1], bgr[2]);
+}
+
+void drawEveryone(const EveryoneState& everyone, cv::Mat& picture) {
+    const cv::Size video = everyone.videoSize.area() > 0 ? everyone.videoSize : picture.size();
+    const double sx = static_cast<double>(picture.cols) / video.width;
+    const double sy = static_cast<double>(picture.rows) / video.height;
+    for (const TrackView& track : everyone.tracks) {
+        const cv::Scalar colour = trackColour(track.id);
+        std::vector<cv::Point> trail;
+        for (const cv::Point2d& at : track.trail) {
+            trail.emplace_back(cvRound(at.x * sx), cvRound(at.y * sy));
+        }
+        cv::polylines(picture, trail, false, colour, 1, cv::LINE_AA);
+        const cv::Rect box(cvRound(track.box.x * sx), cvRound(track.box.y * sy),
+                           cvRound(track.box.width * sx), cvRound(track.box.height * sy));
+        cv::rectangle(picture, box, colour, track.seen ? 2 : 1);
+        cv::putText(picture, std::to_string(track.id), box.tl() + cv::Point(2, -4),
+                    cv::FONT_HERSHEY_SIMPLEX, 0.45, colour, 1, cv::LINE_AA);
     }
 }
 

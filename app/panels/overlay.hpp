@@ -31,6 +31,10 @@ PointerInput pointerInput();
 void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& input,
                          cv::Mat& picture);
 
+/// Draws every track of `everyone` into `picture` (the boxes are in the video's pixels,
+/// scaled to the picture's): its box and number in a colour of its own, and its trail.
+void drawEveryone(const EveryoneState& everyone, cv::Mat& picture);
+
 }  // namespace app
 
 #endif  // TIRN_VIDEO_OVERLAY_HPP

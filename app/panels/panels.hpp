@@ -56,13 +56,16 @@ struct TrackingRequest {
     bool stop = false;            ///< "Stop tracking" was clicked
     bool switchRecovery = false;  ///< "recover when lost" changed, to recoveryOn
     bool recoveryOn = false;
+    bool switchEveryone = false;  ///< "Follow everyone" changed, to everyoneShown
+    bool everyoneShown = false;
 };
 
 /// The tracking panel's step, after the settings panel's. Unfolded, it shows the tracker's
 /// kind (its "<" and ">" buttons ask for the next kind that can be had here), the phase of
 /// `tracking` (and how long the object has been lost, in seconds at `videoFps`), the box,
 /// the cost of the last update and a sparkline of recent costs, a button that stops
-/// tracking and the "recover when lost" check box.
+/// tracking, the "recover when lost" check box, and the "Follow everyone" check box with how
+/// many are followed.
 TrackingRequest drawTrackingPanel(PanelsState& panels, const TrackingState& tracking,
                                   double videoFps, cv::Mat& picture);
 

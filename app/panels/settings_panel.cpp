@@ -24,7 +24,7 @@ const int POSITION_DIGITS_BELOW = 10000000;
 MovableWindow trackingPanel(int pictureWidth) {
     MovableWindow panel;
     panel.width = 250;
-    panel.height = panel.expandedHeight = 215;
+    panel.height = panel.expandedHeight = 235;
     panel.x = pictureWidth - panel.width;
     panel.y = 0;
     panel.title = "Tracking";

@@ -13,6 +13,7 @@ namespace {
 // Made once: a cv::String made from a literal this long in every pass would allocate.
 const cv::String STOP_LABEL = "Stop tracking";
 const cv::String RECOVER_LABEL = "recover when lost";
+const cv::String EVERYONE_LABEL = "Follow everyone";
 
 }  // namespace
 
@@ -72,6 +73,13 @@ TrackingRequest drawTrackingPanel(PanelsState& panels, const TrackingState& trac
     asked.recoveryOn = tracking.recoveryOn;
     tirn::checkbox(picture, left, top + 172, RECOVER_LABEL, &asked.recoveryOn);
     asked.switchRecovery = asked.recoveryOn != tracking.recoveryOn;
+    asked.everyoneShown = tracking.everyone.shown;
+    tirn::checkbox(picture, left, top + 192, EVERYONE_LABEL, &asked.everyoneShown);
+    asked.switchEveryone = asked.everyoneShown != tracking.everyone.shown;
+    if (everyoneRuns(tracking.everyone)) {
+        tirn::printf(picture, left + 140, top + 196, "%zu followed",
+                     tracking.everyone.tracks.size());
+    }
     return asked;
 }
 

@@ -15,6 +15,7 @@
 #include <opencv2/tracking/tracking_legacy.hpp>
 
 #include "threads/task_thread.hpp"
+#include "tracking/everyone.hpp"
 #include "tracking/recovery.hpp"
 
 namespace app {
@@ -96,6 +97,8 @@ struct TrackingState {
     std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
     int pendingFrame = 0;                       ///< the frame of the update under way
     double pendingTimeMs = 0.0;                 ///< and its time in the video
+
+    EveryoneState everyone;  ///< everyone who moves, followed at once
 };
 
 }  // namespace app

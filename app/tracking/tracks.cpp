@@ -55,8 +55,7 @@ cv::Mat measurementOf(const cv::Rect2d& box) {
 }  // namespace
 
 void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
-    Track track;
-    track.id = nextId_++;
+    Track track;  // numbered once confirmed
     track.filter = filterAt(box);
     matched(track, frame, box, timeMs);
     track.trail.push_back(centreOf(box));
@@ -68,7 +67,10 @@ void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, 
     track.missed = 0;
     track.lastSeenMs = timeMs;
     track.matchesInARow++;
-    if (track.matchesInARow >= settings_.confirmMatches) track.confirmed = true;
+    if (track.matchesInARow >= settings_.confirmMatches && !track.confirmed) {
+        track.confirmed = true;
+        track.id = nextId_++;
+    }
     // The look is learnt slowly: a frame in which someone passes in front changes it little.
     const cv::Mat look = lookOf(frame, box);
     if (track.look.empty() || look.empty()) {

@@ -41,7 +41,7 @@ struct TracksSettings {
 
 /// One followed identity.
 struct Track {
-    int id = 0;              ///< from 1, never given twice
+    int id = 0;              ///< from 1 once confirmed, never given twice; 0 before
     cv::Rect2d box;          ///< where it is: the matched detection, or the prediction
     bool confirmed = false;  ///< matched confirmMatches times in a row once
     int matchesInARow = 0;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <vector>
 
 #include "program_run.hpp"
@@ -294,4 +296,39 @@ TEST(ProgramTest, TwoHeadlessRunsSideBySideEachWriteTheirOwnOutputs) {
     const std::string a = slurp(logA), b = slurp(logB);
     EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 40);
     EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), 25);
+}
+
+TEST(ProgramTest, EveryonesTracksAreWrittenInTheVideosOwnPixels) {
+    // The pedestrian sample clip is 768 by 576; the synthetic clip that stands in for it
+    // without opencv-doc shows no people.
+    cv::VideoCapture sample(TIRN_DEFAULT_VIDEO);
+    if (sample.get(cv::CAP_PROP_FRAME_WIDTH) != 768 ||
+        sample.get(cv::CAP_PROP_FRAME_HEIGHT) != 576) {
+        GTEST_SKIP() << "needs the people of the pedestrian sample clip";
+    }
+    const std::string tracks = scratchPath("everyone", ".txt");
+    const ProgramRun run =
+        runProgram("-u DISPLAY -u QT_QPA_PLATFORM", "--headless --passes 40 --tracks " + tracks);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::ifstream in(tracks);
+    int rows = 0;
+    cv::Rect2d all;
+    for (std::string line; std::getline(in, line); rows++) {
+        int frame = 0, id = 0;
+        double x, y, w, h, conf, a, b, c;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &id,
+                              &x, &y, &w, &h, &conf, &a, &b, &c),
+                  10)
+            << line;
+        EXPECT_GE(frame, 1);
+        EXPECT_LE(frame, 40);
+        EXPECT_GE(id, 1);
+        all |= cv::Rect2d(x, y, w, h);
+    }
+    EXPECT_GT(rows, 40) << "several people in 40 frames";
+    // Someone walks near the right edge of the clip's 768 columns, which would be column 940
+    // of the program's picture.
+    EXPECT_GT(all.x + all.width, 700.0);
+    EXPECT_LT(all.x + all.width, 780.0);
+    EXPECT_LT(all.y + all.height, 576.0 + 10.0);
 }

@@ -270,7 +270,7 @@ TEST_F(TrackingPanelTest, ItStartsFoldedInTheTopRightCornerAndUnfoldsToTheTracke
     click(TRACKING_FOLD);
     pass();
     EXPECT_FALSE(tracking().minimized);
-    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 215));
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 235));
     EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(180, 715),
               cv::Vec3b(49, 49, 49));                        // the body
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Idle);  // the click selected nothing

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <future>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
+
+#include "tracking/everyone.hpp"
 
 namespace {
 
@@ -177,4 +182,26 @@ TEST(TracksTest, TheFilterPredictsAConstantVelocity) {
     for (int f = 8; f < 11; f++) tracks.update(pictureOf(people, f), {}, f * FRAME_MS);
     EXPECT_NEAR(tracks.all()[0].box.x, walking(10, 10, 10).x, 6.0);
     EXPECT_NEAR(tracks.all()[0].box.width, 20.0, 2.0);
+}
+
+TEST(EveryoneTest, TheTracksFileHasARowPerTrackSeenInMotChallengesFormat) {
+    const std::string path = testing::TempDir() + "/everyone-rows.txt";
+    app::EveryoneState everyone;
+    std::string why;
+    ASSERT_TRUE(app::openTracksFile(everyone, path, why)) << why;
+    // The tracks of frame 3 (counted from 0): one seen, one carried by its prediction.
+    std::promise<std::vector<app::TrackView>> done;
+    everyone.pending = done.get_future();
+    everyone.pendingFrame = 3;
+    done.set_value({{7, cv::Rect2d(10.5, 20, 30, 40.25), true, {}},
+                    {9, cv::Rect2d(100, 50, 20, 60), false, {}}});
+    app::finishEveryone(everyone);
+    EXPECT_EQ(everyone.tracks.size(), 2u);
+    everyone.file.reset();
+    std::ifstream in(path);
+    std::stringstream rows;
+    rows << in.rdbuf();
+    EXPECT_EQ(rows.str(), "4,7,10.5,20.0,30.0,40.2,1,-1,-1,-1\n");
+    EXPECT_FALSE(app::openTracksFile(everyone, "/nonexistent/tracks.txt", why));
+    EXPECT_FALSE(why.empty());
 }
