@@ -56,8 +56,9 @@ FrameStep frameStep(AppState& state) {
     if (live) {
         got = state.playback.source->tryNext(state.analysis.capturedFrame);
     } else if (state.waitForTime) {
-        got = state.playback.source->nextWithin(FRAME_WAIT_MS, state.analysis.capturedFrame,
-                                                &timeMs, &lengthMs);
+        const int waitMs = state.playback.framesRead == 0 ? FIRST_FRAME_WAIT_MS : FRAME_WAIT_MS;
+        got = state.playback.source->nextWithin(waitMs, state.analysis.capturedFrame, &timeMs,
+                                                &lengthMs);
     } else {
         state.analysis.capturedFrame = state.playback.source->next(&timeMs, &lengthMs);
     }

@@ -23,6 +23,10 @@ const int FRAMES_AHEAD = 3;
 /// this wait.
 const int FRAME_WAIT_MS = 100;
 
+/// The same for the first frame of a run, which comes after the file's frame times are read
+/// (FRAME_TIMES_LIMIT_MS at most) and which the window first shows.
+const int FIRST_FRAME_WAIT_MS = 3000;
+
 /// After a live source stops sending, how long the worker waits before it opens a network
 /// stream again (or, for a camera, reads again).
 const int REOPEN_DELAY_MS = 3000;
