@@ -59,6 +59,7 @@ void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double time
     track.filter = filterAt(box);
     matched(track, frame, box, timeMs);
     track.trail.push_back(centreOf(box));
+    track.trailMs.push_back(timeMs);
     tracks_.push_back(std::move(track));
 }
 
@@ -146,7 +147,11 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
             track.matchesInARow = 0;
         }
         track.trail.push_back(centreOf(track.box));
-        while (static_cast<int>(track.trail.size()) > TRAIL_FRAMES) track.trail.pop_front();
+        track.trailMs.push_back(timeMs);
+        while (timeMs - track.trailMs.front() > TRAIL_MS) {
+            track.trail.pop_front();
+            track.trailMs.pop_front();
+        }
     }
     // Tentative tracks end at their first miss, confirmed ones once lost for too long.
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),

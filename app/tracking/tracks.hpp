@@ -47,7 +47,8 @@ struct Track {
     int matchesInARow = 0;
     int missed = 0;  ///< frames in a row without a match (0 while seen)
     double lastSeenMs = 0.0;
-    std::deque<cv::Point2d> trail;  ///< the centres of its last frames, oldest first
+    std::deque<cv::Point2d> trail;  ///< its centres of the last TRAIL_MS, oldest first
+    std::deque<double> trailMs;     ///< the time of each centre of the trail
     cv::Mat look;                   ///< its colour histogram (lookOf), learnt while matched
     cv::KalmanFilter filter;        ///< centre, size and their velocities
 };
@@ -66,8 +67,8 @@ class Tracks {
     /// Every track, confirmed or not, in the order they started.
     const std::vector<Track>& all() const { return tracks_; }
 
-    /// How long a trail is kept, in frames.
-    static const int TRAIL_FRAMES = 30;
+    /// How long a trail is kept, in ms of video.
+    static constexpr double TRAIL_MS = 3000.0;
 
   private:
     void startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);

@@ -94,6 +94,11 @@ TEST(TracksTest, ANewTrackIsConfirmedAfterThreeMatchesAndKeepsItsNumber) {
     for (int f = 2; f < 10; f++) EXPECT_EQ(ids[f][0], 1) << "frame " << f;
     ASSERT_EQ(tracks.all().size(), 1u);
     EXPECT_EQ(tracks.all()[0].trail.size(), 10u);
+    // Its trail holds the last three seconds: 31 frames 100 ms apart.
+    for (int f = 10; f < 40; f++)
+        tracks.update(pictureOf(people, f), everyone(people)(f), f * FRAME_MS);
+    EXPECT_EQ(tracks.all()[0].trail.size(), 31u);
+    EXPECT_NEAR(tracks.all()[0].trail.back().x, walking(10, 6, 39).x + 10, 1.0);
 }
 
 TEST(TracksTest, TwoPeopleCrossingKeepTheirNumbers) {
