@@ -52,6 +52,22 @@ cv::Mat measurementOf(const cv::Rect2d& box) {
     return (cv::Mat_<double>(4, 1) << centre.x, centre.y, box.width, box.height);
 }
 
+// Whether the centre of `box` lies where the track's filter expects it with 95% certainty:
+// inside the ellipse of its predicted centre's uncertainty (a squared Mahalanobis distance
+// under 5.99, the chi-square quantile of two degrees of freedom), which widens each frame the
+// track goes unseen.
+bool onPredictedPath(const Track& track, const cv::Rect2d& box) {
+    const cv::Mat& p = track.filter.errorCovPre;
+    const cv::Mat& r = track.filter.measurementNoiseCov;
+    const cv::Matx22d s(p.at<double>(0, 0) + r.at<double>(0, 0), p.at<double>(0, 1),
+                        p.at<double>(1, 0), p.at<double>(1, 1) + r.at<double>(1, 1));
+    const cv::Point2d predicted = centreOf(track.box), seen = centreOf(box);
+    const cv::Vec2d d(seen.x - predicted.x, seen.y - predicted.y);
+    const cv::Matx22d inverse = s.inv();
+    const double squared = (d.t() * (inverse * d))(0);
+    return squared < 5.991;
+}
+
 }  // namespace
 
 void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
@@ -102,10 +118,13 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
             const double unlike = tracks_[t].look.empty() || look.empty()
                                       ? apart
                                       : 1.0 - likeness(tracks_[t].look, look);
-            // No overlap at all: never the same one, whatever the look.
+            // No overlap: only a lost track whose predicted path may have led there, found
+            // by its look (the cost then stays under the gate only for a close look).
+            const bool reachable = apart < 1.0 || (tracks_[t].missed > 0 &&
+                                                   onPredictedPath(tracks_[t], detection.box));
             cost(static_cast<int>(t), static_cast<int>(s)) =
-                apart >= 1.0 ? settings_.gate
-                             : (1.0 - settings_.lookWeight) * apart + settings_.lookWeight * unlike;
+                reachable ? (1.0 - settings_.lookWeight) * apart + settings_.lookWeight * unlike
+                          : settings_.gate;
         }
     }
     const std::vector<int> first = assignRows(cost, settings_.gate);

@@ -1,7 +1,8 @@
 // Everyone who moves, followed at once: tracking by detection. Each frame's detections are
 // matched to the known tracks, each predicted by a Kalman filter, by one optimal assignment
 // on a cost of overlap and look; a track is confirmed after a few matches, kept while lost
-// for a while, and found again by its look and predicted path.
+// for a while, and found again by its look where its predicted path may have led (within
+// the 95% ellipse of the filter's uncertainty, which widens while it is unseen).
 
 #ifndef TIRN_VIDEO_TRACKS_HPP
 #define TIRN_VIDEO_TRACKS_HPP

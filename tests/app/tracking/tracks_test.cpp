@@ -210,3 +210,21 @@ TEST(EveryoneTest, TheTracksFileHasARowPerTrackSeenInMotChallengesFormat) {
     EXPECT_FALSE(app::openTracksFile(everyone, "/nonexistent/tracks.txt", why));
     EXPECT_FALSE(why.empty());
 }
+
+TEST(TracksTest, SomeoneWhoSlowedWhileHiddenIsFoundAgainByLookNearThePredictedPath) {
+    // Green walks right at 12 pixels a frame, slows behind a pillar (frames 6 to 9) and comes
+    // out 22 pixels behind where it would have been: its predicted box no longer overlaps it,
+    // but it lies within the filter's uncertainty after four frames unseen, and it looks the
+    // same.
+    const std::vector<Person> people = {
+        {GREEN, [](int f) { return f < 6 ? walking(10, 12, f) : walking(-12, 12, f); }}};
+    const auto detect = [&people](int f) {
+        std::vector<app::Detection> found;
+        if (f < 6 || f > 9) found.push_back({people[0].at(f), 0.9});
+        return found;
+    };
+    app::Tracks tracks;
+    const auto ids = play(people, 14, detect, tracks);
+    EXPECT_EQ(ids[5][0], 1);
+    for (int f = 10; f < 14; f++) EXPECT_EQ(ids[f][0], 1) << "frame " << f;
+}
