@@ -286,12 +286,6 @@ void scoreHota(const std::vector<MotBox>& truth, const std::vector<MotBox>& trac
 
 }  // namespace
 
-double overlap(const cv::Rect2d& a, const cv::Rect2d& b) {
-    const double inner = (a & b).area();
-    const double outer = a.area() + b.area() - inner;
-    return outer > 0 ? inner / outer : 0.0;
-}
-
 bool readMot(const std::string& path, bool truth, std::vector<MotBox>& boxes) {
     std::ifstream in(path);
     if (!in) return false;

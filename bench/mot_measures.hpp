@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tracking/boxes.hpp"
 namespace bench {
 
 /// One box of one identity in one frame, as a row of MOTChallenge's files has it.
@@ -18,8 +19,7 @@ struct MotBox {
     cv::Rect2d box;
 };
 
-/// The overlap of two boxes: the area of their intersection over that of their union.
-double overlap(const cv::Rect2d& a, const cv::Rect2d& b);
+using app::overlap;
 
 /// The rows of a file in MOTChallenge's format
 /// (`frame,id,bb_left,bb_top,bb_width,bb_height,conf,x,y,z`); for a ground truth

@@ -98,12 +98,6 @@ bool onWalker(const cv::Rect2d& box, const cv::Mat& mask) {
     return cv::countNonZero(mask(inside)) >= ON_WALKER_SHARE * centre.area();
 }
 
-double overlap(const cv::Rect2d& a, const cv::Rect2d& b) {
-    const double common = (a & b).area();
-    const double either = a.area() + b.area() - common;
-    return either <= 0 ? 0.0 : common / either;
-}
-
 int continuation(const cv::Rect& box, const std::vector<cv::Rect>& next) {
     int found = NO_WALKER;
     bool near = false;  // another walker overlaps the box

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tracking/boxes.hpp"
+
 namespace bench {
 
 /// A pixel is foreground when its grey level differs from the median background by more
@@ -44,8 +46,7 @@ std::vector<cv::Rect> walkerBoxes(const std::vector<Blob>& blobs);
 /// of its width and of its height) is foreground.
 bool onWalker(const cv::Rect2d& box, const cv::Mat& mask);
 
-/// Intersection over union of two boxes; 0 when either is empty.
-double overlap(const cv::Rect2d& a, const cv::Rect2d& b);
+using app::overlap;  // intersection over union
 
 /// What continuation finds when no walker continues a path, and when two might.
 const int NO_WALKER = -1, TWO_WALKERS = -2;

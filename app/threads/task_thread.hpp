@@ -37,7 +37,7 @@ class TaskThread {
     }
 
     /// Leaves the thread to the task it is caught in, at once: nothing more runs there, and
-    /// the destructor no longer waits.
+    /// the destructor does not wait for it.
     void abandon() { worker_.end(0); }
 
   private:

@@ -46,7 +46,7 @@ cv::Rect2d selectionBox(cv::Point anchor, cv::Point end, cv::Size pictureSize) {
 }
 
 // Whether `task` ended within `limitMs`. One that did not is left to its thread, which the
-// tracker no longer uses, and a line on standard error says so.
+// tracker leaves for a new one, and a line on standard error says so.
 template <typename Result>
 static bool inTime(TrackingState& tracking, std::future<Result>& task, int limitMs,
                    const char* what) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/boxes.hpp"
+
 namespace app {
 
 namespace {
@@ -40,10 +42,6 @@ const double SAME_OBJECT_IOU = 0.3;
 // joins the region on the box makes it a merge.
 const double MERGE_SHARE = 0.3;
 
-cv::Point2d centreOf(const cv::Rect2d& box) {
-    return {box.x + box.width / 2, box.y + box.height / 2};
-}
-
 cv::Rect middleOf(const cv::Rect2d& box, cv::Size picture) {
     const double w = box.width * MIDDLE_WIDTH, h = box.height * MIDDLE_HEIGHT;
     const cv::Rect middle(cvRound(box.x + (box.width - w) / 2),
@@ -72,12 +70,6 @@ double movingAround(const cv::Mat& motion, const cv::Rect2d& box) {
     const int moving =
         cv::countNonZero(motion(outer)) - (core.empty() ? 0 : cv::countNonZero(motion(core)));
     return moving / band;
-}
-
-double iou(const cv::Rect2d& a, const cv::Rect2d& b) {
-    const double common = (a & b).area();
-    const double all = a.area() + b.area() - common;
-    return all > 0 ? common / all : 0.0;
 }
 
 // Whether `outer` holds most of `inner`.
@@ -234,7 +226,7 @@ RecoveryStep Recovery::step(const cv::Mat& frame, const cv::Mat& motion, bool fo
     if (best == nullptr) return {RecoveryVerdict::Searching, box};
     const cv::Rect2d chosen = best->box;
     lost_ = false;
-    const bool trackersOwn = trackerCounts && iou(chosen, box) >= 0.99;
+    const bool trackersOwn = trackerCounts && overlap(chosen, box) >= 0.99;
     follow(frame, motion, chosen, timeMs, cv::Mat());
     if (trackersOwn) return {RecoveryVerdict::Following, chosen};
     recoveries_++;
@@ -307,7 +299,8 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
             bestFit = candidateFit;
         }
     }
-    if (best == nullptr || iou(best->box, box) >= SLIPPED_IOU || bestFit < boxFit + CLEAR_MARGIN) {
+    if (best == nullptr || overlap(best->box, box) >= SLIPPED_IOU ||
+        bestFit < boxFit + CLEAR_MARGIN) {
         return false;
     }
     // The object goes where its path leads: a region farther off it than the box is
@@ -319,7 +312,7 @@ bool Recovery::slippedOff(const cv::Mat& frame, const cv::Mat& motion, const cv:
     }
     // A rival elsewhere that fits about as well: which one is the object is not clear.
     for (const auto& [candidateFit, candidate] : fits) {
-        if (iou(candidate->box, best->box) < SAME_OBJECT_IOU &&
+        if (overlap(candidate->box, best->box) < SAME_OBJECT_IOU &&
             bestFit - candidateFit < CLEAR_MARGIN) {
             return false;
         }
@@ -381,10 +374,10 @@ bool Recovery::refitted(const cv::Mat& frame, const cv::Mat& motion, const cv::R
     for (const cv::Rect2d& region : regions) {
         if ((region & box).area() <= 0) continue;
         // Two moving things on the box: which one the box is on, only the tracker knows.
-        if (mine != nullptr || iou(region, box) < SAME_OBJECT_IOU) return false;
+        if (mine != nullptr || overlap(region, box) < SAME_OBJECT_IOU) return false;
         mine = &region;
     }
-    if (mine == nullptr || iou(*mine, box) >= REFIT_IOU) return false;
+    if (mine == nullptr || overlap(*mine, box) >= REFIT_IOU) return false;
     // A region holding the box is the whole of an object the box held only part of (coming
     // out from behind something), and one the box holds is the object in a box too large
     // (grown over something that passed by): either only when of the box's shape, for one of
@@ -412,7 +405,7 @@ const RecoveryCandidate* Recovery::clearBest() const {
     if (candidates_.empty() || candidates_[0].likeness < MATCH_LIKENESS) return nullptr;
     const RecoveryCandidate& best = candidates_[0];
     for (size_t i = 1; i < candidates_.size(); i++) {
-        if (iou(candidates_[i].box, best.box) >= SAME_OBJECT_IOU) continue;
+        if (overlap(candidates_[i].box, best.box) >= SAME_OBJECT_IOU) continue;
         // The best rival elsewhere: too close a match is waited on.
         if (best.score - candidates_[i].score < CLEAR_MARGIN) return nullptr;
         break;

@@ -4,21 +4,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/assignment.hpp"
+#include "tracking/boxes.hpp"
 #include "tracking/recovery.hpp"
 
 namespace app {
 
 namespace {
-
-double overlapOf(const cv::Rect2d& a, const cv::Rect2d& b) {
-    const double inner = (a & b).area();
-    const double outer = a.area() + b.area() - inner;
-    return outer > 0 ? inner / outer : 0.0;
-}
-
-cv::Point2d centreOf(const cv::Rect2d& box) {
-    return cv::Point2d(box.x + box.width / 2.0, box.y + box.height / 2.0);
-}
 
 // A constant-velocity filter on the centre and the size, started still at `box`.
 cv::KalmanFilter filterAt(const cv::Rect2d& box) {
@@ -113,7 +104,7 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
     for (size_t t = 0; t < tracks_.size(); t++) {
         for (size_t s = 0; s < strong.size(); s++) {
             const Detection& detection = detections[strong[s]];
-            const double apart = 1.0 - overlapOf(tracks_[t].box, detection.box);
+            const double apart = 1.0 - overlap(tracks_[t].box, detection.box);
             const cv::Mat& look = looks[strong[s]];
             const double unlike = tracks_[t].look.empty() || look.empty()
                                       ? apart
@@ -144,7 +135,7 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
     for (size_t l = 0; l < left.size(); l++) {
         for (size_t w = 0; w < weak.size(); w++) {
             weakCost(static_cast<int>(l), static_cast<int>(w)) =
-                1.0 - overlapOf(tracks_[left[l]].box, detections[weak[w]].box);
+                1.0 - overlap(tracks_[left[l]].box, detections[weak[w]].box);
         }
     }
     const std::vector<int> second = assignRows(weakCost, settings_.gate);

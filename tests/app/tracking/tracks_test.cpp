@@ -213,7 +213,7 @@ TEST(EveryoneTest, TheTracksFileHasARowPerTrackSeenInMotChallengesFormat) {
 
 TEST(TracksTest, SomeoneWhoSlowedWhileHiddenIsFoundAgainByLookNearThePredictedPath) {
     // Green walks right at 12 pixels a frame, slows behind a pillar (frames 6 to 9) and comes
-    // out 22 pixels behind where it would have been: its predicted box no longer overlaps it,
+    // out 22 pixels behind where it would have been: its predicted box does not overlap it,
     // but it lies within the filter's uncertainty after four frames unseen, and it looks the
     // same.
     const std::vector<Person> people = {
