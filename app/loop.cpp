@@ -93,7 +93,8 @@ FrameStep frameStep(AppState& state) {
     state.clock.frameRead(now, clockMs, playbackFps(state.playback) / state.playback.videoFps,
                           periodMs, live ? 0.0 : lengthMs);
 
-    // The recovery sees what moves in each frame its tracker is handed.
+    // The tracks of everyone who moves, the chosen one's with the recovery on, see what
+    // moves in each frame.
     TrackingState& tracking = state.tracking;
     state.analysis.markMotion = everyoneRuns(tracking.everyone) ||
                                 (tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
@@ -102,8 +103,6 @@ FrameStep frameStep(AppState& state) {
     tracking.motion = state.analysis.markMotion ? state.analysis.motionMask : cv::Mat();
     startTrackerUpdate(tracking, frameAsRead(state.analysis), state.playback.framePosition - 1,
                        timeMs);
-    startEveryone(tracking.everyone, frameAsRead(state.analysis), state.analysis.motionMask,
-                  state.playback.framePosition - 1, timeMs);
     return FrameStep::Read;
 }
 
@@ -188,7 +187,6 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         buildDisplay(state.analysis);
         const bool quit = settingsPanelStep(state);
         finishTrackerUpdate(state.tracking);
-        finishEveryone(state.tracking.everyone);
         if (quit) return PassOutcome::Quit;
         trackingPanelStep(state);
         const std::array<cv::Rect, 2> panels =

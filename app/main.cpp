@@ -23,6 +23,7 @@
 #include "threads/process.hpp"
 #include "threads/worker.hpp"
 #include "tracking/everyone.hpp"
+#include "tracking/follow.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
 #include "window_closer.hpp"
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
     }
     closer.finish();
     try {
-        app::finishEveryone(state.tracking.everyone);  // the rows of the last frame read
+        app::finishTrackerUpdate(state.tracking);  // the rows of the last frame read
     } catch (const std::exception& e) {
         std::cerr << program << ": tracks: " << e.what() << std::endl;
         status = EXIT_FAILED;

@@ -120,10 +120,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             }
         }
         for (const std::string& name : names_) {
-            if (name.rfind("step/recovery/", 0) != 0) continue;
-            std::printf("%-28s %10.4f %10s %7s  %s\n", name.c_str(),
-                        median(counters_.at(name).at("time")), "", "",
-                        judge(median(counters_.at(name).at("time")), 3.0, missed).c_str());
+            if (name != "step/tracks") continue;
+            std::printf("%-28s %10.4f\n", name.c_str(), median(counters_.at(name).at("time")));
         }
         return missed;
     }

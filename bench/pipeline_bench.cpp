@@ -1,8 +1,8 @@
 // The program's pass for each combination of the three analysis switches, with and without a
 // new frame, with and without a KCF tracker running; each against its floor, the OpenCV calls
 // the same case cannot avoid, made by a minimal pass on the same frames. And those calls one
-// by one. And the tracking recovery's own work per frame read, while following and while
-// searching (at most 3 ms each).
+// by one. And the work of the tracks of everyone who moves per frame read (the detector and
+// the matching, on their own thread in the program).
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,8 @@
 #include "draw_trace.hpp"
 #include "loop.hpp"
 #include "panels/panels.hpp"
+#include "tracking/detector.hpp"
 #include "tracking/follow.hpp"
-#include "tracking/recovery.hpp"
 #include "tracking/selection.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
@@ -320,7 +320,7 @@ void registerSteps() {
 }
 
 // The foreground masks the program's model marks on the loaded frames, as the program has it
-// mark them while a tracker runs with the recovery on.
+// mark them while the tracks run.
 const std::vector<cv::Mat>& motions() {
     static const std::vector<cv::Mat> marked = [] {
         app::BackgroundModel model(app::BACKGROUND_HISTORY, app::BACKGROUND_THRESHOLD);
@@ -338,62 +338,35 @@ const std::vector<cv::Mat>& motions() {
 // The frames after the model's first second, where its masks mark the walkers.
 const size_t SETTLED = 10;
 
-// The recovery's own work in the program's tracking step, on the tracker's thread: KCF
-// follows the walker of TRACK_BOX through the loaded frames with the recovery on; the time
-// is what the step measures of the recovery alone (its judgement, and a restart when it
-// recovers), per update.
-void timeRecoveryFollowing(benchmark::State& st) {
-    QuietOutput quiet;
-    app::TrackingState tracking;
+// The tracks' work on one frame read: the people detected where things move, and matched to
+// the tracks, on the loaded frames in turn (the tracks start anew at each round).
+void timeTracks(benchmark::State& st) {
+    app::Detector detector;
+    app::Tracks tracks;
     size_t i = SETTLED;
-    double searching = 0, restarts = 0, updates = 0;
+    double detections = 0, steps = 0;
     for (auto _ : st) {
-        if (i == SETTLED) app::trackRegion(tracking, frames()[i], TRACK_BOX);
-        i = i + 1 < frames().size() ? i + 1 : SETTLED;
-        tracking.motion = motions()[i];
-        app::updateTracker(tracking, frames()[i], static_cast<int>(i), 100.0 * i);
-        st.SetIterationTime(tracking.recoveryMs / 1000.0);
-        searching += tracking.phase == app::TrackPhase::Lost ? 1 : 0;
-        restarts += tracking.recovered ? 1 : 0;
-        updates += 1;
-    }
-    st.counters["searching_share"] = searching / updates;
-    st.counters["restarts"] = restarts;
-}
-
-// The search itself, in every frame: the recovery learns the walker of TRACK_BOX, then is
-// told in each frame that the tracker lost it, and searches the moving regions around the
-// predicted place (a search that finds it is told again of a loss in the next frame).
-void timeRecoverySearching(benchmark::State& st) {
-    app::Recovery recovery;
-    size_t i = SETTLED;
-    double found = 0, steps = 0;
-    for (auto _ : st) {
-        if (i == SETTLED) recovery.start(frames()[i], TRACK_BOX);
+        if (i == SETTLED) tracks = app::Tracks();
         i = i + 1 < frames().size() ? i + 1 : SETTLED;
         const int64 start = cv::getTickCount();
-        const app::RecoveryStep step =
-            recovery.step(frames()[i], motions()[i], false, TRACK_BOX, 100.0 * i);
+        const std::vector<app::Detection> found = detector.detect(frames()[i], motions()[i]);
+        tracks.update(frames()[i], found, 100.0 * i);
         st.SetIterationTime(static_cast<double>(cv::getTickCount() - start) /
                             cv::getTickFrequency());
-        found += step.verdict == app::RecoveryVerdict::Recovered ? 1 : 0;
+        detections += static_cast<double>(found.size());
         steps += 1;
     }
-    st.counters["found_share"] = found / steps;
+    st.counters["detections"] = detections / steps;
 }
 
 }  // namespace
 
 void registerPipelineBenchmarks() {
     registerSteps();
-    benchmark::RegisterBenchmark("step/recovery/following", timeRecoveryFollowing)
+    benchmark::RegisterBenchmark("step/tracks", timeTracks)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(500);
-    benchmark::RegisterBenchmark("step/recovery/searching", timeRecoverySearching)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(500);
+        ->Iterations(200);
     for (int bits = 0; bits < 32; bits++) {
         const Case c{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
                      (bits & 16) != 0};

@@ -58,7 +58,7 @@ void analyseNewFrame(AnalysisState& state) {
 
     // The model learns from every frame, whatever the switches say. The background image is
     // costly: made only for the difference, in the same sweep as the learning. The foreground
-    // is marked only for the tracker's recovery.
+    // is marked only for the tracks of what moves.
     cv::Mat* background = backgroundWanted(state) ? &state.backgroundFrame : nullptr;
     if (state.markMotion) {
         state.backgroundModel.apply(state.resizedFrame, state.motionMask, background);

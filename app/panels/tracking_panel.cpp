@@ -49,15 +49,15 @@ TrackingRequest drawTrackingPanel(PanelsState& panels, const TrackingState& trac
     const bool recovering = tracking.recoveryOn && tracking.phase != TrackPhase::Idle &&
                             tracking.phase != TrackPhase::Selecting;
     const double lostS = tracking.lostFrames / videoFps;
-    if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.searching()) {
+    if (tracking.phase == TrackPhase::Lost && recovering && tracking.chosen.searching()) {
         tirn::printf(picture, left, top + 38, "searching for %.1f s", lostS);
-    } else if (tracking.phase == TrackPhase::Lost && recovering && tracking.recovery.stopped()) {
+    } else if (tracking.phase == TrackPhase::Lost && recovering && tracking.chosen.stopped) {
         tirn::printf(picture, left, top + 38, "lost: search ended after %.0f s", SEARCH_LIMIT_S);
     } else if (tracking.phase == TrackPhase::Lost) {
         tirn::printf(picture, left, top + 38, "lost for %d frames (%.1f s)", tracking.lostFrames,
                      lostS);
-    } else if (recovering && tracking.recovery.recoveries() > 0) {
-        const int times = tracking.recovery.recoveries();
+    } else if (recovering && tracking.chosen.recoveries > 0) {
+        const int times = tracking.chosen.recoveries;
         tirn::printf(picture, left, top + 38, "%s, recovered %d time%s", phaseName(tracking.phase),
                      times, times == 1 ? "" : "s");
     } else {

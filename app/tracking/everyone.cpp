@@ -14,10 +14,11 @@ namespace app {
 struct EveryoneWork {
     Detector detector;
     Tracks tracks;
+    cv::Mat frame;  // the last frame the tracks took, at their size
 };
 
 bool everyoneRuns(const EveryoneState& everyone) {
-    return everyone.shown || everyone.file != nullptr;
+    return everyone.shown || everyone.chosenFollow || everyone.file != nullptr;
 }
 
 bool openTracksFile(EveryoneState& everyone, const std::string& path, std::string& why) {
@@ -32,48 +33,112 @@ bool openTracksFile(EveryoneState& everyone, const std::string& path, std::strin
     return true;
 }
 
+// The size the tracks work at: the video's own, as the detector's sizes expect.
+static cv::Size trackSize(const EveryoneState& everyone, cv::Size frame) {
+    return everyone.videoSize.area() > 0 ? everyone.videoSize : frame;
+}
+
+// A box scaled from a picture of size `from` to one of size `to`.
+static cv::Rect2d rescaled(const cv::Rect2d& box, cv::Size from, cv::Size to) {
+    if (from == to || from.area() == 0) return box;
+    const double sx = static_cast<double>(to.width) / from.width;
+    const double sy = static_cast<double>(to.height) / from.height;
+    return cv::Rect2d(box.x * sx, box.y * sy, box.width * sx, box.height * sy);
+}
+
 void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat& motion,
                    int frameIndex, double timeMs) {
     if (!everyoneRuns(everyone) || frame.empty() || motion.empty()) return;
     finishEveryone(everyone);
     if (!everyone.work) everyone.work = std::make_shared<EveryoneWork>();
     if (!everyone.thread) everyone.thread = std::make_unique<TaskThread>("tracks");
-    const cv::Size size = everyone.videoSize.area() > 0 ? everyone.videoSize : frame.size();
+    everyone.frameSize = frame.size();
+    const cv::Size size = trackSize(everyone, frame.size());
     everyone.pendingFrame = frameIndex;
-    // The people are detected at the video's own size, as the detector's sizes expect.
+    everyone.pendingTimeMs = timeMs;
     everyone.pending = everyone.thread->run(
         [work = everyone.work, picture = frame.clone(), moving = motion.clone(), size, timeMs] {
-            cv::Mat own, ownMotion;
-            cv::resize(picture, own, size, 0, 0, cv::INTER_LINEAR);
-            cv::resize(moving, ownMotion, size, 0, 0, cv::INTER_NEAREST);
-            work->tracks.update(own, work->detector.detect(own, ownMotion), timeMs);
-            std::vector<TrackView> views;
-            for (const Track& track : work->tracks.all()) {
-                if (!track.confirmed) continue;
-                views.push_back({track.id, track.box, track.missed == 0,
-                                 std::vector<cv::Point2d>(track.trail.begin(), track.trail.end())});
+            cv::Mat own = picture, ownMotion = moving;
+            if (picture.size() != size) {
+                cv::resize(picture, own, size, 0, 0, cv::INTER_LINEAR);
+                cv::resize(moving, ownMotion, size, 0, 0, cv::INTER_NEAREST);
             }
-            return views;
+            work->tracks.update(own, work->detector.detect(own, ownMotion), timeMs);
+            work->frame = own;
         });
 }
 
-void finishEveryone(EveryoneState& everyone) {
-    if (!everyone.pending.valid()) return;
-    everyone.tracks = everyone.pending.get();
+// What the tracks show after a frame: the confirmed tracks, in the video's own pixels.
+static std::vector<TrackView> viewsOf(const Tracks& tracks) {
+    std::vector<TrackView> views;
+    for (const Track& track : tracks.all()) {
+        if (!track.confirmed) continue;
+        views.push_back({track.id, track.chosen, track.box, track.missed == 0,
+                         std::vector<cv::Point2d>(track.trail.begin(), track.trail.end())});
+    }
+    return views;
+}
+
+std::string motRow(int frameIndex, const TrackView& track) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%d,%d,%.1f,%.1f,%.1f,%.1f,1,-1,-1,-1", frameIndex + 1, track.id,
+                  track.box.x, track.box.y, track.box.width, track.box.height);
+    return row;
+}
+
+static void writeRows(EveryoneState& everyone) {
     if (!everyone.file) return;
     for (const TrackView& track : everyone.tracks) {
-        if (!track.seen) continue;
-        char row[160];
-        std::snprintf(row, sizeof row, "%d,%d,%.1f,%.1f,%.1f,%.1f,1,-1,-1,-1",
-                      everyone.pendingFrame + 1, track.id, track.box.x, track.box.y,
-                      track.box.width, track.box.height);
-        *everyone.file << row << std::endl;
+        if (track.seen) *everyone.file << motRow(everyone.pendingFrame, track) << std::endl;
     }
     if (*everyone.file) return;
     std::fprintf(stderr, "tirn-video: cannot write tracks: %s: %s\n", everyone.path.c_str(),
                  std::strerror(errno));
     everyone.file.reset();
     everyone.fileFailed = true;
+}
+
+ChosenSighting finishEveryone(EveryoneState& everyone, bool cueFound, const cv::Rect2d& cueBox) {
+    ChosenSighting sighting;
+    if (!everyone.pending.valid()) return sighting;
+    everyone.pending.get();
+    sighting.ran = true;
+    // The thread is idle now: the tracks are the pass's until the next frame is handed over.
+    Tracks& tracks = everyone.work->tracks;
+    const cv::Size size = trackSize(everyone, everyone.frameSize);
+    if (cueFound) {
+        tracks.cue(everyone.work->frame, rescaled(cueBox, everyone.frameSize, size),
+                   everyone.pendingTimeMs);
+    }
+    everyone.tracks = viewsOf(tracks);
+    if (const Track* chosen = tracks.chosen()) {
+        sighting.kept = true;
+        sighting.seen = chosen->missed == 0;
+        sighting.byCue = chosen->cued;
+        sighting.box = rescaled(chosen->box, size, everyone.frameSize);
+    }
+    writeRows(everyone);
+    return sighting;
+}
+
+int chooseInEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Rect2d& box,
+                     double timeMs) {
+    finishEveryone(everyone);
+    if (!everyone.work) everyone.work = std::make_shared<EveryoneWork>();
+    everyone.frameSize = frame.size();
+    everyone.chosenFollow = true;
+    const cv::Size size = trackSize(everyone, frame.size());
+    cv::Mat own = frame;
+    if (frame.size() != size) cv::resize(frame, own, size, 0, 0, cv::INTER_LINEAR);
+    const int id = everyone.work->tracks.choose(own, rescaled(box, frame.size(), size), timeMs);
+    everyone.tracks = viewsOf(everyone.work->tracks);
+    return id;
+}
+
+void forgetChosen(EveryoneState& everyone) {
+    finishEveryone(everyone);
+    everyone.chosenFollow = false;
+    if (everyone.work) everyone.work->tracks.forgetChoice();
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@ namespace app {
 /// What the tracks show of one track after a frame.
 struct TrackView {
     int id = 0;
+    bool chosen = false;             ///< the one the user chose
     cv::Rect2d box;                  ///< in the video's own pixels
     bool seen = false;               ///< matched in this frame (else carried by its prediction)
     std::vector<cv::Point2d> trail;  ///< its last centres, oldest first, in the video's pixels
@@ -25,21 +26,35 @@ struct TrackView {
 
 struct EveryoneWork;  // the detector and the tracks, the thread's alone
 
+/// What became of the chosen track in a frame.
+struct ChosenSighting {
+    bool ran = false;    ///< the tracks took a frame: the rest tells what they made of it
+    bool kept = false;   ///< the chosen track is still kept (seen, or lost for not too long)
+    bool seen = false;   ///< seen in that frame, by a detection or by the cue
+    bool byCue = false;  ///< seen by the cue alone
+    cv::Rect2d box;      ///< its box, in the pixels of the frames handed over
+};
+
 /// The tracking room's record of everyone followed.
 struct EveryoneState {
-    bool shown = false;                  ///< "Follow everyone": every confirmed track is drawn
+    bool shown = false;  ///< "Follow everyone": every confirmed track is drawn
+    /// The follow of the chosen one runs on the tracks (the recovery is on): they run even
+    /// when neither shown nor written.
+    bool chosenFollow = false;
     cv::Size videoSize;                  ///< the video's own size, which the boxes are in
+    cv::Size frameSize;                  ///< the size of the frames handed over
     std::vector<TrackView> tracks;       ///< the confirmed tracks after the last frame finished
     std::shared_ptr<std::ostream> file;  ///< --tracks; null when none is written
     std::string path;
     bool fileFailed = false;  ///< a row could not be written: the file stopped there
     std::shared_ptr<EveryoneWork> work;
     std::unique_ptr<TaskThread> thread;
-    std::future<std::vector<TrackView>> pending;
+    std::future<void> pending;
     int pendingFrame = 0;
+    double pendingTimeMs = 0.0;
 };
 
-/// Whether the tracks run: shown, or written.
+/// Whether the tracks run: shown, written, or the chosen one's follow.
 bool everyoneRuns(const EveryoneState& everyone);
 
 /// Opens `path` for the tracks, every confirmed track's box in every frame read, in
@@ -48,13 +63,29 @@ bool everyoneRuns(const EveryoneState& everyone);
 /// written. False, with the reason in `why`, when it cannot be written.
 bool openTracksFile(EveryoneState& everyone, const std::string& path, std::string& why);
 
+/// The row of `track` in frame `frameIndex` (from 0) in MOTChallenge's format, without its
+/// line end: the frame counted from 1, the box to a tenth of a pixel, confidence 1.
+std::string motRow(int frameIndex, const TrackView& track);
+
 /// Hands frame `frameIndex` (from 0; at working size, as read) and what moves in it
 /// (`motion`, at the same size) to the tracks' thread, when they run.
 void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat& motion,
                    int frameIndex, double timeMs);
 
-/// Takes the tracks of the frame handed over, if any, and writes their rows.
-void finishEveryone(EveryoneState& everyone);
+/// Takes the tracks of the frame handed over, if any, gives the chosen track the cue
+/// `cueBox` when `cueFound` (Tracks::cue; in the pixels of the frames handed over), and
+/// writes their rows. Says what became of the chosen track.
+ChosenSighting finishEveryone(EveryoneState& everyone, bool cueFound = false,
+                              const cv::Rect2d& cueBox = cv::Rect2d());
+
+/// Makes the track `box` lies on the chosen one, or starts one there (Tracks::choose), in
+/// `frame` (at the size of the frames handed over), at `timeMs`: the tracks take the frame
+/// handed over first, if any. Returns the chosen track's id.
+int chooseInEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Rect2d& box,
+                     double timeMs);
+
+/// Forgets the choice, and the tracks run only when shown or written.
+void forgetChosen(EveryoneState& everyone);
 
 }  // namespace app
 

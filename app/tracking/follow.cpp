@@ -8,6 +8,7 @@
 
 #include "threads/console.hpp"
 #include "threads/worker.hpp"
+#include "tracking/boxes.hpp"
 #include "tracking/track_log.hpp"
 #include "tracking/trackers.hpp"
 
@@ -31,8 +32,7 @@ const char* phaseName(TrackPhase phase) {
 
 const char* trackStateName(const TrackingState& tracking) {
     if (tracking.recovered && tracking.phase == TrackPhase::Following) return "recovered";
-    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn &&
-        tracking.recovery.searching()) {
+    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn && tracking.chosen.searching()) {
         return "searching";
     }
     return phaseName(tracking.phase);
@@ -108,9 +108,13 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     // Until an update says otherwise, the box followed is the selection itself.
     tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
     tracking.recovered = false;
-    tracking.recoveryMs = 0.0;
-    tracking.recovery = Recovery();
-    if (started) tracking.recovery.start(frame, box);
+    tracking.restartPicture.release();
+    tracking.chosen = ChosenFollow();
+    if (started && tracking.recoveryOn) {
+        tracking.chosen.id = chooseInEveryone(tracking.everyone, frame, box, tracking.frameTimeMs);
+    } else {
+        forgetChosen(tracking.everyone);
+    }
 }
 
 bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box) {
@@ -142,12 +146,23 @@ void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on) {
     takeBackTracker(tracking);
     const bool running =
         tracking.phase == TrackPhase::Following || tracking.phase == TrackPhase::Lost;
-    if (on && !tracking.recoveryOn && running) tracking.recovery.start(frame, tracking.bbox);
+    if (on && !tracking.recoveryOn && running) {
+        tracking.chosen = ChosenFollow();
+        tracking.chosen.lost = tracking.phase == TrackPhase::Lost;
+        tracking.chosen.id =
+            chooseInEveryone(tracking.everyone, frame, tracking.bbox, tracking.frameTimeMs);
+    } else if (!on) {
+        forgetChosen(tracking.everyone);
+        tracking.chosen = ChosenFollow();
+    }
     tracking.recoveryOn = on;
 }
 
 void stopTracking(TrackingState& tracking) {
+    takeBackTracker(tracking);
     tracking.phase = TrackPhase::Idle;
+    forgetChosen(tracking.everyone);
+    tracking.chosen = ChosenFollow();
 }
 
 // A box mostly outside the picture is no object the picture shows: not found, and the box
@@ -163,93 +178,113 @@ static void keepInside(TrackerUpdate& update, const cv::Rect2d& last) {
     }
 }
 
-// What the recovery makes of the update, on the tracker's thread: a drift is lost, a
-// recovered object, or a box fitted anew to it, is followed by a fresh tracker started
-// there, a failed update the recovery keeps to is followed at the box it found. A lost
-// update keeps the box followed last, for a change of kind to start on.
-static void recover(TrackerUpdate& update, const cv::Mat& picture, const cv::Mat& motion,
-                    const cv::Rect2d& last, TrackerMaker maker, const std::string& kind) {
-    const int64 start = cv::getTickCount();
-    const cv::Rect2d reported = update.box;
-    const RecoveryStep step =
-        update.recovery.step(picture, motion, update.found, update.box, update.timeMs);
-    const bool recovered = step.verdict == RecoveryVerdict::Recovered;
-    const bool refitted = step.verdict == RecoveryVerdict::Refitted;
-    update.found = step.verdict == RecoveryVerdict::Following || refitted;
-    update.box = update.found ? step.box : last;
-    if (recovered || refitted) {
-        cv::Ptr<cv::legacy::Tracker> fresh = maker(kind);
-        bool started = false;
-        if (!fresh.empty()) {
-            fresh = reducedTracker(fresh);
-            try {
-                started = fresh->init(picture, step.box);
-            } catch (const std::exception&) {
-                started = false;  // a box the kind refuses
-            }
-        }
-        if (started) {
-            update.tracker = fresh;
-            update.found = true;
-            update.recovered = recovered;
-            update.box = step.box;
-        } else if (recovered) {
-            update.recovery.restartFailed();  // still lost
-        } else {
-            update.box = reported;  // a refitted box the kind refuses: the tracker goes on
-        }
+// A fresh tracker of `kind` started on `box` in `picture`; empty when the kind refuses it.
+static cv::Ptr<cv::legacy::Tracker> restarted(TrackerMaker maker, const std::string& kind,
+                                              const cv::Mat& picture, const cv::Rect2d& box) {
+    cv::Ptr<cv::legacy::Tracker> fresh = maker(kind);
+    if (fresh.empty()) return fresh;
+    fresh = reducedTracker(fresh);
+    try {
+        if (fresh->init(picture, box)) return fresh;
+    } catch (const std::exception&) {
+        // a box the kind refuses: the tracker goes on as it was
     }
-    update.recoveryMs = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+    return nullptr;
 }
 
 void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frameIndex,
                         double timeMs) {
-    const TrackPhase phase = tracking.phase;
-    if (phase != TrackPhase::Following && phase != TrackPhase::Lost) return;
     takeBackTracker(tracking);
+    tracking.frameTimeMs = timeMs;
+    const TrackPhase phase = tracking.phase;
     // A search that stopped leaves the object lost until the next selection.
-    if (tracking.recoveryOn && tracking.recovery.stopped()) return;
-    if (!tracking.trackerThread) tracking.trackerThread = std::make_unique<TaskThread>("tracker");
-    static std::atomic<long> updates{0};
-    // The thread owns what it is handed: the tracker and the recovery, moved out of the
-    // record, and its own copies of the clean working frame and of its motion.
-    const bool recovering = tracking.recoveryOn;
-    tracking.pendingFrame = frameIndex;
-    tracking.pendingTimeMs = timeMs;
-    tracking.pendingUpdate = tracking.trackerThread->run(
-        [tracker = std::move(tracking.tracker), recovery = std::move(tracking.recovery),
-         picture = frame.clone(), motion = recovering ? tracking.motion.clone() : cv::Mat(),
-         box = tracking.bbox, last = tracking.bbox, frameIndex, timeMs, recovering,
-         maker = tracking.trackerMaker, kind = tracking.trackerType]() mutable {
-            faultPoint("tracker", ++updates);
-            TrackerUpdate update;
-            update.frame = frameIndex;
-            update.timeMs = timeMs;
-            const int64 start = cv::getTickCount();
-            try {
-                update.found = tracker->update(picture, box);
-            } catch (const cv::Exception& e) {
-                update.error = e.what();
-            }
-            update.ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
-            update.box = box;
-            update.pictureSize = picture.size();
-            update.tracker = std::move(tracker);
-            update.recovery = std::move(recovery);
-            keepInside(update, last);
-            if (recovering) recover(update, picture, motion, last, maker, kind);
-            return update;
-        });
+    const bool updating = (phase == TrackPhase::Following || phase == TrackPhase::Lost) &&
+                          !(tracking.recoveryOn && tracking.chosen.stopped);
+    if (updating) {
+        if (!tracking.trackerThread) {
+            tracking.trackerThread = std::make_unique<TaskThread>("tracker");
+        }
+        static std::atomic<long> updates{0};
+        // The thread owns what it is handed: the tracker, moved out of the record, and its own
+        // copy of the clean working frame, which the record keeps a view of for a restart.
+        tracking.pendingFrame = frameIndex;
+        tracking.pendingTimeMs = timeMs;
+        tracking.pendingPicture = frame.clone();
+        tracking.pendingUpdate = tracking.trackerThread->run(
+            [tracker = std::move(tracking.tracker), picture = tracking.pendingPicture,
+             restartPicture = std::move(tracking.restartPicture), restartBox = tracking.restartBox,
+             box = tracking.bbox, last = tracking.bbox, frameIndex, timeMs,
+             maker = tracking.trackerMaker, kind = tracking.trackerType]() mutable {
+                faultPoint("tracker", ++updates);
+                TrackerUpdate update;
+                update.frame = frameIndex;
+                update.timeMs = timeMs;
+                const int64 start = cv::getTickCount();
+                if (!restartPicture.empty()) {
+                    cv::Ptr<cv::legacy::Tracker> fresh =
+                        restarted(maker, kind, restartPicture, restartBox);
+                    if (!fresh.empty()) {
+                        tracker = fresh;
+                        box = restartBox;
+                    }
+                }
+                try {
+                    update.found = tracker->update(picture, box);
+                } catch (const cv::Exception& e) {
+                    update.error = e.what();
+                }
+                update.ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+                update.box = box;
+                update.pictureSize = picture.size();
+                update.tracker = std::move(tracker);
+                keepInside(update, last);
+                return update;
+            });
+    }
+    startEveryone(tracking.everyone, frame, tracking.motion, frameIndex, timeMs);
+}
+
+// The chosen one as one of the tracks: its track's box is the box followed, seen where the
+// tracks saw it (by a detection, or by the tracker's own answer as the cue); unseen, it is
+// lost, and once the tracks end it, the search stops. Seen by a detection where the tracker
+// did not see it, the tracker starts afresh there before its next update.
+static void followChosen(TrackingState& tracking, TrackerUpdate& update,
+                         const ChosenSighting& sighting, const cv::Rect2d& last) {
+    ChosenFollow& chosen = tracking.chosen;
+    const bool wasLost = chosen.lost;
+    const bool trackerSaw = update.found;
+    const cv::Rect2d trackerBox = update.box;
+    update.found = sighting.kept && sighting.seen;
+    update.box = update.found ? sighting.box : last;
+    keepInside(update, last);
+    if (!sighting.kept) {
+        chosen.stopped = true;
+        forgetChosen(tracking.everyone);
+    }
+    chosen.lost = !update.found;
+    if (!update.found) return;
+    if (!sighting.byCue && (!trackerSaw || overlap(trackerBox, update.box) < RESTART_OVERLAP)) {
+        tracking.restartPicture = tracking.pendingPicture;
+        tracking.restartBox = update.box;
+    }
+    if (wasLost) {
+        tracking.recovered = true;
+        chosen.recoveries++;
+    }
 }
 
 void finishTrackerUpdate(TrackingState& tracking) {
-    if (!tracking.pendingUpdate.valid()) return;
+    if (!tracking.pendingUpdate.valid()) {
+        finishEveryone(tracking.everyone);
+        return;
+    }
     // A kind caught in its update is given up with the tracker its thread holds: a failure,
     // and the box stays where it was.
     if (!inTime(tracking, tracking.pendingUpdate, TRACKER_UPDATE_LIMIT_MS, "update")) {
         tracking.pendingUpdate = std::future<TrackerUpdate>();
         tracking.tracker = nullptr;
-        tracking.recovery = Recovery();
+        forgetChosen(tracking.everyone);
+        tracking.chosen = ChosenFollow();
         tracking.phase = TrackPhase::Failed;
         logTrackRow(tracking, tracking.pendingFrame, tracking.pendingTimeMs);
         return;
@@ -262,14 +297,19 @@ void finishTrackerUpdate(TrackingState& tracking) {
         throw WorkerFailed(std::string("tracker: ") + e.what());
     }
     tracking.tracker = std::move(update.tracker);
-    tracking.recovery = std::move(update.recovery);
     if (!update.error.empty()) {
         std::cerr << "tirn-video: tracker update failed: " << update.error << std::endl;
     }
+    // With the recovery on, the tracks of the same frame judge the tracker's answer; a frame
+    // they did not take (nothing known of its motion) leaves the tracker's answer as it is.
+    const bool onTracks = tracking.recoveryOn && tracking.everyone.chosenFollow;
+    const ChosenSighting sighting =
+        finishEveryone(tracking.everyone, onTracks && update.found, update.box);
+    tracking.recovered = false;
+    const cv::Rect2d last = tracking.bbox;
+    if (onTracks && sighting.ran) followChosen(tracking, update, sighting, last);
     tracking.bbox = update.box;
     tracking.updateMs = update.ms;
-    tracking.recoveryMs = update.recoveryMs;
-    tracking.recovered = update.recovered;
     if (static_cast<int>(tracking.updateCosts.size()) == UPDATE_COSTS_KEPT) {
         tracking.updateCosts.erase(tracking.updateCosts.begin());
     }

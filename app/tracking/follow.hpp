@@ -21,9 +21,15 @@ const int MIN_SELECTION_AREA = 100;
 const int TRACKER_INIT_LIMIT_MS = 2000;
 const int TRACKER_UPDATE_LIMIT_MS = 1000;
 
+/// The tracker of the chosen kind starts afresh on the chosen one's track, with the recovery
+/// on, when a detection saw the track and the tracker's box overlaps it less than this: the
+/// tracker's answer is the cue where no detection sees the chosen one (a still object, one
+/// the detector misses for a while), so it is kept on them.
+const double RESTART_OVERLAP = 0.5;
+
 /// The state of a follow as the track log writes it: the phase's name, or "recovered" for
-/// the update in which the recovery found the object again, "searching" while it is lost
-/// and searched for.
+/// the update in which the chosen one was found again, "searching" while it is lost and
+/// searched for.
 const char* trackStateName(const TrackingState& tracking);
 
 /// The box from `anchor` to `end` (either corner first), clipped to a picture of
@@ -45,17 +51,19 @@ bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& 
 /// kind starts at once on the current box, learnt from `frame`.
 void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std::string& kind);
 
-/// Switches the recovery on or off. Switched on while a tracker runs, it learns the object
-/// anew from the box followed in `frame`.
+/// Switches the recovery on or off. Switched on while a tracker runs, the chosen one becomes
+/// the track the box followed lies on in `frame` (or one started there).
 void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on);
 
-/// Ends tracking, as a press on the picture would: the phase goes back to idle.
+/// Ends tracking, as a press on the picture would: the phase goes back to idle, and the
+/// chosen track goes on as any other.
 void stopTracking(TrackingState& tracking);
 
 /// While following or lost, hands the tracker and a copy of `frame` (frame `frameIndex`,
 /// counted from 0, at `timeMs` in the video) to the tracker's thread, which owns both until
 /// finishTrackerUpdate() takes them back: the pass goes on beside it. The box, the phase and
-/// the costs keep their old values until then.
+/// the costs keep their old values until then. Hands the frame and `motion` to the tracks
+/// of everyone who moves too, when they run (startEveryone).
 void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frameIndex,
                         double timeMs);
 
@@ -67,11 +75,15 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
 /// TRACKER_UPDATE_LIMIT_MS is given up, with its tracker: the phase is Failed, as when a
 /// tracker cannot start. Adds the row of the track log.
 ///
-/// With recoveryOn, the recovery (recovery.hpp) judges the update on the tracker's thread,
-/// with the motion set in the record when the update started: a drift is lost, and a lost
-/// object found again is followed by a fresh tracker of the same kind started on it, without
-/// a word on standard output (a restart is no selection). Once the search stops, no more
-/// updates are made: the object stays lost until the next selection.
+/// Takes the tracks of everyone who moves of the same frame too, if any (finishEveryone).
+/// With recoveryOn, the chosen one is their chosen track: the box followed is that track's,
+/// where a detection saw it, or where the tracker saw it if no detection did and the
+/// tracker's box lies on the track and on no one else seen (Tracks::cue); unseen, the follow
+/// is lost, and found again (`recovered`) when the track is; the tracker starts afresh on it
+/// (without a word on standard output: a restart is no selection) when a detection saw it
+/// where the tracker did not. Once the track has been lost for SEARCH_LIMIT_S, the search
+/// stops and no more updates are made: the object stays lost until the next selection. A
+/// frame the tracks did not take (no motion given) keeps the tracker's answer.
 void finishTrackerUpdate(TrackingState& tracking);
 
 /// Both halves at once.

@@ -16,7 +16,7 @@
 
 #include "threads/task_thread.hpp"
 #include "tracking/everyone.hpp"
-#include "tracking/recovery.hpp"
+#include "tracking/tracks.hpp"
 
 namespace app {
 
@@ -33,6 +33,20 @@ enum class TrackPhase {
 /// The name of a phase as the program shows and logs it: "idle", "selecting",
 /// "following", "lost", "failed".
 const char* phaseName(TrackPhase phase);
+
+/// How long a lost object is searched for, in seconds of the video, while the recovery is
+/// on; then the search stops and the failure notice stays until the next selection.
+const double SEARCH_LIMIT_S = KEEP_CHOSEN_MS / 1000.0;
+
+/// The follow of the chosen one while the recovery is on: an identity among the tracks of
+/// everyone who moves (everyone.hpp), which the tracker of the chosen kind gives a cue to.
+struct ChosenFollow {
+    int id = 0;            ///< its track's number
+    bool lost = false;     ///< its track is unseen
+    bool stopped = false;  ///< its track was lost for longer than SEARCH_LIMIT_S and ended
+    int recoveries = 0;    ///< times it was found again since the selection
+    bool searching() const { return lost && !stopped; }
+};
 
 /// The tracker kind a run starts with unless told otherwise.
 const char* const DEFAULT_TRACKER_KIND = "KCF";
@@ -53,14 +67,11 @@ struct TrackerUpdate {
     cv::Ptr<cv::legacy::Tracker> tracker;  ///< the tracker, back from its thread
     bool found = false;
     cv::Rect2d box;
-    cv::Size pictureSize;     ///< the size of the picture the update saw
-    double ms = 0.0;          ///< the update's cost
-    double recoveryMs = 0.0;  ///< the recovery's own cost, restarts included
-    Recovery recovery;        ///< the recovery, back from the thread with the tracker
-    bool recovered = false;   ///< the recovery found the object again and restarted the tracker
-    std::string error;        ///< what the tracker raised, if it raised anything
-    int frame = 0;            ///< the frame it was made on, counted from 0
-    double timeMs = 0.0;      ///< that frame's time in the video
+    cv::Size pictureSize;  ///< the size of the picture the update saw
+    double ms = 0.0;       ///< the update's cost
+    std::string error;     ///< what the tracker raised, if it raised anything
+    int frame = 0;         ///< the frame it was made on, counted from 0
+    double timeMs = 0.0;   ///< that frame's time in the video
 };
 
 /// The selection, the tracker and its progress, as one record.
@@ -78,14 +89,15 @@ struct TrackingState {
 
     /// What moves in the frame handed to the next update: 8-bit, one channel, 255 where the
     /// background model marks foreground, at the frame's size; empty when unknown. Set by the
-    /// caller before each update; the recovery's only view of motion.
+    /// caller before each update; the tracks of everyone who moves run on it, and without it
+    /// the tracker's answer stands alone.
     cv::Mat motion;
-    /// Whether a lost or drifted object is searched for and followed again.
+    /// Whether the chosen one is followed as one of the tracks of everyone who moves, and so
+    /// searched for and found again when lost.
     bool recoveryOn = true;
-    /// The recovery of the follow; away on the tracker's thread with the tracker.
-    Recovery recovery;
-    bool recovered = false;   ///< the last update found the object again by the recovery
-    double recoveryMs = 0.0;  ///< the recovery's cost in the last update
+    ChosenFollow chosen;       ///< with the recovery on
+    bool recovered = false;    ///< the last update found the chosen one again
+    double frameTimeMs = 0.0;  ///< the time of the last frame handed over, in the video
 
     std::string trackerType = DEFAULT_TRACKER_KIND;  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;
@@ -97,6 +109,11 @@ struct TrackingState {
     std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
     int pendingFrame = 0;                       ///< the frame of the update under way
     double pendingTimeMs = 0.0;                 ///< and its time in the video
+    cv::Mat pendingPicture;                     ///< and the copy of it the thread has
+    /// Where the tracker starts afresh before its next update, learnt from restartPicture:
+    /// the chosen one's track was seen where the tracker did not see it.
+    cv::Mat restartPicture;
+    cv::Rect2d restartBox;
 
     EveryoneState everyone;  ///< everyone who moves, followed at once
 };

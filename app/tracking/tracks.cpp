@@ -5,7 +5,7 @@
 
 #include "tracking/assignment.hpp"
 #include "tracking/boxes.hpp"
-#include "tracking/recovery.hpp"
+#include "tracking/look.hpp"
 
 namespace app {
 
@@ -70,6 +70,67 @@ void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double time
     tracks_.push_back(std::move(track));
 }
 
+int Tracks::choose(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
+    forgetChoice();
+    Track* best = nullptr;
+    double bestOverlap = CHOSEN_OVERLAP;
+    for (Track& track : tracks_) {
+        const double common = overlap(track.box, box);
+        if (common >= bestOverlap) {
+            bestOverlap = common;
+            best = &track;
+        }
+    }
+    if (best == nullptr) {
+        startTrack(frame, box, timeMs);
+        best = &tracks_.back();
+    }
+    best->chosen = true;
+    if (!best->confirmed) {
+        best->confirmed = true;
+        best->id = nextId_++;
+    }
+    return best->id;
+}
+
+void Tracks::forgetChoice() {
+    for (Track& track : tracks_) track.chosen = false;
+}
+
+const Track* Tracks::chosen() const {
+    for (const Track& track : tracks_) {
+        if (track.chosen) return &track;
+    }
+    return nullptr;
+}
+
+bool Tracks::cue(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
+    Track* chosen = nullptr;
+    for (Track& track : tracks_) {
+        if (track.chosen) chosen = &track;
+    }
+    if (chosen == nullptr || (chosen->missed == 0 && !chosen->weak) || box.empty()) return false;
+    // The filter's prediction for the frame; a weak match's correction is made again from it.
+    const double onChosen = overlap(boxOfState(chosen->filter.statePre), box);
+    if (onChosen < CHOSEN_OVERLAP) return false;
+    if (!chosen->look.empty() && likeness(chosen->look, lookOf(frame, box)) < CUE_LIKENESS) {
+        return false;
+    }
+    for (const Track& other : tracks_) {
+        if (&other != chosen && other.missed == 0 && overlap(other.box, box) > onChosen) {
+            return false;
+        }
+    }
+    chosen->filter.correct(measurementOf(box));
+    chosen->weak = false;
+    chosen->box = box;
+    chosen->missed = 0;
+    chosen->cued = true;
+    chosen->lastSeenMs = timeMs;
+    chosen->trail.back() = centreOf(box);
+    return true;
+}
+
 void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
     track.box = box;
     track.missed = 0;
@@ -89,7 +150,11 @@ void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, 
 }
 
 void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs) {
-    for (Track& track : tracks_) track.box = boxOfState(track.filter.predict());
+    for (Track& track : tracks_) {
+        track.box = boxOfState(track.filter.predict());
+        track.cued = false;
+        track.weak = false;
+    }
 
     std::vector<size_t> strong, weak;
     for (size_t d = 0; d < detections.size(); d++) {
@@ -143,6 +208,7 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
         if (second[l] < 0) continue;
         detectionOf[left[l]] = static_cast<int>(weak[static_cast<size_t>(second[l])]);
         used[static_cast<size_t>(detectionOf[left[l]])] = true;
+        tracks_[left[l]].weak = true;
     }
 
     for (size_t t = 0; t < tracks_.size(); t++) {
@@ -166,9 +232,10 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
     // Tentative tracks end at their first miss, confirmed ones once lost for too long.
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
                                  [&](const Track& track) {
+                                     const double keep = track.chosen ? settings_.keepChosenMs
+                                                                      : settings_.keepLostMs;
                                      return track.missed > 0 &&
-                                            (!track.confirmed ||
-                                             timeMs - track.lastSeenMs > settings_.keepLostMs);
+                                            (!track.confirmed || timeMs - track.lastSeenMs > keep);
                                  }),
                   tracks_.end());
     for (size_t s : strong) {

@@ -21,6 +21,9 @@ struct Detection {
     double score = 1.0;  ///< the detector's confidence, from 0 to 1
 };
 
+/// How long the chosen track is kept while lost by default, in ms of video.
+constexpr double KEEP_CHOSEN_MS = 10000.0;
+
 /// The few settings of the tracks, each with its meaning.
 struct TracksSettings {
     /// The cost at or above which a track and a detection are never matched. The cost is
@@ -38,6 +41,8 @@ struct TracksSettings {
     int confirmMatches = 3;
     /// How long a lost track is kept, in ms of video, to be found again.
     double keepLostMs = 3000.0;
+    /// How long the chosen track (choose) is kept while lost: the user asked for that one.
+    double keepChosenMs = KEEP_CHOSEN_MS;
 };
 
 /// One followed identity.
@@ -52,6 +57,9 @@ struct Track {
     std::deque<double> trailMs;     ///< the time of each centre of the trail
     cv::Mat look;                   ///< its colour histogram (lookOf), learnt while matched
     cv::KalmanFilter filter;        ///< centre, size and their velocities
+    bool chosen = false;            ///< the one the user chose (choose)
+    bool cued = false;              ///< seen in the last frame by the cue (cue)
+    bool weak = false;              ///< matched in the last frame by a weak detection
 };
 
 /// The tracks of a video, frame after frame.
@@ -67,6 +75,38 @@ class Tracks {
 
     /// Every track, confirmed or not, in the order they started.
     const std::vector<Track>& all() const { return tracks_; }
+
+    /// Makes the track `box` lies on the chosen one: of the tracks whose box (after the last
+    /// update) overlaps `box` by CHOSEN_OVERLAP or more, the one overlapping most, confirmed
+    /// at once; without one, a confirmed track started on `box`, its look learnt from
+    /// `frame` at `timeMs`. An earlier choice is forgotten. Returns the chosen track's id.
+    int choose(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
+
+    /// Forgets the choice: the chosen track goes on as any other.
+    void forgetChoice();
+
+    /// The chosen track; null when there is none (never chosen, forgotten, or lost for longer
+    /// than keepChosenMs).
+    const Track* chosen() const;
+
+    /// Gives `box`, another tracker's answer for the frame of the last update, as a sighting
+    /// of the chosen track when no strong detection matched it there (none did, or only a
+    /// weak one: a moving region, which may hold others with it, or less than the whole): it
+    /// is taken when it overlaps the track's predicted box by CHOSEN_OVERLAP or more, looks
+    /// like the track (likeness CUE_LIKENESS or more: a tracker stuck on the ground where the
+    /// chosen one went behind something does not), and overlaps no other track seen in that
+    /// frame more (it would lie on someone else); `frame` is the frame of that update. True
+    /// when taken; the track is then seen at `box`, as if the weak detection had not matched
+    /// it. This is how something no detector sees, a still object, is followed, and how the
+    /// chosen one keeps their own box in a group.
+    bool cue(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
+
+    /// The least overlap of a selection with a track that makes that track the chosen one,
+    /// and of a cue with the chosen track's prediction.
+    static constexpr double CHOSEN_OVERLAP = 0.3;
+    /// The least likeness of a cue's look to the chosen track's (1 the same colours, 0 none
+    /// in common).
+    static constexpr double CUE_LIKENESS = 0.5;
 
     /// How long a trail is kept, in ms of video.
     static constexpr double TRAIL_MS = 3000.0;

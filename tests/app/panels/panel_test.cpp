@@ -327,8 +327,8 @@ TEST_F(TrackingPanelTest, ItsStopButtonEndsTrackingAndItsPressesSelectNothing) {
     EXPECT_EQ(state.tracking.anchor, cv::Point(0, 0));
 }
 
-// The recovery's box switches it; switched on again while following, it learns the object
-// anew, and a search shows as such with its time.
+// The recovery's box switches it; switched on again while following, the box followed is
+// the chosen track again, and a search shows as such with its time.
 TEST_F(TrackingPanelTest, ItsRecoverBoxSwitchesTheRecoveryAndTheStateLineShowsTheSearch) {
     click(TRACKING_FOLD);
     follow();
@@ -347,7 +347,7 @@ TEST_F(TrackingPanelTest, ItsRecoverBoxSwitchesTheRecoveryAndTheStateLineShowsTh
     for (int i = 0; i < 5; i++) {
         app::updateTracker(state.tracking, state.analysis.workFrame, i, 100.0 * i);
     }
-    ASSERT_TRUE(state.tracking.recovery.searching());
+    ASSERT_TRUE(state.tracking.chosen.searching());
     const cv::Mat before = state.analysis.displayFrame.clone();
     pass();
     const cv::Rect line(720, 50, 230, 16);

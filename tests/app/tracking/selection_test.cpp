@@ -486,6 +486,7 @@ TEST_F(AppTest, KcfFollowsABoxOfAnySizeAndGivesItBackAtThatSize) {
     for (const cv::Rect& selected : boxes) {
         SCOPED_TRACE(selected);
         state = app::AppState();
+        state.tracking.recoveryOn = false;  // the box as KCF gives it, not the square's track
         openOn(video);
         pass();
         CaptureStdout();

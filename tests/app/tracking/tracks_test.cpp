@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <functional>
-#include <future>
 #include <opencv2/imgproc.hpp>
-#include <sstream>
 
 #include "tracking/everyone.hpp"
 
@@ -189,24 +187,14 @@ TEST(TracksTest, TheFilterPredictsAConstantVelocity) {
     EXPECT_NEAR(tracks.all()[0].box.width, 20.0, 2.0);
 }
 
-TEST(EveryoneTest, TheTracksFileHasARowPerTrackSeenInMotChallengesFormat) {
-    const std::string path = testing::TempDir() + "/everyone-rows.txt";
+TEST(EveryoneTest, ATracksRowIsInMotChallengesFormat) {
+    app::TrackView track;
+    track.id = 7;
+    track.box = cv::Rect2d(10.5, 20, 30, 40.25);
+    // Frame 3 counted from 0 is MOTChallenge's frame 4; the box to a tenth of a pixel.
+    EXPECT_EQ(app::motRow(3, track), "4,7,10.5,20.0,30.0,40.2,1,-1,-1,-1");
     app::EveryoneState everyone;
     std::string why;
-    ASSERT_TRUE(app::openTracksFile(everyone, path, why)) << why;
-    // The tracks of frame 3 (counted from 0): one seen, one carried by its prediction.
-    std::promise<std::vector<app::TrackView>> done;
-    everyone.pending = done.get_future();
-    everyone.pendingFrame = 3;
-    done.set_value({{7, cv::Rect2d(10.5, 20, 30, 40.25), true, {}},
-                    {9, cv::Rect2d(100, 50, 20, 60), false, {}}});
-    app::finishEveryone(everyone);
-    EXPECT_EQ(everyone.tracks.size(), 2u);
-    everyone.file.reset();
-    std::ifstream in(path);
-    std::stringstream rows;
-    rows << in.rdbuf();
-    EXPECT_EQ(rows.str(), "4,7,10.5,20.0,30.0,40.2,1,-1,-1,-1\n");
     EXPECT_FALSE(app::openTracksFile(everyone, "/nonexistent/tracks.txt", why));
     EXPECT_FALSE(why.empty());
 }
@@ -227,4 +215,140 @@ TEST(TracksTest, SomeoneWhoSlowedWhileHiddenIsFoundAgainByLookNearThePredictedPa
     const auto ids = play(people, 14, detect, tracks);
     EXPECT_EQ(ids[5][0], 1);
     for (int f = 10; f < 14; f++) EXPECT_EQ(ids[f][0], 1) << "frame " << f;
+}
+
+TEST(TracksTest, AChoiceTakesTheTrackTheBoxLiesOnOrStartsOneThere) {
+    const std::vector<Person> people = {{RED, [](int f) { return walking(40, 6, f); }},
+                                        {BLUE, [](int f) { return walking(200, -6, f); }}};
+    app::Tracks tracks;
+    const auto ids = play(people, 4, everyone(people), tracks);
+    const int blue = ids[3][1];
+    ASSERT_NE(blue, 0);
+    // A loose box on blue: blue's track, which stays the only one on blue.
+    const cv::Rect2d onBlue = walking(200, -6, 3) + cv::Point2d(4, -3);
+    EXPECT_EQ(tracks.choose(pictureOf(people, 3), onBlue, 3 * FRAME_MS), blue);
+    EXPECT_EQ(tracks.all().size(), 2u);
+    ASSERT_NE(tracks.chosen(), nullptr);
+    EXPECT_EQ(tracks.chosen()->id, blue);
+    // A box on the empty ground: a new track there, numbered at once; blue is not chosen now.
+    const cv::Rect2d ground(120, 0, 30, 30);
+    const int fresh = tracks.choose(pictureOf(people, 3), ground, 3 * FRAME_MS);
+    EXPECT_GT(fresh, blue);
+    ASSERT_NE(tracks.chosen(), nullptr);
+    EXPECT_EQ(tracks.chosen()->box, ground);
+    EXPECT_TRUE(tracks.chosen()->confirmed);
+    EXPECT_EQ(std::count_if(tracks.all().begin(), tracks.all().end(),
+                            [](const app::Track& t) { return t.chosen; }),
+              1);
+    tracks.forgetChoice();
+    EXPECT_EQ(tracks.chosen(), nullptr);
+}
+
+// The chosen one, red, walks right at 6 pixels a frame for 5 frames, chosen at frame 4; in
+// frame 5 the detections and another tracker's answer (the cue) are as each case says.
+TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoOneElseIs) {
+    const cv::Rect2d red5 = walking(40, 6, 5);
+    struct Case {
+        const char* name;
+        std::vector<app::Detection> detections;  // besides blue's, far off and always seen
+        bool hidden;                             // red is behind something in frame 5
+        cv::Rect2d cue;
+        bool taken;
+        cv::Rect2d box;  // the chosen track's box after the cue
+    };
+    const cv::Rect2d region(red5.x - 10, red5.y - 10, red5.width + 40, red5.height + 20);
+    const Case cases[] = {
+        {"detected: the detection's box stands",
+         {{red5, 0.9}},
+         false,
+         red5 + cv::Point2d(8, 0),
+         false,
+         red5},
+        {"not detected: the cue on the predicted box", {}, false, red5, true, red5},
+        {"not detected: a cue far from the prediction",
+         {},
+         false,
+         red5 + cv::Point2d(60, 0),
+         false,
+         {}},
+        {"hidden: a cue stuck on the ground where red was, unlike red",
+         {},
+         true,
+         walking(40, 6, 4),
+         false,
+         {}},
+        {"only a moving region round red and more: the cue's box",
+         {{region, 0.3}},
+         false,
+         red5,
+         true,
+         red5},
+        {"a moving region, no cue: the region's box",
+         {{region, 0.3}},
+         false,
+         cv::Rect2d(),
+         false,
+         region},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool hidden = c.hidden;
+        const std::vector<Person> people = {
+            {RED, [hidden](int f) { return f < 5 || !hidden ? walking(40, 6, f) : cv::Rect2d(); }},
+            {BLUE, [](int f) { return walking(250, -2, f); }}};
+        app::Tracks tracks;
+        play(people, 5, everyone(people), tracks);
+        tracks.choose(pictureOf(people, 4), walking(40, 6, 4), 4 * FRAME_MS);
+        std::vector<app::Detection> found = c.detections;
+        found.push_back({people[1].at(5), 0.9});
+        const cv::Mat picture = pictureOf(people, 5);
+        tracks.update(picture, found, 5 * FRAME_MS);
+        EXPECT_EQ(tracks.cue(picture, c.cue, 5 * FRAME_MS), c.taken);
+        ASSERT_NE(tracks.chosen(), nullptr);
+        const bool seen = !c.box.empty();
+        EXPECT_EQ(tracks.chosen()->missed == 0, seen);
+        if (seen) {
+            EXPECT_NEAR(tracks.chosen()->box.x, c.box.x, 1e-6);
+            EXPECT_NEAR(tracks.chosen()->box.width, c.box.width, 1e-6);
+        }
+    }
+}
+
+TEST(TracksTest, TheCueNeverTakesTheChosenOneOntoSomeoneElseSeen) {
+    // Blue walks into red's place while red is hidden: a cue on blue is blue's, not red's.
+    const std::vector<Person> people = {
+        {RED, [](int f) { return f < 5 ? walking(100, 0, f) : cv::Rect2d(); }},
+        {BLUE, [](int f) { return walking(160, -10, f); }}};
+    app::Tracks tracks;
+    play(people, 5, everyone(people), tracks);
+    tracks.choose(pictureOf(people, 4), walking(100, 0, 4), 4 * FRAME_MS);
+    for (int f = 5; f < 8; f++) {
+        const cv::Mat picture = pictureOf(people, f);
+        tracks.update(picture, everyone(people)(f), f * FRAME_MS);
+        // The tracker drifted with blue as it passed.
+        EXPECT_FALSE(tracks.cue(picture, people[1].at(f), f * FRAME_MS)) << "frame " << f;
+        ASSERT_NE(tracks.chosen(), nullptr);
+        EXPECT_GT(tracks.chosen()->missed, 0);
+    }
+}
+
+TEST(TracksTest, TheChosenTrackIsKeptWhileLostLongerThanOthers) {
+    const std::vector<Person> people = {
+        {RED, [](int f) { return f < 5 ? walking(40, 0, f) : cv::Rect2d(); }},
+        {BLUE, [](int f) { return f < 5 ? walking(200, 0, f) : cv::Rect2d(); }}};
+    app::TracksSettings settings;
+    settings.keepLostMs = 1000.0;
+    settings.keepChosenMs = 2000.0;
+    app::Tracks tracks(settings);
+    play(people, 5, everyone(people), tracks);
+    const int red = tracks.choose(pictureOf(people, 4), walking(40, 0, 4), 4 * FRAME_MS);
+    // Last seen at 400 ms: blue is kept up to 1400 ms, red up to 2400 ms.
+    for (int f = 5; f <= 15; f++) tracks.update(pictureOf(people, f), {}, f * FRAME_MS);
+    ASSERT_EQ(tracks.all().size(), 1u);
+    EXPECT_EQ(tracks.all()[0].id, red);
+    for (int f = 16; f <= 24; f++) tracks.update(pictureOf(people, f), {}, f * FRAME_MS);
+    EXPECT_EQ(tracks.all().size(), 1u);
+    tracks.update(pictureOf(people, 25), {}, 25 * FRAME_MS);
+    EXPECT_TRUE(tracks.all().empty());
+    EXPECT_EQ(tracks.chosen(), nullptr);
 }
