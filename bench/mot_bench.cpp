@@ -18,6 +18,7 @@
 #include "mot_measures.hpp"
 #include "tracking/detector.hpp"
 #include "tracking/tracks.hpp"
+#include "tracks_options.hpp"
 
 namespace {
 
@@ -28,13 +29,7 @@ const char* const KEYS =
     "{gt        |     | the annotation, MOTChallenge's gt.txt format}"
     "{video     |     | the video (default: the default video)}"
     "{frames    | 0   | score at most this many frames (0: all the annotation covers)}"
-    "{tracks    |     | write the tracks to this file, in MOTChallenge's format}"
-    "{gate      | -1  | the tracks' gate (default: TracksSettings)}"
-    "{look      | -1  | the share of the cost that is the look}"
-    "{strong    | -1  | the score of a strong detection}"
-    "{confirm   | -1  | matches that confirm a track}"
-    "{keep      | -1  | ms a lost track is kept}"
-    "{enlarge   | -1  | how much the detector enlarges the picture}";
+    "{tracks    |     | write the tracks to this file, in MOTChallenge's format}" TIRN_TRACKS_KEYS;
 
 }  // namespace
 
@@ -48,21 +43,9 @@ int main(int argc, char** argv) {
     std::string videoPath = parser.get<std::string>("video");
     const int frameLimit = parser.get<int>("frames");
     const std::string tracksPath = parser.get<std::string>("tracks");
-    // Each setting at its default unless given, to measure what it does.
     app::TracksSettings settings;
     app::DetectorSettings detection;
-    const auto given = [&parser](const char* name, double& value) {
-        const double asked = parser.get<double>(name);
-        if (asked >= 0) value = asked;
-    };
-    given("gate", settings.gate);
-    given("look", settings.lookWeight);
-    given("strong", settings.strongScore);
-    double confirm = settings.confirmMatches;
-    given("confirm", confirm);
-    settings.confirmMatches = static_cast<int>(confirm);
-    given("keep", settings.keepLostMs);
-    given("enlarge", detection.enlarge);
+    bench::readTracksOptions(parser, settings, detection);
     if (!parser.check() || gtPath.empty()) {
         parser.printErrors();
         std::fprintf(stderr, "%s: --gt=FILE is needed\n", PROGRAM);
@@ -115,15 +98,9 @@ int main(int argc, char** argv) {
         }
     }
     const bench::MotScores s = bench::scoreTracks(truth, found);
-    std::printf("frames 1 to %d of %s\n", lastFrame, videoPath.c_str());
-    std::printf(
-        "| MOTA | MOTP | IDF1 | HOTA | DetA | AssA | ID switches | fragmentations | "
-        "mostly tracked | mostly lost | false positives | misses |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    std::printf("| %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d | %d | %d | %d |\n",
-                100 * s.mota, 100 * s.motp, 100 * s.idf1, 100 * s.hota, 100 * s.detA, 100 * s.assA,
-                s.idSwitches, s.fragmentations, s.mostlyTracked, s.mostlyLost, s.falsePositives,
-                s.misses);
+    std::printf("frames 1 to %d of %s\n%s%s", lastFrame, videoPath.c_str(),
+                bench::motTableHead("frames").c_str(),
+                bench::motTableRow("1 to " + std::to_string(lastFrame), s).c_str());
     std::printf("ms a frame: detection %.1f, tracks %.2f\n", detectMs / lastFrame,
                 trackMs / lastFrame);
     return 0;

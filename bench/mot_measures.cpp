@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -314,6 +315,24 @@ MotScores scoreTracks(const std::vector<MotBox>& truth, const std::vector<MotBox
     scoreIdentities(truth, tracks, scores);
     scoreHota(truth, tracks, scores);
     return scores;
+}
+
+std::string motTableHead(const std::string& first) {
+    return "| " + first +
+           " | MOTA | MOTP | IDF1 | HOTA | DetA | AssA | ID switches | fragmentations | mostly "
+           "tracked | mostly lost | false positives | misses |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+}
+
+std::string motTableRow(const std::string& label, const MotScores& s) {
+    char row[256];
+    std::snprintf(
+        row, sizeof row,
+        "| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d | %d | %d | %d |\n",
+        label.c_str(), 100 * s.mota, 100 * s.motp, 100 * s.idf1, 100 * s.hota, 100 * s.detA,
+        100 * s.assA, s.idSwitches, s.fragmentations, s.mostlyTracked, s.mostlyLost,
+        s.falsePositives, s.misses);
+    return row;
 }
 
 }  // namespace bench

@@ -57,6 +57,12 @@ struct MotScores {
 /// Scores `tracks` against `truth`.
 MotScores scoreTracks(const std::vector<MotBox>& truth, const std::vector<MotBox>& tracks);
 
+/// The head of a Markdown table of scores, its first column named `first`, two lines.
+std::string motTableHead(const std::string& first);
+
+/// The row of `scores` in that table, the shares in percent.
+std::string motTableRow(const std::string& label, const MotScores& scores);
+
 }  // namespace bench
 
 #endif  // TIRN_BENCH_MOT_MEASURES_HPP

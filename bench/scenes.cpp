@@ -341,4 +341,69 @@ std::vector<Scene> SceneMaker::standardScenes(double seconds) const {
     return scenes;
 }
 
+Scene SceneMaker::crowdScene(unsigned seed, double seconds, int people) const {
+    cv::RNG rng(seed);
+    Scene scene;
+    scene.name = "crowd " + std::to_string(seed);
+    scene.frames = cvRound(seconds * fps_);
+    const double width = background_.cols, height = background_.rows;
+    const int count = people > 0 ? people : rng.uniform(3, 16);
+    // Nearer the camera, lower in the picture: larger (the default video's ground).
+    const auto scaleAt = [height](double footY) { return 0.55 + 1.0 * (footY / height - 0.45); };
+    std::vector<int> used;
+    while (static_cast<int>(scene.people.size()) < count) {
+        Person person;
+        person.sprite = rng.uniform(0, static_cast<int>(sprites_.size()));
+        if (std::find(used.begin(), used.end(), person.sprite) != used.end()) {
+            scene.lookAlike = true;
+        }
+        used.push_back(person.sprite);
+        person.phase = rng.uniform(
+            0, static_cast<int>(sprites_[static_cast<size_t>(person.sprite)].patches.size()));
+        // From one side to the other along a gently sloping line, entering at any time of the
+        // first half, or already in the picture.
+        const bool rightward = rng.uniform(0, 2) == 0;
+        const double y0 = rng.uniform(0.5 * height, 0.95 * height);
+        const double y1 =
+            std::clamp(y0 + rng.uniform(-0.2, 0.2) * height, 0.5 * height, 0.98 * height);
+        const double speed = rng.uniform(0.06, 0.14) * width;  // pixels a second
+        const double start = rng.uniform(0, 2) == 0 ? 0.0 : rng.uniform(0.0, seconds / 2);
+        double x0 = rightward ? -40.0 : width + 40.0;
+        if (start == 0.0 && rng.uniform(0, 2) == 0) x0 = rng.uniform(0.1, 0.9) * width;
+        const double x1 = rightward ? width + 40.0 : -40.0;
+        const double walk = std::abs(x1 - x0) / speed;
+        person.path.push_back({start, {x0, y0}, scaleAt(y0)});
+        if (rng.uniform(0, 4) == 0) {
+            // Stops on the way for 1 to 3 seconds.
+            const double f = rng.uniform(0.3, 0.7);
+            const cv::Point2d stop(x0 + f * (x1 - x0), y0 + f * (y1 - y0));
+            const double there = start + f * walk, pause = rng.uniform(1.0, 3.0);
+            person.path.push_back({there, stop, scaleAt(stop.y)});
+            person.path.push_back({there + pause, stop, scaleAt(stop.y)});
+            person.path.push_back({there + pause + (1 - f) * walk, {x1, y1}, scaleAt(y1)});
+        } else {
+            person.path.push_back({start + walk, {x1, y1}, scaleAt(y1)});
+        }
+        scene.people.push_back(person);
+        if (static_cast<int>(scene.people.size()) < count && rng.uniform(0, 4) == 0) {
+            // A companion at their side, a step behind or ahead.
+            Person beside = person;
+            beside.sprite = rng.uniform(0, static_cast<int>(sprites_.size()));
+            used.push_back(beside.sprite);
+            const cv::Point2d offset(rng.uniform(-30.0, 30.0), rng.uniform(8.0, 20.0));
+            for (Waypoint& w : beside.path) {
+                w.foot += offset;
+                w.scale = scaleAt(w.foot.y);
+            }
+            scene.people.push_back(beside);
+        }
+    }
+    if (rng.uniform(0, 2) == 0) {
+        const int x = rng.uniform(static_cast<int>(0.2 * width), static_cast<int>(0.75 * width));
+        const int bottom = rng.uniform(static_cast<int>(0.7 * height), static_cast<int>(height));
+        scene.pillars.push_back({cv::Rect(x, 0, 60, bottom)});
+    }
+    return scene;
+}
+
 }  // namespace bench
