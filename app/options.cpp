@@ -194,10 +194,11 @@ void declareOptions(CLI::App& cli, Options& options) {
         ->transform(kindValidator())
         ->group(START_UP);
     cli.add_flag("--no-recovery", options.noRecovery,
-                 "start with \"recover when lost\" unticked in the Tracking panel: a lost "
-                 "object stays lost until the tracker finds it again by itself. With it, an "
-                 "object lost or drifted off is searched for among what moves near its path "
-                 "for 10 seconds of video and followed again by a fresh tracker of the same kind")
+                 "start with \"recover when lost\" unticked in the Tracking panel: the "
+                 "tracker of the chosen kind alone follows, and a lost object stays lost until "
+                 "it finds it again by itself. With it, the chosen one is one of the tracks of "
+                 "everyone who moves and is followed as that track: searched for for 10 "
+                 "seconds of video when lost, and followed again when the track is found")
         ->group(START_UP);
     cli.add_option("--track-log", options.trackLog,
                    "write the track to FILE as CSV, one row per frame read while a tracker "

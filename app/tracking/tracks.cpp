@@ -214,9 +214,21 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
     for (size_t t = 0; t < tracks_.size(); t++) {
         Track& track = tracks_[t];
         if (detectionOf[t] >= 0) {
-            const cv::Rect2d& box = detections[static_cast<size_t>(detectionOf[t])].box;
-            track.filter.correct(measurementOf(box));
-            matched(track, frame, box, timeMs);
+            const Detection& seen = detections[static_cast<size_t>(detectionOf[t])];
+            if (!track.weak) {
+                track.filter.correct(measurementOf(seen.box));
+                matched(track, frame, seen.box, timeMs);
+            } else {
+                // A weak detection (a moving region, which may hold others with the track or
+                // only a part of it) measures the box less exactly: its noise is a strong
+                // one's over the square of its score, and the track's box is the filter's
+                // estimate rather than the detection's.
+                const cv::Mat strong = track.filter.measurementNoiseCov.clone();
+                track.filter.measurementNoiseCov /= std::max(0.01, seen.score * seen.score);
+                track.filter.correct(measurementOf(seen.box));
+                strong.copyTo(track.filter.measurementNoiseCov);
+                matched(track, frame, boxOfState(track.filter.statePost), timeMs);
+            }
         } else {
             // Carried by its prediction, its look unlearnt.
             track.missed++;

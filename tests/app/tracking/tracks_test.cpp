@@ -255,6 +255,7 @@ TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoO
         cv::Rect2d cue;
         bool taken;
         cv::Rect2d box;  // the chosen track's box after the cue
+        double within;   // pixels, for its left side and its width
     };
     const cv::Rect2d region(red5.x - 10, red5.y - 10, red5.width + 40, red5.height + 20);
     const Case cases[] = {
@@ -263,32 +264,39 @@ TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoO
          false,
          red5 + cv::Point2d(8, 0),
          false,
-         red5},
-        {"not detected: the cue on the predicted box", {}, false, red5, true, red5},
+         red5,
+         1e-6},
+        {"not detected: the cue on the predicted box", {}, false, red5, true, red5, 1e-6},
         {"not detected: a cue far from the prediction",
          {},
          false,
          red5 + cv::Point2d(60, 0),
          false,
-         {}},
+         {},
+         0},
         {"hidden: a cue stuck on the ground where red was, unlike red",
          {},
          true,
          walking(40, 6, 4),
          false,
-         {}},
+         {},
+         0},
         {"only a moving region round red and more: the cue's box",
          {{region, 0.3}},
          false,
          red5,
          true,
-         red5},
-        {"a moving region, no cue: the region's box",
+         red5,
+         1e-6},
+        // A weak detection is a loose measure: the box stays about red's own, not the
+        // region's 60 pixels.
+        {"a moving region, no cue: about red's own box",
          {{region, 0.3}},
          false,
          cv::Rect2d(),
          false,
-         region},
+         red5,
+         10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +316,8 @@ TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoO
         const bool seen = !c.box.empty();
         EXPECT_EQ(tracks.chosen()->missed == 0, seen);
         if (seen) {
-            EXPECT_NEAR(tracks.chosen()->box.x, c.box.x, 1e-6);
-            EXPECT_NEAR(tracks.chosen()->box.width, c.box.width, 1e-6);
+            EXPECT_NEAR(tracks.chosen()->box.x, c.box.x, c.within);
+            EXPECT_NEAR(tracks.chosen()->box.width, c.box.width, c.within);
         }
     }
 }
