@@ -3,6 +3,7 @@
 #
 #   docs/program.png            tirn-video tracking a person, with its settings panel
 #   docs/tracking.png           tirn-video with its tracking panel unfolded
+#   docs/everyone.png           tirn-video following everyone: two people crossing
 #   docs/gallery.png            the gallery example: every component of the kit
 #   docs/trackbar-options.png   the trackbar-options example
 #   docs/live-sparkline.png     the live-sparkline example
@@ -23,11 +24,11 @@ build="${TIRN_BUILD_DIR:-$root/build}"
 rm -rf "$build/pictures"
 (cd "$build" && xvfb-run -a -s "-screen 0 1600x900x24 -noreset" \
     ctest --output-on-failure --repeat until-pass:3 \
-        -R '^(Examples/ExampleTest|PictureScenarioTest|TrackingPanelScenarioTest)\.|^python\.examples$')
+        -R '^(Examples/ExampleTest|PictureScenarioTest|TrackingPanelScenarioTest|EveryoneScenarioTest)\.|^python\.examples$')
 
 mkdir -p "$root/docs"
 # A video frame is large as a PNG: a smaller picture in 128 colours keeps it near 130 KB.
-for name in program tracking; do
+for name in program tracking everyone; do
     convert "$build/pictures/$name.png" -resize 720x -colors 128 -strip "$root/docs/$name.png"
 done
 convert "$build/pictures/python-edges.png" -colors 128 -strip "$root/docs/python-edges.png"
