@@ -4,6 +4,7 @@
 // their last annotated frame.
 //
 //   tirn-chosen-bench --gt=FILE [--video=FILE] [--frames=N] [--kinds=KCF] [--recovery=both]
+//       [--chart=FILE.png]
 //
 // The frames are read and made 960 by 540 as the program makes them; its background model
 // learns from the first frame on, and the motion it marks is handed to every update, as the
@@ -23,6 +24,7 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/background_model.hpp"
+#include "bar_chart.hpp"
 #include "mot_measures.hpp"
 #include "tracking/follow.hpp"
 #include "tracking_choices.hpp"
@@ -37,7 +39,8 @@ const char* const KEYS =
     "{video     |      | the video (default: the default video)}"
     "{frames    | 0    | use at most this many frames (0: all the annotation covers)}"
     "{kinds     | KCF  | kinds measured, comma separated; empty: all}"
-    "{recovery  | both | the recovery on, off or both}";
+    "{recovery  | both | the recovery on, off or both}"
+    "{chart     |      | PNG the chart is drawn into}";
 
 // The box is on a person from this overlap (the success plot's usual middle is 0.5).
 const double ON_PERSON = 0.3;
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     const std::string gtPath = parser.get<std::string>("gt");
     std::string videoPath = parser.get<std::string>("video");
     const int frameLimit = parser.get<int>("frames");
+    const std::string chartPath = parser.get<std::string>("chart");
     std::vector<std::string> kinds;
     std::vector<bool> recoveries;
     if (!bench::readTrackingChoices(parser, PROGRAM, kinds, recoveries)) return 2;
@@ -84,13 +88,8 @@ int main(int argc, char** argv) {
     }
     if (videoPath.empty()) videoPath = TIRN_DEFAULT_VIDEO;
     std::vector<bench::MotBox> truth;
-    if (!bench::readMot(gtPath, true, truth) || truth.empty()) {
-        std::fprintf(stderr, "%s: cannot read the annotation %s\n", PROGRAM, gtPath.c_str());
-        return 1;
-    }
     int lastFrame = 0;
-    for (const bench::MotBox& box : truth) lastFrame = std::max(lastFrame, box.frame);
-    if (frameLimit > 0) lastFrame = std::min(lastFrame, frameLimit);
+    if (!bench::readTruth(gtPath, frameLimit, PROGRAM, truth, lastFrame)) return 1;
     // frame -> id -> box
     std::map<int, std::map<int, cv::Rect2d>> byFrame;
     for (const bench::MotBox& box : truth) {
@@ -145,6 +144,16 @@ int main(int argc, char** argv) {
     std::printf("frames 1 to %d of %s; %zu people followed from their first frame fully seen\n",
                 lastFrame, videoPath.c_str(), people.size());
 
+    bench::BarChart chart;
+    chart.title = "tirn-video: following a chosen person of the annotated default video";
+    chart.subtitle = std::to_string(people.size()) +
+                     " people, each selected at their first frame fully seen, frames 1 to " +
+                     std::to_string(lastFrame);
+    chart.series = {{0x4FA3FF, "success AUC"},
+                    {0x7CFC00, "overlap 0.5 or more"},
+                    {0xFFC04F, "frames on another person"},
+                    {0xC080FF, "kept to the end"}};
+    chart.costLabel = "ms a frame";
     // The program's own lines ("Tracking init") go nowhere; the table to standard output.
     std::fflush(stdout);
     FILE* const table = fdopen(dup(STDOUT_FILENO), "w");
@@ -206,8 +215,23 @@ int main(int argc, char** argv) {
                          100.0 * score.onOther / std::max(1L, score.frames), score.onOther,
                          score.kept, score.people, ms / std::max(1L, score.frames));
             std::fflush(table);
+            char auc[32], half[32], other[32], kept[32], cost[32];
+            std::snprintf(auc, sizeof auc, "%.3f", score.auc());
+            const double halfShare = 100.0 * score.atHalf / std::max(1L, score.frames);
+            const double otherShare = 100.0 * score.onOther / std::max(1L, score.frames);
+            std::snprintf(half, sizeof half, "%.0f%%", halfShare);
+            std::snprintf(other, sizeof other, "%.0f%%", otherShare);
+            std::snprintf(kept, sizeof kept, "%d of %d", score.kept, score.people);
+            std::snprintf(cost, sizeof cost, "%.1f ms", ms / std::max(1L, score.frames));
+            chart.rows.push_back({kind + (recovery ? " + recovery" : ""),
+                                  {{100.0 * score.auc(), auc},
+                                   {halfShare, half},
+                                   {otherShare, other},
+                                   {100.0 * score.kept / std::max(1, score.people), kept}},
+                                  ms / std::max(1L, score.frames),
+                                  cost});
         }
     }
     std::fclose(table);
-    return 0;
+    return chartPath.empty() || bench::drawBarChart(chart, chartPath, PROGRAM) ? 0 : 1;
 }

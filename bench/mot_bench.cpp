@@ -53,16 +53,8 @@ int main(int argc, char** argv) {
     }
     if (videoPath.empty()) videoPath = TIRN_DEFAULT_VIDEO;
     std::vector<bench::MotBox> truth;
-    if (!bench::readMot(gtPath, true, truth) || truth.empty()) {
-        std::fprintf(stderr, "%s: cannot read the annotation %s\n", PROGRAM, gtPath.c_str());
-        return 1;
-    }
     int lastFrame = 0;
-    for (const bench::MotBox& box : truth) lastFrame = std::max(lastFrame, box.frame);
-    if (frameLimit > 0) lastFrame = std::min(lastFrame, frameLimit);
-    truth.erase(std::remove_if(truth.begin(), truth.end(),
-                               [&](const bench::MotBox& box) { return box.frame > lastFrame; }),
-                truth.end());
+    if (!bench::readTruth(gtPath, frameLimit, PROGRAM, truth, lastFrame)) return 1;
 
     cv::VideoCapture video(videoPath);
     if (!video.isOpened()) {

@@ -317,6 +317,21 @@ MotScores scoreTracks(const std::vector<MotBox>& truth, const std::vector<MotBox
     return scores;
 }
 
+bool readTruth(const std::string& path, int frameLimit, const char* program,
+               std::vector<MotBox>& truth, int& lastFrame) {
+    if (!readMot(path, true, truth) || truth.empty()) {
+        std::fprintf(stderr, "%s: cannot read the annotation %s\n", program, path.c_str());
+        return false;
+    }
+    lastFrame = 0;
+    for (const MotBox& box : truth) lastFrame = std::max(lastFrame, box.frame);
+    if (frameLimit > 0) lastFrame = std::min(lastFrame, frameLimit);
+    truth.erase(std::remove_if(truth.begin(), truth.end(),
+                               [&](const MotBox& box) { return box.frame > lastFrame; }),
+                truth.end());
+    return true;
+}
+
 std::string motTableHead(const std::string& first) {
     return "| " + first +
            " | MOTA | MOTP | IDF1 | HOTA | DetA | AssA | ID switches | fragmentations | mostly "

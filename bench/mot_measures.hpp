@@ -27,6 +27,12 @@ using app::overlap;
 /// when the file cannot be read or a row is not of that format.
 bool readMot(const std::string& path, bool truth, std::vector<MotBox>& boxes);
 
+/// The truth of the annotation at `path` for a benchmark named `program`, up to frame
+/// `frameLimit` (0: all of it); `lastFrame` receives its last frame. False, with a line on
+/// standard error, when it cannot be read or holds nothing.
+bool readTruth(const std::string& path, int frameLimit, const char* program,
+               std::vector<MotBox>& truth, int& lastFrame);
+
 /// The measures of a set of tracks against the truth, every share from 0 to 1.
 struct MotScores {
     // CLEAR MOT, a truth matched at overlap 0.5 or more, a match kept from the frame before

@@ -109,9 +109,11 @@ bool Tracks::cue(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
     for (Track& track : tracks_) {
         if (track.chosen) chosen = &track;
     }
-    if (chosen == nullptr || (chosen->missed == 0 && !chosen->weak) || box.empty()) return false;
-    // The filter's prediction for the frame; a weak match's correction is made again from it.
-    const double onChosen = overlap(boxOfState(chosen->filter.statePre), box);
+    if (chosen == nullptr || chosen->missed == 0 || box.empty()) return false;
+    for (const cv::Rect2d& person : people_) {
+        if ((person & box).area() > 0) return false;
+    }
+    const double onChosen = overlap(chosen->box, box);  // its predicted box, unseen
     if (onChosen < CHOSEN_OVERLAP) return false;
     if (!chosen->look.empty() && likeness(chosen->look, lookOf(frame, box)) < CUE_LIKENESS) {
         return false;
@@ -122,7 +124,6 @@ bool Tracks::cue(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
         }
     }
     chosen->filter.correct(measurementOf(box));
-    chosen->weak = false;
     chosen->box = box;
     chosen->missed = 0;
     chosen->cued = true;
@@ -150,6 +151,10 @@ void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, 
 }
 
 void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs) {
+    people_.clear();
+    for (const Detection& detection : detections) {
+        if (detection.score >= settings_.strongScore) people_.push_back(detection.box);
+    }
     for (Track& track : tracks_) {
         track.box = boxOfState(track.filter.predict());
         track.cued = false;

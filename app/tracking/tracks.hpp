@@ -90,15 +90,15 @@ class Tracks {
     const Track* chosen() const;
 
     /// Gives `box`, another tracker's answer for the frame of the last update, as a sighting
-    /// of the chosen track when no strong detection matched it there (none did, or only a
-    /// weak one: a moving region, which may hold others with it, or less than the whole): it
-    /// is taken when it overlaps the track's predicted box by CHOSEN_OVERLAP or more, looks
-    /// like the track (likeness CUE_LIKENESS or more: a tracker stuck on the ground where the
-    /// chosen one went behind something does not), and overlaps no other track seen in that
-    /// frame more (it would lie on someone else); `frame` is the frame of that update. True
-    /// when taken; the track is then seen at `box`, as if the weak detection had not matched
-    /// it. This is how something no detector sees, a still object, is followed, and how the
-    /// chosen one keeps their own box in a group.
+    /// of the chosen track where the detector sees no one: it is taken when no detection
+    /// matched the track in that frame and no strong one touches `box` (where the detector
+    /// sees people and not the chosen one, another tracker's box is as likely on one of
+    /// them), when it overlaps the track's predicted box by CHOSEN_OVERLAP or
+    /// more, looks like the track (likeness CUE_LIKENESS or more: a tracker stuck on the
+    /// ground where the chosen one went behind something does not), and overlaps no other
+    /// track seen in that frame more; `frame` is the frame of that update. True when taken;
+    /// the track is then seen at `box`, its look unlearnt. This is how something no detector
+    /// sees, a still object or a person standing still, is followed.
     bool cue(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
 
     /// The least overlap of a selection with a track that makes that track the chosen one,
@@ -116,6 +116,7 @@ class Tracks {
     void matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
 
     TracksSettings settings_;
+    std::vector<cv::Rect2d> people_;  // the strong detections of the last update
     std::vector<Track> tracks_;
     int nextId_ = 1;
 };

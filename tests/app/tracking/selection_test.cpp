@@ -486,8 +486,8 @@ TEST_F(AppTest, KcfFollowsABoxOfAnySizeAndGivesItBackAtThatSize) {
     for (const cv::Rect& selected : boxes) {
         SCOPED_TRACE(selected);
         state = app::AppState();
-        state.tracking.recoveryOn = false;  // the box as KCF gives it, not the square's track
         openOn(video);
+        state.tracking.recoveryOn = false;  // the box as KCF gives it, not the square's track
         pass();
         CaptureStdout();
         ASSERT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame, selected));

@@ -83,7 +83,8 @@ class TrackLogTest : public AppTest {
 };
 
 TEST_F(TrackLogTest, EachFrameReadWhileTrackingIsOneFlushedRowAndEverySelectionGoesOn) {
-    playUntil(3);  // nothing tracked: no rows
+    state.tracking.recoveryOn = false;  // the box as each kind gives it
+    playUntil(3);                       // nothing tracked: no rows
     EXPECT_EQ(linesOf(path), std::vector<std::string>{app::TRACK_LOG_HEADER});
 
     // CSRT: KCF follows this square a frame late.

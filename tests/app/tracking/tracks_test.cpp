@@ -274,6 +274,13 @@ TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoO
          false,
          {},
          0},
+        {"not detected: a cue that touches someone else the detector sees",
+         {{{90, 40, 20, 30}, 0.9}},
+         false,
+         red5 + cv::Point2d(6, 0),
+         false,
+         {},
+         0},
         {"hidden: a cue stuck on the ground where red was, unlike red",
          {},
          true,
@@ -281,22 +288,16 @@ TEST(TracksTest, TheCueStandsInForTheChosenOneOnlyWhereNoDetectionSeesThemAndNoO
          false,
          {},
          0},
-        {"only a moving region round red and more: the cue's box",
-         {{region, 0.3}},
-         false,
-         red5,
-         true,
-         red5,
-         1e-6},
         // A weak detection is a loose measure: the box stays about red's own, not the
-        // region's 60 pixels.
-        {"a moving region, no cue: about red's own box",
+        // region's 60 pixels, and a cue does not overrule it.
+        {"a moving region round red and more, and a cue",
          {{region, 0.3}},
          false,
-         cv::Rect2d(),
+         red5 + cv::Point2d(8, 0),
          false,
          red5,
          10.0},
+        {"a moving region, no cue", {{region, 0.3}}, false, cv::Rect2d(), false, red5, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
