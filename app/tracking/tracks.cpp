@@ -151,6 +151,15 @@ void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, 
 }
 
 void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs) {
+    // Back in the video: nothing was seen later than now, and the trails begin here.
+    if (timeMs < lastMs_) {
+        for (Track& track : tracks_) {
+            track.lastSeenMs = std::min(track.lastSeenMs, timeMs);
+            track.trail.clear();
+            track.trailMs.clear();
+        }
+    }
+    lastMs_ = timeMs;
     people_.clear();
     for (const Detection& detection : detections) {
         if (detection.score >= settings_.strongScore) people_.push_back(detection.box);

@@ -70,7 +70,8 @@ class Tracks {
     /// Predicts every track to the frame at `timeMs`, matches the `detections` seen in
     /// `frame` (8-bit BGR) to them, starts tentative tracks on strong detections no track
     /// took, and ends the tracks lost for longer than keepLostMs (and tentative ones at their
-    /// first miss).
+    /// first miss). A time before the last update's (a seek back) counts every track as last
+    /// seen then at the latest, and starts their trails anew.
     void update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs);
 
     /// Every track, confirmed or not, in the order they started.
@@ -119,6 +120,7 @@ class Tracks {
     std::vector<cv::Rect2d> people_;  // the strong detections of the last update
     std::vector<Track> tracks_;
     int nextId_ = 1;
+    double lastMs_ = 0.0;  // the time of the last update
 };
 
 }  // namespace app

@@ -361,3 +361,26 @@ TEST(TracksTest, TheChosenTrackIsKeptWhileLostLongerThanOthers) {
     EXPECT_TRUE(tracks.all().empty());
     EXPECT_EQ(tracks.chosen(), nullptr);
 }
+
+TEST(TracksTest, ASeekBackStartsTheTrailsAnewAndLostTracksStillEnd) {
+    const std::vector<Person> people = {{RED, [](int f) { return walking(10, 6, f); }}};
+    app::TracksSettings settings;
+    settings.keepLostMs = 1000.0;
+    app::Tracks tracks(settings);
+    // Seen from 5 s to 5.9 s of the video, then the video is sought back to 1 s, where no
+    // one is seen.
+    for (int f = 0; f < 10; f++) {
+        tracks.update(pictureOf(people, f), everyone(people)(f), 5000.0 + f * FRAME_MS);
+    }
+    ASSERT_EQ(tracks.all().size(), 1u);
+    ASSERT_EQ(tracks.all()[0].trail.size(), 10u);
+    tracks.update(pictureOf(people, 10), {}, 1000.0);
+    ASSERT_EQ(tracks.all().size(), 1u);
+    EXPECT_EQ(tracks.all()[0].trail.size(), 1u);
+    // Lost from the seek on: kept for 1 s of video after it, then ended.
+    for (int f = 1; f <= 10; f++) tracks.update(pictureOf(people, 10), {}, 1000.0 + f * FRAME_MS);
+    EXPECT_EQ(tracks.all().size(), 1u);
+    EXPECT_LE(tracks.all()[0].trail.size(), 31u);
+    tracks.update(pictureOf(people, 10), {}, 2100.0);
+    EXPECT_TRUE(tracks.all().empty());
+}
