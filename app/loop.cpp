@@ -96,9 +96,7 @@ FrameStep frameStep(AppState& state) {
     // The tracks of everyone who moves, the chosen one's with the recovery on, see what
     // moves in each frame.
     TrackingState& tracking = state.tracking;
-    state.analysis.markMotion = everyoneRuns(tracking.everyone) ||
-                                (tracking.recoveryOn && (tracking.phase == TrackPhase::Following ||
-                                                         tracking.phase == TrackPhase::Lost));
+    state.analysis.markMotion = everyoneRuns(tracking.everyone);
     analyseNewFrame(state.analysis);
     tracking.motion = state.analysis.markMotion ? state.analysis.motionMask : cv::Mat();
     startTrackerUpdate(tracking, frameAsRead(state.analysis), state.playback.framePosition - 1,

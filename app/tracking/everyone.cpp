@@ -57,7 +57,7 @@ void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat&
     everyone.pendingFrame = frameIndex;
     everyone.pendingTimeMs = timeMs;
     everyone.pending = everyone.thread->run(
-        [work = everyone.work, picture = frame.clone(), moving = motion.clone(), size, timeMs] {
+        [work = everyone.work, picture = frame, moving = motion.clone(), size, timeMs] {
             cv::Mat own = picture, ownMotion = moving;
             if (picture.size() != size) {
                 cv::resize(picture, own, size, 0, 0, cv::INTER_LINEAR);

@@ -68,7 +68,9 @@ bool openTracksFile(EveryoneState& everyone, const std::string& path, std::strin
 std::string motRow(int frameIndex, const TrackView& track);
 
 /// Hands frame `frameIndex` (from 0; at working size, as read) and what moves in it
-/// (`motion`, at the same size) to the tracks' thread, when they run.
+/// (`motion`, at the same size; copied) to the tracks' thread, when they run. `frame` is
+/// the thread's as it stands, not copied: a copy nothing writes to again, which the
+/// tracker's thread may read too.
 void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat& motion,
                    int frameIndex, double timeMs);
 

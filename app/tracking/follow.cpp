@@ -111,7 +111,7 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     tracking.restartPicture.release();
     tracking.chosen = ChosenFollow();
     if (started && tracking.recoveryOn) {
-        tracking.chosen.id = chooseInEveryone(tracking.everyone, frame, box, tracking.frameTimeMs);
+        chooseInEveryone(tracking.everyone, frame, box, tracking.frameTimeMs);
     } else {
         forgetChosen(tracking.everyone);
     }
@@ -149,8 +149,7 @@ void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on) {
     if (on && !tracking.recoveryOn && running) {
         tracking.chosen = ChosenFollow();
         tracking.chosen.lost = tracking.phase == TrackPhase::Lost;
-        tracking.chosen.id =
-            chooseInEveryone(tracking.everyone, frame, tracking.bbox, tracking.frameTimeMs);
+        chooseInEveryone(tracking.everyone, frame, tracking.bbox, tracking.frameTimeMs);
     } else if (!on) {
         forgetChosen(tracking.everyone);
         tracking.chosen = ChosenFollow();
@@ -200,18 +199,19 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
     // A search that stopped leaves the object lost until the next selection.
     const bool updating = (phase == TrackPhase::Following || phase == TrackPhase::Lost) &&
                           !(tracking.recoveryOn && tracking.chosen.stopped);
+    // One copy of the frame for both threads, which only read it.
+    const cv::Mat picture = updating || everyoneRuns(tracking.everyone) ? frame.clone() : cv::Mat();
     if (updating) {
         if (!tracking.trackerThread) {
             tracking.trackerThread = std::make_unique<TaskThread>("tracker");
         }
         static std::atomic<long> updates{0};
-        // The thread owns what it is handed: the tracker, moved out of the record, and its own
+        // The thread owns what it is handed: the tracker, moved out of the record, and the
         // copy of the clean working frame, which the record keeps a view of for a restart.
         tracking.pendingFrame = frameIndex;
-        tracking.pendingTimeMs = timeMs;
-        tracking.pendingPicture = frame.clone();
+        tracking.pendingPicture = picture;
         tracking.pendingUpdate = tracking.trackerThread->run(
-            [tracker = std::move(tracking.tracker), picture = tracking.pendingPicture,
+            [tracker = std::move(tracking.tracker), picture,
              restartPicture = std::move(tracking.restartPicture), restartBox = tracking.restartBox,
              box = tracking.bbox, last = tracking.bbox, frameIndex, timeMs,
              maker = tracking.trackerMaker, kind = tracking.trackerType]() mutable {
@@ -241,7 +241,7 @@ void startTrackerUpdate(TrackingState& tracking, const cv::Mat& frame, int frame
                 return update;
             });
     }
-    startEveryone(tracking.everyone, frame, tracking.motion, frameIndex, timeMs);
+    startEveryone(tracking.everyone, picture, tracking.motion, frameIndex, timeMs);
 }
 
 // The chosen one as one of the tracks: its track's box is the box followed, seen where the
@@ -286,7 +286,7 @@ void finishTrackerUpdate(TrackingState& tracking) {
         forgetChosen(tracking.everyone);
         tracking.chosen = ChosenFollow();
         tracking.phase = TrackPhase::Failed;
-        logTrackRow(tracking, tracking.pendingFrame, tracking.pendingTimeMs);
+        logTrackRow(tracking, tracking.pendingFrame, tracking.frameTimeMs);
         return;
     }
     TrackerUpdate update;

@@ -41,7 +41,6 @@ const double SEARCH_LIMIT_S = KEEP_CHOSEN_MS / 1000.0;
 /// The follow of the chosen one while the recovery is on: an identity among the tracks of
 /// everyone who moves (everyone.hpp), which the tracker of the chosen kind gives a cue to.
 struct ChosenFollow {
-    int id = 0;            ///< its track's number
     bool lost = false;     ///< its track is unseen
     bool stopped = false;  ///< its track was lost for longer than SEARCH_LIMIT_S and ended
     int recoveries = 0;    ///< times it was found again since the selection
@@ -97,7 +96,8 @@ struct TrackingState {
     bool recoveryOn = true;
     ChosenFollow chosen;       ///< with the recovery on
     bool recovered = false;    ///< the last update found the chosen one again
-    double frameTimeMs = 0.0;  ///< the time of the last frame handed over, in the video
+    double frameTimeMs = 0.0;  ///< the time of the last frame handed over (and of the update
+                               ///< under way), in the video
 
     std::string trackerType = DEFAULT_TRACKER_KIND;  ///< the kind of the next start
     TrackerMaker trackerMaker = makeTracker;
@@ -108,7 +108,6 @@ struct TrackingState {
     std::unique_ptr<TaskThread> trackerThread;  ///< where the tracker's updates run
     std::future<TrackerUpdate> pendingUpdate;   ///< the tracker's update under way, if any
     int pendingFrame = 0;                       ///< the frame of the update under way
-    double pendingTimeMs = 0.0;                 ///< and its time in the video
     cv::Mat pendingPicture;                     ///< and the copy of it the thread has
     /// Where the tracker starts afresh before its next update, learnt from restartPicture:
     /// the chosen one's track was seen where the tracker did not see it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -116,8 +117,12 @@ TEST(ChosenTest, AStillObjectNoDetectorSeesIsFollowedByTheTracker) {
         EXPECT_EQ(run.states[i], "following") << "frame " << i + 1;
         EXPECT_EQ(run.boxes[i], cv::Rect2d(100, 60, 20, 40));
     }
-    EXPECT_GT(run.tracking.chosen.id, 0);
     EXPECT_TRUE(run.tracking.everyone.chosenFollow);
+    const std::vector<app::TrackView>& tracks = run.tracking.everyone.tracks;
+    EXPECT_EQ(std::count_if(tracks.begin(), tracks.end(),
+                            [](const app::TrackView& track) { return track.chosen; }),
+              1)
+        << "the chosen one is one of the tracks";
 }
 
 TEST(ChosenTest, HiddenItIsSearchedForAndFoundAgainAndTheTrackerStartsAfreshThere) {
