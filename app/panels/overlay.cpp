@@ -54,14 +54,30 @@ void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& inpu
 }
 
 // A colour for each number, round the hue circle by the golden angle, never the chosen
-// one's blue.
+// one's blue: a bright hue of saturation 0.86, worked out here (no picture to convert in the
+// pass).
 static cv::Scalar trackColour(int id) {
-    const int hue = static_cast<int>(std::fmod(id * 137.508, 360.0) / 2.0);
-    const int shifted = hue >= 100 && hue <= 130 ? hue + 40 : hue;  // away from blue
-    cv::Mat colour(1, 1, CV_8UC3, cv::Scalar(shifted % 180, 220, 255));
-    cv::cvtColor(colour, colour, cv::COLOR_HSV2BGR);
-    const cv::Vec3b bgr = colour.at<cv::Vec3b>(0, 0);
-    return cv::Scalar(bgr[0], bgr[1], bgr[2]);
+    double hue = std::fmod(id * 137.508, 360.0);
+    if (hue >= 200.0 && hue <= 260.0) hue += 80.0;  // away from blue
+    hue = std::fmod(hue, 360.0) / 60.0;
+    const double saturation = 220.0 / 255.0;
+    const double x = 1.0 - std::abs(std::fmod(hue, 2.0) - 1.0);
+    const double low = 255.0 * (1.0 - saturation);
+    const double mid = low + (255.0 - low) * x;
+    switch (static_cast<int>(hue)) {  // BGR
+        case 0:
+            return {low, mid, 255.0};
+        case 1:
+            return {low, 255.0, mid};
+        case 2:
+            return {mid, 255.0, low};
+        case 3:
+            return {255.0, mid, low};
+        case 4:
+            return {255.0, low, mid};
+        default:
+            return {mid, low, 255.0};
+    }
 }
 
 void drawEveryone(const EveryoneState& everyone, cv::Mat& picture) {
@@ -70,7 +86,9 @@ void drawEveryone(const EveryoneState& everyone, cv::Mat& picture) {
     const double sy = static_cast<double>(picture.rows) / video.height;
     for (const TrackView& track : everyone.tracks) {
         const cv::Scalar colour = trackColour(track.id);
-        std::vector<cv::Point> trail;
+        // Drawn on the window's thread alone: the points' room is kept from pass to pass.
+        static std::vector<cv::Point> trail;
+        trail.clear();
         for (const cv::Point2d& at : track.trail) {
             trail.emplace_back(cvRound(at.x * sx), cvRound(at.y * sy));
         }

@@ -332,3 +332,34 @@ TEST(TrackerReportTest, TheLostFrameCountGrowsWhileLostAndReturnsTo0WhenFoundAga
                   ScriptedTracker::found[i] ? app::TrackPhase::Following : app::TrackPhase::Lost);
     }
 }
+
+// Everyone's boxes, drawn from the video's own pixels into the 960 by 540 picture: each
+// number in a colour of its own, none of them the chosen one's blue, a seen track's box
+// thicker than one carried by its prediction.
+TEST(EveryoneOverlayTest, EachTrackIsDrawnWhereItIsInAColourOfItsOwnNeverBlue) {
+    app::EveryoneState everyone;
+    everyone.videoSize = cv::Size(480, 270);  // half the picture's size both ways
+    for (int id = 1; id <= 12; id++) {
+        app::TrackView track;
+        track.id = id;
+        track.box = cv::Rect2d(10 + 38 * (id - 1), 100, 20, 40);
+        track.seen = id % 2 == 1;
+        track.trail = {{20.0 + 38 * (id - 1), 200.0}, {20.0 + 38 * (id - 1), 140.0}};
+        everyone.tracks.push_back(track);
+    }
+    cv::Mat picture(540, 960, CV_8UC3, cv::Scalar::all(0));
+    app::drawEveryone(everyone, picture);
+    std::vector<cv::Vec3b> colours;
+    for (const app::TrackView& track : everyone.tracks) {
+        SCOPED_TRACE(track.id);
+        // The box's left side, at twice the video's coordinates.
+        const cv::Vec3b left = picture.at<cv::Vec3b>(2 * 100 + 40, 2 * cvRound(track.box.x));
+        EXPECT_NE(left, cv::Vec3b(0, 0, 0));
+        EXPECT_FALSE(left[0] > 200 && left[1] < 60 && left[2] < 60) << "blue is the chosen one's";
+        const bool thick =
+            picture.at<cv::Vec3b>(2 * 100 + 40, 2 * cvRound(track.box.x) + 1) == left;
+        EXPECT_EQ(thick, track.seen);
+        for (const cv::Vec3b& other : colours) EXPECT_NE(left, other);
+        colours.push_back(left);
+    }
+}
