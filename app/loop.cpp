@@ -180,12 +180,13 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         state.drawnCursor = tirn::mouse();
         state.drawnHeld = tirn::mouse(tirn::MOUSE_HELD);
         state.redrawNeeded = false;
-        // The tracker's update of a frame just read runs beside the picture and the settings
-        // panel: its thread owns the tracker and a copy of the frame until it is taken back.
-        buildDisplay(state.analysis);
-        const bool quit = settingsPanelStep(state);
+        // The tracker's update and the tracks of a frame just read are taken back before the
+        // picture is built: while their threads work, the window's thread waits rather than
+        // draws. Drawing beside them saves a fraction of a millisecond, and on a machine with
+        // no core to spare it slows the detector's threads by a third.
         finishTrackerUpdate(state.tracking);
-        if (quit) return PassOutcome::Quit;
+        buildDisplay(state.analysis);
+        if (settingsPanelStep(state)) return PassOutcome::Quit;
         trackingPanelStep(state);
         const std::array<cv::Rect, 2> panels =
             panelAreas(state.panels);  // no allocation in the pass
