@@ -347,7 +347,9 @@ Scene SceneMaker::crowdScene(unsigned seed, double seconds, int people) const {
     scene.name = "crowd " + std::to_string(seed);
     scene.frames = cvRound(seconds * fps_);
     const double width = background_.cols, height = background_.rows;
-    const int count = people > 0 ? people : rng.uniform(3, 16);
+    // The two crowds of a pair of seeds (1 and 2, 3 and 4, ...) hold as many people: the half
+    // tuned on and the half reported differ in who walks where, not in how crowded they are.
+    const int count = people > 0 ? people : cv::RNG((seed + 1) / 2).uniform(3, 16);
     // Nearer the camera, lower in the picture: larger (the default video's ground).
     const auto scaleAt = [height](double footY) { return 0.55 + 1.0 * (footY / height - 0.45); };
     std::vector<int> used;

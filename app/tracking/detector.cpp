@@ -51,8 +51,8 @@ std::vector<Detection> Detector::detect(const cv::Mat& frame, const cv::Mat& mot
         if (enlarged.cols < hog_.winSize.width || enlarged.rows < hog_.winSize.height) continue;
         std::vector<cv::Rect> boxes;
         std::vector<double> weights;
-        hog_.detectMultiScale(enlarged, boxes, weights, 0.0, cv::Size(8, 8), cv::Size(8, 8), 1.05,
-                              2.0, false);
+        hog_.detectMultiScale(enlarged, boxes, weights, 0.0, cv::Size(8, 8), cv::Size(8, 8),
+                              settings_.scaleStep, 2.0, false);
         for (size_t i = 0; i < boxes.size(); i++) {
             const cv::Rect2d box = boxes[i];
             // Back to the frame's pixels, the detector's margin trimmed.

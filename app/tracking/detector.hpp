@@ -17,6 +17,8 @@ struct DetectorSettings {
     /// How much the picture round what moves is enlarged for the pedestrian detector, whose
     /// window finds people about 100 pixels high: the default video's are 64 to 127.
     double enlarge = 1.6;
+    /// The ratio of one size the pedestrian detector looks for to the next (OpenCV's own).
+    double scaleStep = 1.05;
     /// Pixels of margin round a moving region, in the frame's own pixels.
     int margin = 40;
     /// The detector's box holds margin round the person: the share of its width and of its
