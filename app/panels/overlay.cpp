@@ -53,13 +53,15 @@ void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& inpu
     }
 }
 
-// A colour for each number, round the hue circle by the golden angle, never the chosen
-// one's blue: a bright hue of saturation 0.86, worked out here (no picture to convert in the
-// pass).
+// A colour for each number: a bright hue of saturation 0.86, worked out here (no picture to
+// convert in the pass). The hues are those of the circle less the 90 degrees round the
+// chosen one's blue (240), taken round what is left by its golden angle, so that any few
+// numbers lie far apart: the first twelve 15 degrees at least.
 static cv::Scalar trackColour(int id) {
-    double hue = std::fmod(id * 137.508, 360.0);
-    if (hue >= 200.0 && hue <= 260.0) hue += 80.0;  // away from blue
-    hue = std::fmod(hue, 360.0) / 60.0;
+    constexpr double BLUE_FROM = 195.0, BLUE_WIDTH = 90.0, LEFT = 360.0 - BLUE_WIDTH;
+    double hue = std::fmod(id * LEFT * 0.3819660113, LEFT);  // (3 - sqrt 5) / 2 of the circle
+    if (hue >= BLUE_FROM) hue += BLUE_WIDTH;
+    hue /= 60.0;
     const double saturation = 220.0 / 255.0;
     const double x = 1.0 - std::abs(std::fmod(hue, 2.0) - 1.0);
     const double low = 255.0 * (1.0 - saturation);

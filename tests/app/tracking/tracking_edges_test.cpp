@@ -349,17 +349,25 @@ TEST(EveryoneOverlayTest, EachTrackIsDrawnWhereItIsInAColourOfItsOwnNeverBlue) {
     }
     cv::Mat picture(540, 960, CV_8UC3, cv::Scalar::all(0));
     app::drawEveryone(everyone, picture);
-    std::vector<cv::Vec3b> colours;
+    cv::Mat hsv;
+    cv::cvtColor(picture, hsv, cv::COLOR_BGR2HSV_FULL);  // hue 0 to 255 round the circle
+    const auto degrees = [](const cv::Vec3b& pixel) { return pixel[0] * 360.0 / 256.0; };
+    std::vector<double> hues;
     for (const app::TrackView& track : everyone.tracks) {
         SCOPED_TRACE(track.id);
         // The box's left side, at twice the video's coordinates.
-        const cv::Vec3b left = picture.at<cv::Vec3b>(2 * 100 + 40, 2 * cvRound(track.box.x));
+        const cv::Point at(2 * cvRound(track.box.x), 2 * 100 + 40);
+        const cv::Vec3b left = picture.at<cv::Vec3b>(at);
         EXPECT_NE(left, cv::Vec3b(0, 0, 0));
-        EXPECT_FALSE(left[0] > 200 && left[1] < 60 && left[2] < 60) << "blue is the chosen one's";
-        const bool thick =
-            picture.at<cv::Vec3b>(2 * 100 + 40, 2 * cvRound(track.box.x) + 1) == left;
+        const double hue = degrees(hsv.at<cv::Vec3b>(at));
+        EXPECT_GT(std::abs(hue - 240.0), 40.0) << "blue is the chosen one's: hue " << hue;
+        const bool thick = picture.at<cv::Vec3b>(at + cv::Point(1, 0)) == left;
         EXPECT_EQ(thick, track.seen);
-        for (const cv::Vec3b& other : colours) EXPECT_NE(left, other);
-        colours.push_back(left);
+        // Tracks side by side are told apart at a glance.
+        for (const double other : hues) {
+            const double apart = std::abs(hue - other);
+            EXPECT_GE(std::min(apart, 360.0 - apart), 13.0) << "hues " << hue << ", " << other;
+        }
+        hues.push_back(hue);
     }
 }
