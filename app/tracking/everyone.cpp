@@ -1,6 +1,7 @@
 #include "tracking/everyone.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,9 +34,15 @@ bool openTracksFile(EveryoneState& everyone, const std::string& path, std::strin
     return true;
 }
 
-// The size the tracks work at: the video's own, as the detector's sizes expect.
+cv::Size tracksSize(cv::Size video, cv::Size frame) {
+    if (video.area() <= 0) return frame;
+    if (video.area() <= frame.area()) return video;
+    const double scale = std::sqrt(static_cast<double>(frame.area()) / video.area());
+    return cv::Size(cvRound(video.width * scale), cvRound(video.height * scale));
+}
+
 static cv::Size trackSize(const EveryoneState& everyone, cv::Size frame) {
-    return everyone.videoSize.area() > 0 ? everyone.videoSize : frame;
+    return tracksSize(everyone.videoSize, frame);
 }
 
 // A box scaled from a picture of size `from` to one of size `to`.
@@ -68,13 +75,20 @@ void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat&
         });
 }
 
-// What the tracks show after a frame: the confirmed tracks, in the video's own pixels.
-static std::vector<TrackView> viewsOf(const Tracks& tracks) {
+// What the tracks show after a frame: the confirmed tracks, from the pixels they work in
+// (`size`) to the video's own.
+static std::vector<TrackView> viewsOf(const Tracks& tracks, cv::Size size, cv::Size video) {
+    const cv::Size own = video.area() > 0 ? video : size;
+    const double sx = static_cast<double>(own.width) / size.width;
+    const double sy = static_cast<double>(own.height) / size.height;
     std::vector<TrackView> views;
     for (const Track& track : tracks.all()) {
         if (!track.confirmed) continue;
-        views.push_back({track.id, track.chosen, track.box, track.missed == 0,
-                         std::vector<cv::Point2d>(track.trail.begin(), track.trail.end())});
+        std::vector<cv::Point2d> trail;
+        trail.reserve(track.trail.size());
+        for (const cv::Point2d& at : track.trail) trail.emplace_back(at.x * sx, at.y * sy);
+        views.push_back({track.id, track.chosen, rescaled(track.box, size, own), track.missed == 0,
+                         std::move(trail)});
     }
     return views;
 }
@@ -110,7 +124,7 @@ ChosenSighting finishEveryone(EveryoneState& everyone, bool cueFound, const cv::
         tracks.cue(everyone.work->frame, rescaled(cueBox, everyone.frameSize, size),
                    everyone.pendingTimeMs);
     }
-    everyone.tracks = viewsOf(tracks);
+    everyone.tracks = viewsOf(tracks, size, everyone.videoSize);
     if (const Track* chosen = tracks.chosen()) {
         sighting.kept = true;
         sighting.seen = chosen->missed == 0;
@@ -131,7 +145,7 @@ int chooseInEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Re
     cv::Mat own = frame;
     if (frame.size() != size) cv::resize(frame, own, size, 0, 0, cv::INTER_LINEAR);
     const int id = everyone.work->tracks.choose(own, rescaled(box, frame.size(), size), timeMs);
-    everyone.tracks = viewsOf(everyone.work->tracks);
+    everyone.tracks = viewsOf(everyone.work->tracks, size, everyone.videoSize);
     return id;
 }
 

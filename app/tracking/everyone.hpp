@@ -57,6 +57,14 @@ struct EveryoneState {
 /// Whether the tracks run: shown, written, or the chosen one's follow.
 bool everyoneRuns(const EveryoneState& everyone);
 
+/// The size the detector and the tracks work at, for a video of size `video` read into
+/// frames of size `frame`: the video's own, as the detector's sizes expect (its smallest
+/// person about 64 pixels high), unless it holds more pixels than the frames; then the
+/// video's shape with as many pixels as the frames (1920x1080 and 3840x2160 are followed at
+/// 960x540, where what moves is known and where their people are large enough). The boxes
+/// shown and written are in the video's own pixels whatever the size.
+cv::Size tracksSize(cv::Size video, cv::Size frame);
+
 /// Opens `path` for the tracks, every confirmed track's box in every frame read, in
 /// MOTChallenge's format: `frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1`, the
 /// frame counted from 1, the box in the video's own pixels, each row flushed as it is

@@ -199,6 +199,33 @@ TEST(EveryoneTest, ATracksRowIsInMotChallengesFormat) {
     EXPECT_FALSE(why.empty());
 }
 
+TEST(EveryoneTest, AVideoOfMorePixelsThanTheFramesIsFollowedAtTheirsAndShownInItsOwn) {
+    const cv::Size frames(960, 540);
+    const struct {
+        cv::Size video, expected;
+    } cases[] = {
+        {{768, 576}, {768, 576}},    // fewer pixels than the frames: its own size
+        {{480, 270}, {480, 270}},    // never enlarged
+        {{1920, 1080}, {960, 540}},  // as many pixels as the frames, its shape kept
+        {{3840, 2160}, {960, 540}}, {{1440, 1080}, {831, 624}},
+        {{0, 0}, {960, 540}},  // size unknown: the frames'
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::tracksSize(c.video, frames), c.expected) << c.video;
+    }
+    // Chosen in a 960 by 540 frame of a 1920 by 1080 video, the track is shown and written
+    // in the video's pixels: twice the frame's both ways.
+    app::EveryoneState everyone;
+    everyone.videoSize = cv::Size(1920, 1080);
+    const cv::Mat frame(frames, CV_8UC3, cv::Scalar(90, 120, 150));
+    app::chooseInEveryone(everyone, frame, cv::Rect2d(100, 100, 40, 80), 0.0);
+    ASSERT_EQ(everyone.tracks.size(), 1u);
+    EXPECT_EQ(everyone.tracks[0].box, cv::Rect2d(200, 200, 80, 160));
+    ASSERT_FALSE(everyone.tracks[0].trail.empty());
+    EXPECT_EQ(everyone.tracks[0].trail.back(), cv::Point2d(240, 280));
+    app::forgetChosen(everyone);
+}
+
 TEST(TracksTest, SomeoneWhoSlowedWhileHiddenIsFoundAgainByLookNearThePredictedPath) {
     // Green walks right at 12 pixels a frame, slows behind a pillar (frames 6 to 9) and comes
     // out 22 pixels behind where it would have been: its predicted box does not overlap it,
