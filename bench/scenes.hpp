@@ -86,10 +86,11 @@ class SceneMaker {
     std::vector<Scene> standardScenes(double seconds) const;
 
     /// A crowd of `seconds` made from `seed` (the same seed, the same scene): 3 to 15 people
-    /// (`people` when given), as many as the other seed of its pair (1 and 2, 3 and 4), each entering at an edge or standing in the picture at the
-    /// start and walking across, some of them two side by side, some stopping on the way;
-    /// they cross one another in front and behind, and a pillar may stand in the way. A
-    /// sprite may walk twice in one crowd: look-alikes. Sets `lookAlike` when it does.
+    /// (`people` when given), as many as in the other seed of its pair (1 and 2, 3 and 4),
+    /// each entering at an edge or standing in the picture at the start and walking across,
+    /// some of them two side by side, some stopping on the way; they cross one another in
+    /// front and behind, and a pillar may stand in the way. A sprite may walk twice in one
+    /// crowd: look-alikes. Sets `lookAlike` when it does.
     Scene crowdScene(unsigned seed, double seconds, int people = 0) const;
 
     /// Frame `frame` of `scene`.

@@ -61,8 +61,9 @@ bool everyoneRuns(const EveryoneState& everyone);
 /// frames of size `frame`: the video's own, as the detector's sizes expect (its smallest
 /// person about 64 pixels high), unless it holds more pixels than the frames; then the
 /// video's shape with as many pixels as the frames (1920x1080 and 3840x2160 are followed at
-/// 960x540, where what moves is known and where their people are large enough). The boxes
-/// shown and written are in the video's own pixels whatever the size.
+/// 960x540, the size their motion is known at), and people under about 64 pixels high there
+/// are not found. The boxes shown and written are in the video's own pixels whatever the
+/// size.
 cv::Size tracksSize(cv::Size video, cv::Size frame);
 
 /// Opens `path` for the tracks, every confirmed track's box in every frame read, in

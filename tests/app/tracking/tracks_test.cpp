@@ -207,8 +207,9 @@ TEST(EveryoneTest, AVideoOfMorePixelsThanTheFramesIsFollowedAtTheirsAndShownInIt
         {{768, 576}, {768, 576}},    // fewer pixels than the frames: its own size
         {{480, 270}, {480, 270}},    // never enlarged
         {{1920, 1080}, {960, 540}},  // as many pixels as the frames, its shape kept
-        {{3840, 2160}, {960, 540}}, {{1440, 1080}, {831, 624}},
-        {{0, 0}, {960, 540}},  // size unknown: the frames'
+        {{3840, 2160}, {960, 540}},  // 4K too
+        {{1440, 1080}, {831, 624}},  // 4:3
+        {{0, 0}, {960, 540}},        // size unknown: the frames'
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::tracksSize(c.video, frames), c.expected) << c.video;
