@@ -209,26 +209,26 @@ int main(int argc, char** argv) {
                 if (onLately >= LAST_FRAMES) score.kept++;
             }
             const double ms = 1000.0 * (cv::getTickCount() - start) / cv::getTickFrequency();
+            const long frames = std::max(1L, score.frames);
+            const double halfShare = 100.0 * score.atHalf / frames;
+            const double otherShare = 100.0 * score.onOther / frames;
+            const double msAFrame = ms / frames;
             std::fprintf(table, "| %s | %s | %.3f | %.1f%% | %.1f%% (%ld) | %d of %d | %.1f |\n",
-                         kind.c_str(), recovery ? "on" : "off", score.auc(),
-                         100.0 * score.atHalf / std::max(1L, score.frames),
-                         100.0 * score.onOther / std::max(1L, score.frames), score.onOther,
-                         score.kept, score.people, ms / std::max(1L, score.frames));
+                         kind.c_str(), recovery ? "on" : "off", score.auc(), halfShare, otherShare,
+                         score.onOther, score.kept, score.people, msAFrame);
             std::fflush(table);
             char auc[32], half[32], other[32], kept[32], cost[32];
             std::snprintf(auc, sizeof auc, "%.3f", score.auc());
-            const double halfShare = 100.0 * score.atHalf / std::max(1L, score.frames);
-            const double otherShare = 100.0 * score.onOther / std::max(1L, score.frames);
             std::snprintf(half, sizeof half, "%.0f%%", halfShare);
             std::snprintf(other, sizeof other, "%.0f%%", otherShare);
             std::snprintf(kept, sizeof kept, "%d of %d", score.kept, score.people);
-            std::snprintf(cost, sizeof cost, "%.1f ms", ms / std::max(1L, score.frames));
+            std::snprintf(cost, sizeof cost, "%.1f ms", msAFrame);
             chart.rows.push_back({kind + (recovery ? " + recovery" : ""),
                                   {{100.0 * score.auc(), auc},
                                    {halfShare, half},
                                    {otherShare, other},
                                    {100.0 * score.kept / std::max(1, score.people), kept}},
-                                  ms / std::max(1L, score.frames),
+                                  msAFrame,
                                   cost});
         }
     }

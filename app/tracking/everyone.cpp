@@ -41,10 +41,6 @@ cv::Size tracksSize(cv::Size video, cv::Size frame) {
     return cv::Size(cvRound(video.width * scale), cvRound(video.height * scale));
 }
 
-static cv::Size trackSize(const EveryoneState& everyone, cv::Size frame) {
-    return tracksSize(everyone.videoSize, frame);
-}
-
 // A box scaled from a picture of size `from` to one of size `to`.
 static cv::Rect2d rescaled(const cv::Rect2d& box, cv::Size from, cv::Size to) {
     if (from == to || from.area() == 0) return box;
@@ -60,7 +56,7 @@ void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat&
     if (!everyone.work) everyone.work = std::make_shared<EveryoneWork>();
     if (!everyone.thread) everyone.thread = std::make_unique<TaskThread>("tracks");
     everyone.frameSize = frame.size();
-    const cv::Size size = trackSize(everyone, frame.size());
+    const cv::Size size = tracksSize(everyone.videoSize, frame.size());
     everyone.pendingFrame = frameIndex;
     everyone.pendingTimeMs = timeMs;
     everyone.pending = everyone.thread->run(
@@ -119,7 +115,7 @@ ChosenSighting finishEveryone(EveryoneState& everyone, bool cueFound, const cv::
     sighting.ran = true;
     // The thread is idle now: the tracks are the pass's until the next frame is handed over.
     Tracks& tracks = everyone.work->tracks;
-    const cv::Size size = trackSize(everyone, everyone.frameSize);
+    const cv::Size size = tracksSize(everyone.videoSize, everyone.frameSize);
     if (cueFound) {
         tracks.cue(everyone.work->frame, rescaled(cueBox, everyone.frameSize, size),
                    everyone.pendingTimeMs);
@@ -141,7 +137,7 @@ int chooseInEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Re
     if (!everyone.work) everyone.work = std::make_shared<EveryoneWork>();
     everyone.frameSize = frame.size();
     everyone.chosenFollow = true;
-    const cv::Size size = trackSize(everyone, frame.size());
+    const cv::Size size = tracksSize(everyone.videoSize, frame.size());
     cv::Mat own = frame;
     if (frame.size() != size) cv::resize(frame, own, size, 0, 0, cv::INTER_LINEAR);
     const int id = everyone.work->tracks.choose(own, rescaled(box, frame.size(), size), timeMs);
