@@ -113,6 +113,17 @@ class Tracks {
     static constexpr double TRAIL_MS = 3000.0;
 
   private:
+    // The steps of update, in their order.
+    void seekBack(double timeMs);
+    void predict();
+    /// For each track, the detection it is matched to, or -1: the strong detections first,
+    /// then the weak ones for the tracks left.
+    std::vector<int> match(const cv::Mat& frame, const std::vector<Detection>& detections,
+                           const std::vector<size_t>& strong, const std::vector<size_t>& weak);
+    void correct(const cv::Mat& frame, const std::vector<Detection>& detections,
+                 const std::vector<int>& detectionOf, double timeMs);
+    void extendTrails(double timeMs);
+    void endLost(double timeMs);
     void startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
     void matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
 
