@@ -29,6 +29,7 @@ TEST(InstalledTest, HoldsThePublicHeadersTheLibraryThePackageFilesAndTheProgram)
         fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnTargets.cmake",
         fs::path(TIRN_LIBDIR) / "pkgconfig/tirn.pc",
         fs::path(TIRN_BINDIR) / "tirn-video",
+        fs::path(TIRN_LIBEXECDIR) / "tirn-video/tirn-video",
         fs::path(TIRN_DATADIR) / "tirn/default.mov",
     };
     for (const fs::path& file : present) {
@@ -44,7 +45,11 @@ TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
     const fs::path moved = fs::path(testing::TempDir()) / ("moved-" + std::to_string(getpid()));
     fs::remove_all(moved);
     fs::create_directories(moved);
-    fs::copy(PREFIX / TIRN_BINDIR, moved / TIRN_BINDIR, fs::copy_options::recursive);
+    // The launcher in bin and the program it starts, in libexec.
+    for (const fs::path folder : {TIRN_BINDIR, TIRN_LIBEXECDIR}) {
+        fs::create_directories(moved / folder);
+        fs::copy(PREFIX / folder, moved / folder, fs::copy_options::recursive);
+    }
     fs::create_directories(moved / TIRN_DATADIR / "tirn");
     fs::copy_file(writeNumberedVideo("installed", 20, 100),
                   moved / TIRN_DATADIR / "tirn/default.mov");
