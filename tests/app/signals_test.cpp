@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,51 +17,23 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "threads/process.hpp"
 #include "tracking/track_log.hpp"
 #include "video_fixture.hpp"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Starts `arguments` with standard error into `err`, as a user's shell would: no signal
-// blocked, each at its default action. posix_spawn returns once the child has called execve,
-// so the time it returns is the program's first instant.
+// blocked, each at its default action (startProgram's promise). posix_spawn returns once the
+// child has called execve, so the time it returns is the program's first instant.
 pid_t startRun(const std::vector<std::string>& arguments, const std::string& err) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen"};
-    for (char** variable = environ; *variable != nullptr; variable++) {
-        if (std::string(*variable).rfind("QT_QPA_PLATFORM=", 0) != 0) settings.push_back(*variable);
-    }
-    std::vector<char*> environment;
-    for (const std::string& setting : settings)
-        environment.push_back(const_cast<char*>(setting.c_str()));
-    environment.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    app::ProgramStreams streams;
+    streams.error = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_t pid = -1;
-    const int started =
-        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int started = app::startProgram(arguments, streams, pid);
+    close(streams.error);
     return started == 0 ? pid : -1;
 }
 
@@ -108,6 +79,7 @@ TEST(SignalsTest, AStopSignalInTheFirstMomentsEndsTheRunAsEscDoes) {
         const std::string err = stem + ".err", recording = stem + ".mkv", log = stem + ".csv";
         std::remove(recording.c_str());
         std::remove(log.c_str());
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         const pid_t pid = startRun(
             {TIRN_VIDEO_BINARY, "--stats", "--record", recording, "--track-log", log}, err);
         ASSERT_GT(pid, 0);
