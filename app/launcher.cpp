@@ -24,7 +24,6 @@ const long SYS_EXIT_GROUP = 231;
 const long SYS_READLINK = 89;
 const long ERR_NO_ENTRY = 2;  // ENOENT
 const long ERR_ACCESS = 13;   // EACCES
-const long ERR_MAX = 4095;    // a result in -1..-4095 is an error
 
 long call3(long number, long a, long b, long c) {
     long result;
@@ -85,10 +84,9 @@ extern "C" [[noreturn]] __attribute__((used)) void tirnLaunch(long* stack) {
                               reinterpret_cast<long>(argv), reinterpret_cast<long>(environment));
     say("tirn-video: cannot start ");
     say(path);
-    say(error == ERR_NO_ENTRY           ? ": No such file or directory\n"
-        : error == ERR_ACCESS           ? ": Permission denied\n"
-        : error > 0 && error <= ERR_MAX ? ": it cannot be run\n"
-                                        : "\n");
+    say(error == ERR_NO_ENTRY ? ": No such file or directory\n"
+        : error == ERR_ACCESS ? ": Permission denied\n"
+                              : ": it cannot be run\n");
     // As a shell says of a command: 127 not found, 126 found but not runnable.
     leave(error == ERR_NO_ENTRY ? 127 : 126);
 }
