@@ -66,16 +66,25 @@ void endOnStopSignals() {
     sigemptyset(&action.sa_mask);
     // A second signal ends the program at once, should the loop not get round to it.
     action.sa_flags = SA_RESETHAND;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&stops, signal);
+    }
     // The lines on standard output are a courtesy: a reader that went away (`| head`) must
     // not end the run before its recording and figures are done.
     signal(SIGPIPE, SIG_IGN);
+    // The launcher blocked the stop signals before the libraries loaded: one that came since
+    // is handled here, as a stop.
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First of all: a stop signal at any time ends the run as Esc does, never kills it.
+    // First of all: a stop signal at any time ends the run as Esc does, never kills it. The
+    // launcher (launcher.cpp) keeps them blocked until here.
     endOnStopSignals();
     const std::string program = "tirn-video";
     const app::ParseResult parsed = app::parseOptions(argc, argv);

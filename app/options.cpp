@@ -33,7 +33,11 @@ const char* const FOOTER =
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"
     "the command line (an output that would replace an input, a pipe or another\n"
     "run's file; a recording of no known extension), 255 when the video cannot be\n"
-    "opened. A run refused leaves every file as it was.";
+    "opened. A run refused leaves every file as it was.\n"
+    "Ctrl-C, SIGTERM and SIGHUP end the run as Esc does, from its first instruction:\n"
+    "this launcher blocks them and starts the program proper, which handles them:\n"
+    "../libexec/tirn-video/tirn-video from the launcher's folder. Run that one\n"
+    "directly under a debugger or valgrind.";
 
 // Reads plain decimal digits, so that every option reads a number alike: no sign, no
 // spaces, no other base. False for anything else; `tooLarge` when the digits overflow.
