@@ -193,21 +193,24 @@ bool listOfFiles(const std::string& path) {
     return false;
 }
 
-void addPath(const std::string& path, VideoFiles& found) {
+// `whole`: the video's name itself, which the frame source and OpenCV's reader take for a
+// path, where FFmpeg's fields and wildcards apply under its protocols too.
+void addPath(const std::string& path, bool whole, VideoFiles& found) {
     if (path.empty()) return;
     found.files.push_back(path);
     if (listOfFiles(path) && found.untold.empty()) found.untold = path;
     if (path.find('%') != std::string::npos) {
         addSequences(path, found.files);
         addWildcards(path, found.files);
-    } else {
+    } else if (whole) {
         addNumberedAfter(path, found.files);
     }
 }
 
 // FFmpeg's reading of a name: a protocol is the letters, digits, '+', '-' and '.' before a
-// ':', or `subfile` before its options; any other name is a path.
-void addName(const std::string& name, VideoFiles& found) {
+// ':', or `subfile` before its options; any other name is a path. False when `name` has a
+// protocol.
+bool addName(const std::string& name, bool whole, VideoFiles& found) {
     const size_t length =
         name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
     if (startsWith(name, "subfile,")) {
@@ -215,31 +218,32 @@ void addName(const std::string& name, VideoFiles& found) {
         const size_t end = name.find(",,:");
         if (end == std::string::npos) {
             if (found.untold.empty()) found.untold = name;
-            return;
+        } else {
+            addName(name.substr(end + 3), false, found);
         }
-        addName(name.substr(end + 3), found);
-        return;
+        return false;
     }
     if (length == 0 || length == std::string::npos || name[length] != ':') {
-        addPath(name, found);
-        return;
+        addPath(name, whole, found);
+        return true;
     }
     const std::string scheme = name.substr(0, length), rest = name.substr(length + 1);
     const std::string outer = scheme.substr(0, scheme.find('+'));
     if (scheme == "file") {
-        addPath(rest, found);
+        addPath(rest, false, found);
     } else if (scheme == "concat") {
         found.single = false;
         for (size_t start = 0; start <= rest.size();) {
             size_t end = rest.find('|', start);
             if (end == std::string::npos) end = rest.size();
-            addName(rest.substr(start, end - start), found);
+            addName(rest.substr(start, end - start), false, found);
             start = end + 1;
         }
     } else if (scheme == "subfile" || scheme == "cache" || scheme == "async") {
-        addName(rest, found);
+        addName(rest, false, found);
     } else if (outer == "crypto") {
-        addName(scheme == outer ? rest : scheme.substr(outer.size() + 1) + ":" + rest, found);
+        addName(scheme == outer ? rest : scheme.substr(outer.size() + 1) + ":" + rest, false,
+                found);
     } else if (scheme == "pipe") {
         const bool number =
             !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
@@ -247,15 +251,18 @@ void addName(const std::string& name, VideoFiles& found) {
     } else if (oneOf(outer, std::begin(UNTOLD), std::end(UNTOLD))) {
         if (found.untold.empty()) found.untold = name;
     } else if (!oneOf(scheme, std::begin(READ_NO_FILE), std::end(READ_NO_FILE))) {
-        addPath(name, found);
+        addPath(name, whole, found);
+        return true;
     }
+    return false;
 }
 
 }  // namespace
 
 VideoFiles videoFiles(const std::string& video) {
     VideoFiles found;
-    addName(video, found);
+    // Where FFmpeg cannot open it, OpenCV's reader takes a name with a protocol for a path.
+    if (!addName(video, true, found)) addPath(video, true, found);
     return found;
 }
 
