@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -162,6 +163,14 @@ void addWildcards(const std::string& path, std::vector<std::string>& files) {
     globfree(&found);
 }
 
+// Whether FFmpeg is asked through OpenCV's variable (`pattern_type;glob`, its pairs
+// separated by '|') to take every name for a wildcard pattern, with no '%' to mark it.
+bool globsAsked() {
+    const char* options = std::getenv("OPENCV_FFMPEG_CAPTURE_OPTIONS");
+    const std::string pairs = options != nullptr ? std::string("|") + options + "|" : "";
+    return pairs.find("|pattern_type;glob|") != std::string::npos;
+}
+
 // OpenCV's picture reader, given one picture FFmpeg cannot read (`shot7.hdr`), plays on
 // from it through the pictures numbered after it; any run of digits in the name may count.
 void addNumberedAfter(const std::string& path, std::vector<std::string>& files) {
@@ -205,6 +214,11 @@ void addPath(const std::string& path, bool whole, VideoFiles& found) {
     } else if (whole) {
         addNumberedAfter(path, found.files);
     }
+    glob_t matched{};
+    if (globsAsked() && glob(path.c_str(), GLOB_BRACE, nullptr, &matched) == 0) {
+        for (size_t i = 0; i < matched.gl_pathc; i++) found.files.push_back(matched.gl_pathv[i]);
+    }
+    globfree(&matched);
 }
 
 // FFmpeg's reading of a name: a protocol is the letters, digits, '+', '-' and '.' before a

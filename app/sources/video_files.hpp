@@ -37,7 +37,9 @@ struct VideoFiles {
 /// OpenCV's reader the first `%` for the field; a `%i`, `%x` or a field with other flags is
 /// read by none and is a name), the files of FFmpeg's `%*`, `%?`, `%[..%]` and `%{..%}`
 /// wildcards, and, for a picture OpenCV reads named with a number (`shot7.hdr`), the
-/// pictures numbered on from it, which OpenCV's reader plays where FFmpeg cannot.
+/// pictures numbered on from it, which OpenCV's reader plays where FFmpeg cannot. Where
+/// OPENCV_FFMPEG_CAPTURE_OPTIONS asks FFmpeg for `pattern_type;glob`, the files of the
+/// path's bare wildcards (`pic*.png`) too.
 VideoFiles videoFiles(const std::string& video);
 
 }  // namespace app

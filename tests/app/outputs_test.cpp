@@ -37,7 +37,9 @@ void writeText(const std::string& path, const std::string& text) {
 class NamedInputs : public testing::Test {
   protected:
     void SetUp() override {
-        folder_ = scratchPath("outputs-names", "");
+        folder_ = scratchPath(
+            std::string("outputs-") + testing::UnitTest::GetInstance()->current_test_info()->name(),
+            "");
         ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
         const cv::Mat picture(12, 16, CV_8UC3, cv::Scalar(10, 200, 30));
         const std::string video = writeNumberedVideo("outputs-names", 5, 25);
@@ -60,7 +62,9 @@ class NamedInputs : public testing::Test {
         ASSERT_NE(getcwd(before_, sizeof(before_)), nullptr);
         ASSERT_EQ(chdir(folder_.c_str()), 0);
     }
-    void TearDown() override { EXPECT_EQ(chdir(before_), 0); }
+    void TearDown() override {
+        if (before_[0] != '\0') EXPECT_EQ(chdir(before_), 0);
+    }
 
     std::string folder_;
     char before_[4096] = {};
@@ -155,6 +159,22 @@ TEST_F(NamedInputs, TheFileOnAPipesDescriptorIsTheVideoPlayed) {
         EXPECT_NE(why.find("v.mp4 is the video played"), std::string::npos) << why;
     }
     close(fd);
+}
+
+TEST_F(NamedInputs, WildcardsAskedOfFfmpegThroughOpenCvNeedNoPercent) {
+    const std::vector<app::Output> picture = {
+        {"--save-frame", "pic002.png", app::OutputKind::Picture}};
+    const std::string read = "pic002.png is read by the video played";
+    for (const char* options : {"pattern_type;glob", "rtsp_transport;tcp|pattern_type;glob"}) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", options, 1), 0);
+        EXPECT_NE(app::outputConflict(picture, "pic*.png", true).find(read), std::string::npos);
+        EXPECT_NE(app::outputConflict(picture, "pic00[1-3].png", true).find(read),
+                  std::string::npos);
+    }
+    ASSERT_EQ(setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", "pattern_type;sequence", 1), 0);
+    EXPECT_EQ(app::outputConflict(picture, "pic*.png", true), "");
+    unsetenv("OPENCV_FFMPEG_CAPTURE_OPTIONS");
 }
 
 TEST_F(NamedInputs, ARunOverAFileItsVideosNameReadsLeavesTheFileAsItWas) {
