@@ -44,13 +44,14 @@ class NamedInputs : public testing::Test {
         const cv::Mat picture(12, 16, CV_8UC3, cv::Scalar(10, 200, 30));
         const std::string video = writeNumberedVideo("outputs-names", 5, 25);
         ASSERT_EQ(std::rename(video.c_str(), (folder_ + "/v.mp4").c_str()), 0);
-        for (const char* name : {"pic001.png", "pic002.png", "pic003.png", "pic004.png",
-                                 "pic005.png", "q1.png", "q2.png", "q3.png", "r%1.png", "r%2.png",
-                                 "pic002.pngx", "d001/f.png", "d002/f.png"}) {
+        for (const char* name :
+             {"pic001.png", "pic002.png", "pic003.png", "pic004.png", "pic005.png", "q1.png",
+              "q2.png", "q3.png", "r%1.png", "r%2.png", "d001/f.png", "d002/f.png"}) {
             const std::string path = folder_ + "/" + name;
             mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
-            cv::imwrite(path.back() == 'x' ? path.substr(0, path.size() - 1) : path, picture);
+            cv::imwrite(path, picture);
         }
+        writeText(folder_ + "/pic002.pngx", "near a picture's name\n");
         cv::Mat radiance;
         picture.convertTo(radiance, CV_32FC3, 1 / 255.0);
         for (const char* name : {"e000.hdr", "e001.hdr", "e002.hdr"}) {
