@@ -263,7 +263,12 @@ bool addName(const std::string& name, bool whole, VideoFiles& found) {
             !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
         found.files.push_back("/dev/fd/" + (number ? rest : std::string("0")));
     } else if (oneOf(outer, std::begin(UNTOLD), std::end(UNTOLD))) {
-        if (found.untold.empty()) found.untold = name;
+        // A served playlist names served files.
+        const std::string served = scheme.substr(std::min(scheme.size(), outer.size() + 1));
+        if (!oneOf(served, std::begin(READ_NO_FILE), std::end(READ_NO_FILE)) &&
+            found.untold.empty()) {
+            found.untold = name;
+        }
     } else if (!oneOf(scheme, std::begin(READ_NO_FILE), std::end(READ_NO_FILE))) {
         addPath(name, whole, found);
         return true;

@@ -28,9 +28,9 @@ struct VideoFiles {
 /// (dropped alone: `file:///abs/v.mp4` is `/abs/v.mp4`), each `|`-separated part of
 /// `concat:`, `subfile:` and `subfile,,start,N,end,M,,:`, `cache:`, `async:`, `crypto:`
 /// and `crypto+`, and `pipe:N` (the file on descriptor N, stdin for `pipe:`). A network
-/// protocol and `data:` read no file here; `concatf:`, `hls`, `bluray:` and a local playlist
-/// or list file (`#EXTM3U`, `ffconcat version 1.0`) are untold. A name of no protocol FFmpeg
-/// knows is a path.
+/// protocol (`hls+http:` too) and `data:` read no file here; `concatf:`, `hls`, `bluray:`
+/// and a local playlist or list file (`#EXTM3U`, `ffconcat version 1.0`) are untold. A name
+/// of no protocol FFmpeg knows is a path.
 ///
 /// Each path counts with every existing file it may stand for: the numbered pictures of one
 /// `%d`, `%0Nd`, `%Nd` or `%0Nu` field anywhere in the path (FFmpeg takes `%%` for a `%`,

@@ -134,6 +134,7 @@ TEST_F(NamedInputs, AnOutputIsRefusedWhereverTheVideosNameLeadsTheReaders) {
         {"pic001.png", "q1.png", K::Picture, ""},
         {"file:subfile:v.mp4", "v.mp4", K::Recording, ""},
         {"http://127.0.0.1:9/v.mp4", "v.mp4", K::Recording, ""},
+        {"hls+http://127.0.0.1:9/play.m3u8", "play.m3u8", K::TrackLog, ""},
         {"concat:q1.png|q2.png", "q3.png", K::Picture, ""},
     };
     for (const Case& c : cases) {
