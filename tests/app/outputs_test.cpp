@@ -64,7 +64,9 @@ class NamedInputs : public testing::Test {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
     }
     void TearDown() override {
-        if (before_[0] != '\0') EXPECT_EQ(chdir(before_), 0);
+        if (before_[0] != '\0') {
+            EXPECT_EQ(chdir(before_), 0);
+        }
     }
 
     std::string folder_;
