@@ -153,7 +153,8 @@ TEST_F(NamedInputs, AnOutputIsRefusedWhereverTheVideosNameLeadsTheReaders) {
 TEST_F(NamedInputs, TheFileOnAPipesDescriptorIsTheVideoPlayed) {
     const int fd = open("v.mp4", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    // The video on standard input, as `< v.mp4` gives it.
+    // The video on standard input, as `< v.mp4` gives it, for the test's time.
+    const int input = dup(0);
     ASSERT_EQ(dup2(fd, 0), 0);
     for (const std::string& video :
          {"pipe:" + std::to_string(fd), std::string("pipe:"), std::string("pipe:0")}) {
@@ -162,6 +163,8 @@ TEST_F(NamedInputs, TheFileOnAPipesDescriptorIsTheVideoPlayed) {
             app::outputConflict({{"--record", "v.mp4", app::OutputKind::Recording}}, video, true);
         EXPECT_NE(why.find("v.mp4 is the video played"), std::string::npos) << why;
     }
+    dup2(input, 0);
+    close(input);
     close(fd);
 }
 
