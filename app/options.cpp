@@ -168,9 +168,10 @@ void declareOptions(CLI::App& cli, Options& options) {
                  "let --record, --track-log and --save-frame replace an existing file of "
                  "another kind (a recording over a picture, say); without it such a name is "
                  "refused before anything is written. No file the video played reads "
-                 "(however it is named: file:, concat:, a picture of its sequence), no other "
-                 "output, pipe or device, and no file another run is writing is ever "
-                 "replaced");
+                 "(however it is named: file:, subfile:, concat:, pipe:, a picture of its "
+                 "sequence), no other output, pipe or device, and no file another run is "
+                 "writing is ever replaced; a video named by a list of files or a playlist "
+                 "writes no output");
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")
