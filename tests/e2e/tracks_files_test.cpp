@@ -18,29 +18,22 @@ using namespace e2e;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& path) {
+// The first two numbers of each row of `path` that starts with a number: a tracks file's
+// frame (from 1) and id, or a track log's frame (from 0) first.
+std::vector<std::pair<int, int>> leadingNumbers(const std::string& path) {
     std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The frame of each row of the tracks file (from 1) and of the track log (from 0), with the
-// track's id for the tracks; rows that do not parse are left out.
-std::vector<std::pair<int, int>> tracksRows(const std::string& path) {
     std::vector<std::pair<int, int>> rows;
-    for (const std::string& line : linesOf(path)) {
-        int frame = 0, id = 0;
-        if (std::sscanf(line.c_str(), "%d,%d,", &frame, &id) == 2) rows.emplace_back(frame, id);
+    for (std::string line; std::getline(in, line);) {
+        int first = 0, second = 0;
+        if (std::sscanf(line.c_str(), "%d,%d", &first, &second) >= 1) {
+            rows.emplace_back(first, second);
+        }
     }
     return rows;
 }
 std::vector<int> logFrames(const std::string& path) {
     std::vector<int> frames;
-    for (const std::string& line : linesOf(path)) {
-        int frame = 0;
-        if (std::sscanf(line.c_str(), "%d,", &frame) == 1) frames.push_back(frame);
-    }
+    for (const auto& [frame, rest] : leadingNumbers(path)) frames.push_back(frame);
     return frames;
 }
 
@@ -107,7 +100,7 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
     program.key("Escape");
     EXPECT_EQ(program.waitExit(), 0) << program.err();
 
-    const std::vector<std::pair<int, int>> rows = tracksRows(tracks);
+    const std::vector<std::pair<int, int>> rows = leadingNumbers(tracks);
     ASSERT_GT(rows.size(), 100u) << "several people in " << frames << " frames";
     std::set<std::pair<int, int>> once;
     for (size_t i = 0; i < rows.size(); i++) {

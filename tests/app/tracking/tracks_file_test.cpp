@@ -7,11 +7,9 @@
 #include <sys/resource.h>
 
 #include <climits>
-#include <fstream>
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <set>
-#include <sstream>
 
 #include "program_run.hpp"
 #include "tracking/everyone.hpp"
@@ -34,20 +32,6 @@ cv::Rect2d walkerA(int f) {
 }
 cv::Rect2d walkerB(int f) {
     return cv::Rect2d(220.0 - f, 90, 30, 60);
-}
-
-std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> fieldsOf(const std::string& row) {
-    std::vector<std::string> fields;
-    std::stringstream in(row);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    return fields;
 }
 
 // A pass's steps that reach the two files, on the two walkers: the tracks file and the
