@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     const double cpuSeconds = processorSeconds();
 
     // A log or a recording that stopped short is no success.
-    if (state.tracking.logFailed || state.recordingFailed || state.tracking.everyone.fileFailed) {
+    if (state.tracking.log.failed || state.recordingFailed || state.tracking.everyone.file.failed) {
         status = EXIT_CANNOT_WRITE;
     }
     // The last picture sent to the window.

@@ -209,17 +209,22 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "write the track to FILE as CSV, one row per frame read while a tracker "
                    "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
                    "following or lost; with recovery, searching while lost and searched for, "
-                   "recovered in the frame where it was found again); each row is flushed as "
-                   "it is written")
+                   "recovered in the frame where it was found again); each frame once, the "
+                   "first time it is played, so frames only increase (after a seek back or a "
+                   "rewind nothing is written until the video passes the last frame written; a "
+                   "seek forward skips frames); each row is flushed as it is written, and a "
+                   "full disk ends the file on its last whole row")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 
     cli.add_option("--tracks", options.tracks,
                    "follow everyone who moves and write every track to FILE in "
-                   "MOTChallenge's format, a row per track per frame read: "
+                   "MOTChallenge's format, a row per track seen per frame read: "
                    "frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1 (the frame "
-                   "counted from 1, the box in the video's own pixels); each row is flushed as "
-                   "it is written")
+                   "counted from 1, the box in the video's own pixels); each frame once, the "
+                   "first time it is played, as for --track-log; no number goes on across a "
+                   "seek or a rewind but the chosen person's; each frame's rows are flushed "
+                   "together, and a full disk ends the file on its last whole frame")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--everyone", options.everyone,

@@ -111,6 +111,16 @@ int Tracks::choose(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
     return best->id;
 }
 
+void Tracks::jumped() {
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [](const Track& track) { return !track.chosen; }),
+                  tracks_.end());
+    for (Track& track : tracks_) {
+        track.trail.clear();
+        track.trailMs.clear();
+    }
+}
+
 void Tracks::forgetChoice() {
     for (Track& track : tracks_) track.chosen = false;
 }

@@ -74,6 +74,12 @@ class Tracks {
     /// seen then at the latest, and starts their trails anew.
     void update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs);
 
+    /// The next update's frame does not follow the last one's (a seek, a rewind, frames
+    /// these tracks did not see): who is who cannot be told across the jump, so every track
+    /// ends but the chosen one, which the user asked for and which goes on from where it was;
+    /// its trail starts anew.
+    void jumped();
+
     /// Every track, confirmed or not, in the order they started.
     const std::vector<Track>& all() const { return tracks_; }
 

@@ -4,6 +4,7 @@
 #define TIRN_TESTS_PROGRAM_RUN_HPP
 
 #include <string>
+#include <vector>
 
 /// Exit status of a run that was ended for making no progress.
 const int STATUS_TIMED_OUT = 124;
@@ -24,5 +25,11 @@ ProgramRun runProgram(const std::string& environment, const std::string& argumen
 
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string slurp(const std::string& path);
+
+/// The lines of the file at `path`, without their line ends.
+std::vector<std::string> linesOf(const std::string& path);
+
+/// The comma-separated fields of a CSV row.
+std::vector<std::string> fieldsOf(const std::string& row);
 
 #endif  // TIRN_TESTS_PROGRAM_RUN_HPP

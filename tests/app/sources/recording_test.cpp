@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "program_run.hpp"
@@ -285,6 +286,34 @@ TEST(RecordingTest, AFullDiskStopsTheOutputWithItsReasonAndEndsTheRunWithStatus1
         EXPECT_LT(frames, 60);
         std::remove(recording.c_str());
     }
+
+    // The tracks of everyone and the track log fill what is left of the disk: each ends on
+    // its last whole row, and the run goes on to its end without them.
+    const std::string square = writeSquareVideo("record-full-tracks", 150, 25, {300, 200}, {2, 1});
+    std::ofstream(disk + "/filler") << std::string(120 * 1024, 'x');
+    const std::string tracks = disk + "/tracks.txt", log = disk + "/track.csv";
+    const ProgramRun full =
+        runProgram("-u DISPLAY -u QT_QPA_PLATFORM",
+                   "--headless --stats --track 300,200,80,80 --tracker MOSSE --tracks " + tracks +
+                       " --track-log " + log + " " + square);
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_EQ(framesReadIn(full.err), 150) << full.err;
+    for (const auto& [path, what, fields] :
+         {std::make_tuple(tracks, "tracks", 10), std::make_tuple(log, "track log", 9)}) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(full.err.find(std::string("tirn-video: cannot write ") + what + ": " + path +
+                                ": No space left on device\n"),
+                  std::string::npos)
+            << full.err;
+        const std::string rows = slurp(path);
+        ASSERT_GT(rows.size(), 500u);
+        EXPECT_EQ(rows.back(), '\n');
+        const size_t lastRow = rows.rfind('\n', rows.size() - 2) + 1;
+        EXPECT_EQ(std::count(rows.begin() + lastRow, rows.end(), ','), fields - 1)
+            << rows.substr(lastRow);
+        std::remove(path.c_str());
+    }
+    std::remove((disk + "/filler").c_str());
 
     // The picture is written when the run ends, on a disk that is full by then: the one that
     // was there is left as it was, and no part of the new one beside it.
