@@ -188,6 +188,8 @@ void FrameSource::stamp(Shared& shared, Frame& frame) {
     long index = shared.nextIndex;
     if (stamped && !times.empty()) {
         index = frameIndexAt(times, stamp);
+        // A stamp the frame before had too names that frame; this one follows it.
+        if (index >= 0 && index < shared.nextIndex) index = shared.nextIndex;
         // The container and the reader disagree: the reader's own stamps are trusted.
         if (index < 0) {
             times.clear();
