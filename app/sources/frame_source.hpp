@@ -86,7 +86,8 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled);
 /// that can be told from the first frame's right after a seek. For a file named in
 /// `SourceMode::timesPath`, the worker first reads the time of every frame from the
 /// container (probeFrameTimes), and a frame is known by its number: the one its stamp names
-/// in that table, else the one after the frame before, else, right after a seek in a file of
+/// in that table (the one after the frame before where the stamp names that frame again),
+/// else the one after the frame before, else, right after a seek in a file of
 /// constant rate, the reader's own frame number. Its time is the table's. Without a table
 /// (no probe, a stream, a table the stamps disagree with), a frame without a stamp is timed
 /// one frame period at the rate given after the frame before, or by the reader's frame
