@@ -153,6 +153,9 @@ bool openVideo(Playback& playback, const std::string& path) {
         playback.capture.release();
         return false;
     }
+    // The seek back may only be one within what the reader holds: a later one that fails
+    // opens the file again too.
+    playback.sourceMode.reopenPath = path;
     if (playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0) && playback.capture.read(frame) &&
         playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
         if (path.rfind("file:", 0) == 0) playback.sourceMode.timesPath = path;
@@ -160,7 +163,6 @@ bool openVideo(Playback& playback, const std::string& path) {
     }
     playback.capture.release();
     playback.sourceMode.seekable = false;
-    playback.sourceMode.reopenPath = path;
     return openSource(playback.capture, path);
 }
 

@@ -47,7 +47,9 @@ struct Playback {
 /// regular file and either counts no frames or refuses a seek to its start (a pipe, a
 /// camera, an RTSP, UDP or MPEG-TS stream, MJPEG over HTTP); anything else is a file, played
 /// frame by frame and seekable, whatever its name (`http://host/video.mp4`, `file:///...`).
-/// A live URL is opened again when it stops sending.
+/// A live URL is opened again when it stops sending. A file served without byte ranges is
+/// opened again for each seek, read on from its start: found out here, or at the first seek
+/// back that lands on no frame or a later one.
 ///
 /// An image sequence pattern (`name%03d.png`) is read picture by picture by the frame source
 /// (SourceMode::pictures), which takes pictures of any size, from its lowest number on (any
