@@ -33,7 +33,11 @@ static void rewind(AppState& state) {
 FrameStep frameStep(AppState& state) {
     const double now = state.now();
     state.frameLate = false;
-    if (state.playback.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
+    // A step while paused reads its frame at once, whatever the clock says.
+    const bool stepping = state.playback.pauseVideo && state.playback.stepPending;
+    if (!stepping && (state.playback.pauseVideo || !state.clock.frameDue(now))) {
+        return FrameStep::NotRead;
+    }
 
     // The count is the video's own report: reading more frames than it promised rewinds.
     // Streams and single pictures report a negative count, damaged headers 0: "unknown".
@@ -89,6 +93,7 @@ FrameStep frameStep(AppState& state) {
     }
     state.playback.framePosition++;
     state.playback.framesRead++;
+    state.playback.stepPending = false;
     state.playback.frameTimeMs = timeMs;
     state.clock.frameRead(now, clockMs, playbackFps(state.playback) / state.playback.videoFps,
                           periodMs, live ? 0.0 : lengthMs);
@@ -116,12 +121,7 @@ bool settingsPanelStep(AppState& state) {
     Playback& playback = state.playback;
     playback.fps = asked.fps;
     playback.pauseVideo = asked.pauseVideo;
-    if (asked.seek) {
-        playback.framePosition = asked.framePosition;
-        // A panel drawn with no video behind it (benchmarks, the soak's shadow) only moves
-        // the number.
-        if (playback.source) playback.source->seek(asked.framePosition);
-    }
+    if (asked.seek) seekPlayback(playback, asked.framePosition);
     return asked.quit;
 }
 
