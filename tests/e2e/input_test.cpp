@@ -28,7 +28,7 @@ bool pauseTicked(const cv::Mat& picture) {
 
 }  // namespace
 
-TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileTheArrowsDoNothing) {
+TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileOtherSpecialKeysDoNothing) {
     // Their low bytes are 'Q', 'S', 'R', 'T' and 'c': read as letters, Left would quit.
     for (const char* special : {"Left", "Right", "Up", "Down", "Insert"}) program->key(special);
     pause(0.2);
@@ -45,6 +45,27 @@ TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileTheArrowsDoNothing) {
     pause(0.2);
     EXPECT_FALSE(pauseTicked(program->picture()));
     EXPECT_TRUE(plays(*program));
+}
+
+// The arrows' codes as the window gives them: paused, Right shows another frame and stays
+// paused, Left brings back the very picture shown before it.
+TEST_F(PanelScenarioTest, PausedTheArrowsStepAFrameOnAndBack) {
+    program->key("space");
+    pause(0.3);
+    ASSERT_TRUE(pauseTicked(program->picture()));
+    const cv::Mat before = outsidePanel(program->picture());
+    for (const char* key : {"Right", "KP_Right"}) {
+        SCOPED_TRACE(key);
+        program->key(key);
+        pause(0.3);
+        const cv::Mat after = outsidePanel(program->picture());
+        EXPECT_GT(meanDifference(before, after), 0.0);
+        EXPECT_FALSE(plays(*program));
+    }
+    for (const char* key : {"Left", "KP_Left"}) program->key(key);
+    pause(0.3);
+    EXPECT_EQ(meanDifference(before, outsidePanel(program->picture())), 0.0);
+    EXPECT_TRUE(pauseTicked(program->picture()));
 }
 
 TEST_F(PanelScenarioTest, QEndsTheProgramAsQuitDoesAlsoWithThePanelFolded) {
