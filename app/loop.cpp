@@ -15,6 +15,7 @@
 #include "panels/input_rules.hpp"
 #include "panels/overlay.hpp"
 #include "panels/panels.hpp"
+#include "progress.hpp"
 #include "threads/console.hpp"
 #include "tracking/everyone.hpp"
 #include "tracking/follow.hpp"
@@ -285,6 +286,9 @@ void runLoop(AppState& state, const LoopLimits& limits) {
     }
     const EndFrame endFrame = limits.headless ? EndFrame(endHeadless) : EndFrame(showAndWait);
     bool trackPending = !limits.track.empty();
+    // Its line in place ends on every way out, before anything said after the run.
+    ProgressReport progress(stderr, state.playback, limits.progress, limits.progressInPlace,
+                            steadyNowMs());
     for (;;) {
         const PassOutcome outcome = runPass(state, endFrame);
         if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
@@ -300,9 +304,7 @@ void runLoop(AppState& state, const LoopLimits& limits) {
         ++state.fullPasses;
         *passClockMs += passMs;
         // For a watcher of a long run: how far it is, and that it still makes passes.
-        if (limits.progress > 0 && state.fullPasses % limits.progress == 0) {
-            std::fprintf(stderr, "tirn-video: %ld passes\n", state.fullPasses);
-        }
+        progress.afterPass(state.fullPasses, steadyNowMs());
         if (state.fullPasses == limits.passes) break;
     }
 }

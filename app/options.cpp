@@ -153,8 +153,12 @@ void declareOptions(CLI::App& cli, Options& options) {
                  "dropped unseen and the lines standard output had no room for on standard "
                  "error");
     cli.add_option("--progress", options.progress,
-                   "every N passes, print the count of passes so far on standard error "
-                   "(\"tirn-video: 1000 passes\")")
+                   "every N passes, print a line on standard error: the frame shown, the "
+                   "video's frame count, the share played, the seconds elapsed and left "
+                   "(\"tirn-video: frame 300 of 795 (37.7%), 4.1 s elapsed, 6.8 s left\"; "
+                   "with no count, \"tirn-video: frame 300, 4.1 s elapsed\"). Without it, a "
+                   "--headless run whose standard error is a terminal shows that line "
+                   "updated in place a few times a second")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--record", options.record,
