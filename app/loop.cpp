@@ -76,6 +76,8 @@ FrameStep frameStep(AppState& state) {
     }
     const double periodMs = 1000.0 / state.playback.videoFps;
     if (state.analysis.capturedFrame.empty()) {
+        // A step past the end found nothing; paused, no pass reads again.
+        state.playback.stepPending = false;
         // A file that counts its frames has ended: it starts again, as after reading more
         // frames than it promised. Right after a rewind an empty read means nothing can be
         // read at all; it, and the end of a source without a count, is reported instead.

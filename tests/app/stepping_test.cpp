@@ -105,6 +105,22 @@ TEST_F(SteppingTest, PausedNoStepGoesBeforeTheFirstFrameOrPastTheLast) {
     EXPECT_EQ(state.playback.framePosition, frames);  // no rewind to the first frame
 }
 
+// In a file that counts no frames, a step past its end finds nothing once, and the passes
+// after it read no more.
+TEST_F(SteppingTest, PausedAStepPastTheEndOfAFileWithoutACountReadsOnce) {
+    const int frames = 5;
+    openOn(writeNumberedVideo("step-uncounted", frames, 25));
+    state.playback.frameCount = 0;
+    playFrames(frames);
+    keyPass(' ');
+    keyPass(app::KEY_RIGHT);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 20; i++) pass();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "No frame read.\n");
+    EXPECT_FALSE(state.playback.stepPending);
+}
+
 // A step taken before the frame of the one before came (a slow seek) counts from that frame.
 TEST_F(SteppingTest, StepsTakenBeforeTheirFramesAreReadAddUp) {
     openOn(writeNumberedVideo("step-pending", 40, 25));
@@ -149,5 +165,21 @@ TEST_F(SteppingTest, PlayingTheArrowsSkipFiveSecondsWithinTheVideo) {
         const long before = state.playback.framesRead;
         while (state.playback.framesRead == before) pass();
         EXPECT_EQ(frameIndexOf(app::frameAsRead(state.analysis)), c.position % 11);
+    }
+}
+
+// A camera or a stream has no frame before to go back to, nor seconds ahead to skip to.
+TEST(StepFramesTest, ALiveSourceNeitherStepsNorSkips) {
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        app::Playback playback;
+        playback.sourceMode.live = true;
+        playback.pauseVideo = paused;
+        playback.framePosition = 300;
+        playback.frameCount = 1000;  // what a stream may well report
+        playback.videoFps = 25;
+        for (int frames : {-1, 1}) app::stepFrames(playback, frames);
+        EXPECT_EQ(playback.framePosition, 300);
+        EXPECT_FALSE(playback.stepPending);
     }
 }
