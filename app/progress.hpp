@@ -16,9 +16,10 @@ const double PROGRESS_UPDATE_MS = 250.0;
 
 /// "frame 300 of 795 (37.7%), 4.1 s elapsed, 6.8 s left": `frame` is the number from 1 of
 /// the frame shown, out of the `frameCount` the video reports, and the time left is what the
-/// frames still to come take at the rate of the `framesRead` in `elapsedSeconds`. With no
-/// count (0 or negative), or a frame past it (a count that was wrong), what cannot be known
-/// is left out: "frame 300, 4.1 s elapsed"; with nothing read yet, the time left.
+/// frames still to come take at the rate of the `framesRead` in `elapsedSeconds`. What
+/// cannot be known is left out: with no count (0 or negative) or a frame past it (a count
+/// that was wrong), the count, the share and the time left ("frame 300, 4.1 s elapsed");
+/// with nothing read yet, the time left.
 std::string progressLine(long frame, int frameCount, long framesRead, double elapsedSeconds);
 
 /// Writes the progress of `playback` to `out`: with `everyPasses` above 0, a line each that
