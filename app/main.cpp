@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
     app::LoopLimits limits;
     limits.passes = options.passes;
     limits.progress = options.progress;
+    // A headless run shows where it is to a person at a terminal, and to no log or pipe.
+    limits.progressInPlace = options.headless && isatty(STDERR_FILENO) == 1;
     limits.track = options.track;
     limits.stop = &gStopRequested;
     limits.passMs = options.passMs;

@@ -26,8 +26,9 @@ const char* const START_UP =
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
     "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
-    "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
-    "special keys do nothing.\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; paused, Right and\n"
+    "Left (the keypad's too) show the next and the previous frame; playing, they\n"
+    "skip 5 seconds on and back. Other special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
     "written or a thread of the program fails (reading, recording, tracking: the\n"
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"
@@ -152,8 +153,12 @@ void declareOptions(CLI::App& cli, Options& options) {
                  "dropped unseen and the lines standard output had no room for on standard "
                  "error");
     cli.add_option("--progress", options.progress,
-                   "every N passes, print the count of passes so far on standard error "
-                   "(\"tirn-video: 1000 passes\")")
+                   "every N passes, print a line on standard error: the frame shown, the "
+                   "video's frame count, the share played, the seconds elapsed and left "
+                   "(\"tirn-video: frame 300 of 795 (37.7%), 4.1 s elapsed, 6.8 s left\"; "
+                   "with no count, \"tirn-video: frame 300, 4.1 s elapsed\"). Without it, a "
+                   "--headless run whose standard error is a terminal shows that line "
+                   "updated in place a few times a second")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--record", options.record,

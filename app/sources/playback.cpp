@@ -221,6 +221,34 @@ long picturesToRecord(Playback& playback) {
     return pictures;
 }
 
+void seekPlayback(Playback& playback, int position) {
+    playback.framePosition = position;
+    // A panel drawn with no video behind it (benchmarks, the soak's shadow) only moves the
+    // number.
+    if (playback.source) playback.source->seek(position);
+}
+
+void stepFrames(Playback& playback, int frames) {
+    if (playback.sourceMode.live) return;
+    const bool counted = playback.frameCount > 0;
+    if (!playback.pauseVideo) {
+        if (!counted) return;
+        const int skip = static_cast<int>(std::lround(SKIP_SECONDS * playback.videoFps)) * frames;
+        const long position =
+            std::max(0L, std::min<long>(playback.frameCount - 1,
+                                        static_cast<long>(playback.framePosition) + skip));
+        seekPlayback(playback, static_cast<int>(position));
+        return;
+    }
+    // The frame the next pass would show: the one read last, or the one read next when a
+    // step is still to be read.
+    const long shown = playback.framePosition - 1L + (playback.stepPending ? 1 : 0);
+    const long wanted = shown + frames;
+    if (wanted < 0 || (counted && wanted >= playback.frameCount)) return;
+    if (wanted != playback.framePosition) seekPlayback(playback, static_cast<int>(wanted));
+    playback.stepPending = true;
+}
+
 double playbackFps(const Playback& playback) {
     return playback.fps == playback.startFps ? playback.videoFps : playback.fps;
 }

@@ -277,9 +277,9 @@ TEST(LiveTest, AStreamThatStopsIsOpenedAgainAndPlaysOnWithoutHoldingUpThePasses)
         "server=$!; sleep 1; env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY
         " --stats --progress 20 --save-frame " +
         picture + " " + url + " </dev/null >" + out + " 2>" + err + " & pid=$!; " + waitFor +
-        "passes " + err +
+        "elapsed " + err +
         " && break; sleep 0.1; done; sleep 1; kill -KILL $server; wait $server; sleep 0.5; " +
-        "grep -c passes " + err + " >" + before + "; sleep 3.5; grep -c passes " + err + " >" +
+        "grep -c elapsed " + err + " >" + before + "; sleep 3.5; grep -c elapsed " + err + " >" +
         after + "; " + serve("0xB4B4B4") + "server=$!; reopened=$(grep -c again " + err +
         "); for i in $(seq 300); do [ $(grep -c again " + err +
         ") -gt $reopened ] && break; sleep 0.1; done; sleep 3; kill -TERM $pid; wait $pid; " +

@@ -47,12 +47,14 @@ long framesReadIn(const std::string& err) {
     return std::strtol(err.c_str() + err.find(mark, at) + mark.size(), nullptr, 10);
 }
 
-// The count of the last "tirn-video: N passes" line of --progress, or -1.
-long lastProgressIn(const std::string& err) {
-    const size_t at = err.rfind("tirn-video: ");
-    const size_t passes = err.find(" passes\n", at);
-    if (at == std::string::npos || passes == std::string::npos) return -1;
-    return std::strtol(err.c_str() + at + 12, nullptr, 10);
+// The lines of --progress in `err`: with --progress 1, the passes made.
+long progressLinesIn(const std::string& err) {
+    long lines = 0;
+    for (size_t at = err.find("tirn-video: frame "); at != std::string::npos;
+         at = err.find("tirn-video: frame ", at + 1)) {
+        lines++;
+    }
+    return lines;
 }
 
 // Starts `command` with sh in a process of its own; its id.
@@ -185,7 +187,7 @@ TEST(RecordingTest, CtrlCSigtermAndSighupEndTheRunLikeEscWithTheRecordingComplet
         const std::string script =
             "env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY " --stats --progress 20 --record " +
             recording + " --save-frame " + picture + " " + video + " </dev/null >" + out + " 2>" +
-            err + " & pid=$!; for i in $(seq 300); do grep -q passes " + err +
+            err + " & pid=$!; for i in $(seq 300); do grep -q elapsed " + err +
             " && break; sleep 0.1; done; sleep 0.3; kill -" + signal +
             " $pid; wait $pid; echo $? >" + status;
         ASSERT_EQ(std::system(("timeout 120 sh -c '" + script + "'").c_str()), 0);
@@ -230,7 +232,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         long seen = 0;
         for (int still = 0; still < 1200 && seen < killAt; still++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const long now = lastProgressIn(slurp(err));
+            const long now = progressLinesIn(slurp(err));
             if (now != seen) still = 0;
             seen = now;
         }
@@ -242,7 +244,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         ASSERT_TRUE(waitForEnd(encoders[0], 60));
 
         // Every pass that ended had its picture handed over; a few more may have been.
-        const long recorded = lastProgressIn(slurp(err));
+        const long recorded = progressLinesIn(slurp(err));
         ASSERT_GE(recorded, killAt);
         cv::Mat last;
         const int frames = framesIn(recording, last);
