@@ -186,8 +186,10 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         // no core to spare it slows the detector's threads by a third.
         finishTrackerUpdate(state.tracking);
         buildDisplay(state.analysis);
-        if (settingsPanelStep(state)) return PassOutcome::Quit;
-        trackingPanelStep(state);
+        if (!state.panels.hidden) {
+            if (settingsPanelStep(state)) return PassOutcome::Quit;
+            trackingPanelStep(state);
+        }
         const std::array<cv::Rect, 2> panels =
             panelAreas(state.panels);  // no allocation in the pass
         const PointerInput input = pointerInput();
@@ -208,7 +210,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     recordPicture(state);
     // A key may change the state (space pauses) or fire a shortcut in the next drawing.
     if (key != -1) state.redrawNeeded = true;
-    if (applyKey(state.playback, key)) return PassOutcome::Quit;
+    if (applyKey(state.playback, state.panels, key)) return PassOutcome::Quit;
     return PassOutcome::Full;
 }
 

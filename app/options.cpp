@@ -26,8 +26,8 @@ const char* const START_UP =
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
     "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
-    "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
-    "special keys do nothing.\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; h or H hides both\n"
+    "panels and shows them again; arrows and other special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
     "written or a thread of the program fails (reading, recording, tracking: the\n"
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"

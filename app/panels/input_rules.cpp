@@ -16,18 +16,26 @@ KeyAction keyAction(int key) {
             return KeyAction::Quit;
         case ' ':
             return KeyAction::TogglePause;
+        case 'h':
+        case 'H':
+            return KeyAction::TogglePanels;
         default:
             return KeyAction::None;
     }
 }
 
-bool applyKey(Playback& playback, int key) {
+bool applyKey(Playback& playback, PanelsState& panels, int key) {
     tirn::setKeyPressed(key);
     switch (keyAction(key)) {
         case KeyAction::Quit:
             return true;
         case KeyAction::TogglePause:
             playback.pauseVideo = !playback.pauseVideo;
+            return false;
+        case KeyAction::TogglePanels:
+            panels.hidden = !panels.hidden;
+            // A drag under way ends with the panel: shown again, it does not jump to the cursor.
+            panels.settingsWindow.dragging = panels.trackingWindow.dragging = false;
             return false;
         case KeyAction::None:
             return false;

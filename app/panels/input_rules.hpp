@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "panels/panels.hpp"
 #include "sources/playback.hpp"
 
 namespace app {
@@ -20,8 +21,9 @@ void setUpWindowInput(const cv::String& windowName);
 /// What a key does in the program.
 enum class KeyAction {
     None,
-    Quit,         ///< Esc, q or Q: ends the program as Quit does
-    TogglePause,  ///< space: pauses and resumes, as "Pause Video" does
+    Quit,          ///< Esc, q or Q: ends the program as Quit does
+    TogglePause,   ///< space: pauses and resumes, as "Pause Video" does
+    TogglePanels,  ///< h or H: hides both panels, or shows them again
 };
 
 /// The action of a cv::waitKeyEx code; -1 (no key) and every other key do nothing. Special
@@ -29,9 +31,9 @@ enum class KeyAction {
 KeyAction keyAction(int key);
 
 /// Acts on the key of the pass's key wait: hands it to the kit, so that the panels' '&'
-/// shortcuts see it in the next pass, and pauses or resumes on space. Returns whether the
-/// key ends the program.
-bool applyKey(Playback& playback, int key);
+/// shortcuts see it in the next pass, pauses or resumes on space, and hides or shows the
+/// panels on h. Returns whether the key ends the program.
+bool applyKey(Playback& playback, PanelsState& panels, int key);
 
 }  // namespace app
 

@@ -18,13 +18,16 @@ namespace app {
 /// `pictureWidth` wide.
 MovableWindow trackingPanel(int pictureWidth);
 
-/// The panels' own record: where the two lie and whether they are folded.
+/// The panels' own record: where the two lie, whether they are folded, and whether both are
+/// hidden.
 struct PanelsState {
     MovableWindow settingsWindow;
     MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
+    bool hidden = false;  ///< neither is drawn nor takes a press (the h key)
 };
 
-/// Where the two panels lie now: a press there belongs to them, never to the picture.
+/// Where the two panels lie now: a press there belongs to them, never to the picture. Empty
+/// while they are hidden.
 std::array<cv::Rect, 2> panelAreas(const PanelsState& panels);
 
 /// What the user set in the settings panel in one pass: every value its controls show, as

@@ -27,12 +27,13 @@ MovableWindow trackingPanel(int pictureWidth) {
     panel.height = panel.expandedHeight = 235;
     panel.x = pictureWidth - panel.width;
     panel.y = 0;
-    panel.title = "Tracking";
+    panel.title = "Tracking (h hides)";
     panel.minimized = true;
     return panel;
 }
 
 std::array<cv::Rect, 2> panelAreas(const PanelsState& panels) {
+    if (panels.hidden) return {};
     return {panelArea(panels.settingsWindow), panelArea(panels.trackingWindow)};
 }
 

@@ -1,4 +1,5 @@
-// The program's keys: Esc, q and Q end it, space pauses and resumes, special keys do nothing.
+// The program's keys: Esc, q and Q end it, space pauses and resumes, h hides the panels,
+// special keys do nothing.
 
 #include "panels/input_rules.hpp"
 
@@ -21,12 +22,13 @@ TEST(KeyActionTest, OnlyTheCharacterKeysAct) {
     const Case cases[] = {
         {27, app::KeyAction::Quit}, {'q', app::KeyAction::Quit}, {'Q', app::KeyAction::Quit},
         {' ', app::KeyAction::TogglePause},
+        {'h', app::KeyAction::TogglePanels}, {'H', app::KeyAction::TogglePanels},
         {-1, app::KeyAction::None}, {'x', app::KeyAction::None}, {0, app::KeyAction::None},
         // Special keys whose low byte is 'Q', 'R', 'S', 'c', Esc, space or 'q'.
         {LEFT, app::KeyAction::None}, {UP, app::KeyAction::None}, {RIGHT, app::KeyAction::None},
         {INSERT, app::KeyAction::None}, {ESCAPE_KEYSYM, app::KeyAction::None},
         {QT_LEFT, app::KeyAction::None}, {0xFF20, app::KeyAction::None},
-        {0x100 | 'q', app::KeyAction::None},
+        {0x100 | 'q', app::KeyAction::None}, {0x100 | 'h', app::KeyAction::None},
     };
     // clang-format on
     for (const Case& c : cases) {

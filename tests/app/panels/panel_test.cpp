@@ -392,3 +392,54 @@ TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {
     releaseThenPass({-500, -300});
     EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(0, 0));
 }
+
+// h hides both panels: the picture shows where they lay, a press there is the picture's (a
+// selection, not a control), and h shows them again as they were.
+TEST_F(TrackingPanelTest, TheHKeyHidesBothPanelsWhosePlacesThenTakeTheirPressesAsThePictures) {
+    state.playback.pauseVideo = true;  // one picture throughout
+    const auto passWithKey = [this](int key) {
+        return app::runPass(state, [key](app::AppState& s) {
+            tirn::update(s.windowName);
+            return key;
+        });
+    };
+    // The title bars' fill, right of their titles.
+    const cv::Point settingsBar(200, 58), trackingBar(900, 10);
+    const cv::Mat shown = state.analysis.displayFrame.clone();
+    const cv::Vec3b titleBar = shown.at<cv::Vec3b>(settingsBar);
+    ASSERT_EQ(shown.at<cv::Vec3b>(trackingBar), titleBar);
+
+    passWithKey('h');
+    pass();
+    EXPECT_TRUE(state.panels.hidden);
+    const cv::Mat hidden = state.analysis.displayFrame;
+    EXPECT_NE(hidden.at<cv::Vec3b>(settingsBar), titleBar);
+    EXPECT_NE(hidden.at<cv::Vec3b>(trackingBar), titleBar);
+    // The picture alone where the panels lay: what lies outside them is the same as before.
+    cv::Mat outside = shown.clone(), hiddenOutside = hidden.clone();
+    for (const cv::Rect& area : {app::panelArea(panel()), app::panelArea(tracking())}) {
+        outside(area).setTo(cv::Scalar::all(0));
+        hiddenOutside(area).setTo(cv::Scalar::all(0));
+    }
+    EXPECT_EQ(cv::norm(outside, hiddenOutside, cv::NORM_INF), 0.0);
+    EXPECT_GT(cv::norm(shown, hidden, cv::NORM_INF), 0.0);
+
+    // A click on the tracking panel's fold button folds nothing; a drag from "Use Canny Edge"
+    // ticks nothing and selects.
+    click(TRACKING_FOLD);
+    EXPECT_TRUE(tracking().minimized);
+    pressThenPass({27, 102});
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    moveThenPass({150, 250});
+    releaseThenPass({150, 250});
+    EXPECT_FALSE(state.analysis.useCannyEdge);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+    // The selection starts nothing of a panel on its way out either: h shows them as they were.
+    passWithKey('H');
+    pass();
+    EXPECT_FALSE(state.panels.hidden);
+    EXPECT_EQ(app::panelArea(panel()), cv::Rect(10, 50, 270, 340));
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 20));
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(settingsBar), titleBar);
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(trackingBar), titleBar);
+}
