@@ -195,11 +195,14 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         const PointerInput input = pointerInput();
         selectRegion(state.tracking, frameAsRead(state.analysis), input, panels.data(),
                      panels.size());
-        // Everyone under the chosen one, whose box stays blue above them.
+        // Everyone under the chosen one, whose box stays blue above them, and all of it under
+        // the panels, whose text no box hides.
+        keepPanels(state.panels, state.analysis.displayFrame);
         if (state.tracking.everyone.shown) {
             drawEveryone(state.tracking.everyone, state.analysis.displayFrame);
         }
         drawTrackingOverlay(state.tracking, input, state.analysis.displayFrame);
+        putBackPanels(state.panels, state.analysis.displayFrame);
     }
     // The rate goes to standard output in every pass while following, built or not.
     if (state.tracking.phase == TrackPhase::Following)

@@ -37,6 +37,33 @@ std::array<cv::Rect, 2> panelAreas(const PanelsState& panels) {
     return {panelArea(panels.settingsWindow), panelArea(panels.trackingWindow)};
 }
 
+void keepPanels(PanelsState& panels, const cv::Mat& picture) {
+    const std::array<cv::Rect, 2> areas = panelAreas(panels);
+    const cv::Rect inside(0, 0, picture.cols, picture.rows);
+    // The same buffers pass after pass: a copy of the same size allocates nothing.
+    for (size_t i = 0; i < areas.size(); i++) {
+        const cv::Rect area = areas[i] & inside;
+        if (area.empty()) {
+            panels.kept[i].release();
+        } else {
+            picture(area).copyTo(panels.kept[i]);
+        }
+    }
+}
+
+void putBackPanels(const PanelsState& panels, cv::Mat& picture) {
+    const std::array<cv::Rect, 2> areas = panelAreas(panels);
+    const cv::Rect inside(0, 0, picture.cols, picture.rows);
+    // The settings panel first: the tracking panel lies above it.
+    for (size_t i = 0; i < areas.size(); i++) {
+        const cv::Rect area = areas[i] & inside;
+        if (!area.empty() && area.size() == panels.kept[i].size()) {
+            cv::Mat into = picture(area);
+            panels.kept[i].copyTo(into);
+        }
+    }
+}
+
 // The position's labels as the other controls show theirs ("795.0"), but for larger
 // counts whole numbers, and for the largest two digits and an exponent, so that every label
 // ends inside the panel (an int's largest, 2147483647, is read from a bad file).
