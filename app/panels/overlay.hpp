@@ -5,6 +5,7 @@
 #define TIRN_VIDEO_OVERLAY_HPP
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "tracking/selection.hpp"
 #include "tracking/tracking_state.hpp"
@@ -31,8 +32,21 @@ PointerInput pointerInput();
 void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& input,
                          cv::Mat& picture);
 
+/// The colour of track `id`'s box, trail and number: one of twenty far apart from one
+/// another and from the chosen one's blue, in turn, so that tracks numbered less than twenty
+/// apart never share one.
+cv::Scalar trackColour(int id);
+
+/// Where each track of `everyone` has its number drawn in a picture of `picture`'s size, in
+/// the tracks' order: a label on its box's top left corner, above it (inside it at the
+/// picture's top), wholly inside the picture, moved up or down clear of the labels before it
+/// where there is room.
+void numberLabelAreas(const EveryoneState& everyone, cv::Size picture,
+                      std::vector<cv::Rect>& labels);
+
 /// Draws every track of `everyone` into `picture` (the boxes are in the video's pixels,
-/// scaled to the picture's): its box and number in a colour of its own, and its trail.
+/// scaled to the picture's): its box and trail in its colour, then every number, in black or
+/// white on a label of the track's colour, above all boxes.
 void drawEveryone(const EveryoneState& everyone, cv::Mat& picture);
 
 }  // namespace app
