@@ -56,15 +56,16 @@ void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& inpu
 
 namespace {
 
-// Twenty colours for the tracks' numbers (BGR), each two at least 34 apart in CIELAB (the
-// 1976 distance), none within 50 degrees of hue of the chosen one's blue, none darker than
-// L* 40 or greyer than chroma 40: picked from the RGB cube one by one as the colour farthest
-// from all those before it, so that the first few lie farthest apart of all.
+// Twenty colours for the tracks (BGR), each two at least 31 apart in CIELAB (the 1976
+// distance), none within 50 degrees of hue of the chosen one's blue nor within 50 of the
+// failure notice's red, none darker than L* 40 or greyer than chroma 40: picked from the RGB
+// cube one by one as the colour farthest from all those before it, so that the first few lie
+// farthest apart of all.
 const cv::Scalar TRACK_COLOURS[] = {
-    {0, 128, 255},   {255, 60, 255}, {0, 255, 0},     {240, 210, 45}, {15, 105, 75},
-    {105, 75, 165},  {75, 255, 255}, {180, 255, 0},   {75, 0, 255},   {120, 195, 240},
-    {255, 165, 255}, {150, 0, 240},  {0, 165, 15},    {15, 75, 150},  {120, 150, 0},
-    {165, 255, 210}, {165, 60, 150}, {120, 135, 255}, {15, 165, 165}, {90, 255, 165},
+    {0, 150, 255},  {240, 0, 255},   {255, 225, 0},   {0, 255, 0},     {105, 75, 165},
+    {30, 120, 60},  {90, 255, 240},  {180, 255, 0},   {255, 150, 240}, {30, 90, 135},
+    {150, 15, 255}, {135, 210, 255}, {105, 135, 255}, {135, 165, 0},   {45, 195, 75},
+    {165, 30, 165}, {180, 255, 210}, {0, 150, 165},   {210, 165, 255}, {75, 0, 195},
 };
 const int TRACK_COLOURS_COUNT = sizeof TRACK_COLOURS / sizeof TRACK_COLOURS[0];
 

@@ -356,8 +356,8 @@ cv::Vec3b bgr(const cv::Scalar& colour) {
 
 // Everyone's boxes, drawn from the video's own pixels into the 960 by 540 picture: the first
 // twenty numbers each in a colour of its own, apart from every other at a glance in lightness
-// and hue, none of them near the chosen one's blue, a seen track's box thicker than one
-// carried by its prediction.
+// and hue, none of them near the chosen one's blue or the failure notice's red, a seen
+// track's box thicker than one carried by its prediction.
 TEST(EveryoneOverlayTest, EachTrackIsDrawnWhereItIsInAColourOfItsOwnNeverBlue) {
     app::EveryoneState everyone;
     everyone.videoSize = cv::Size(480, 270);  // half the picture's size both ways
@@ -384,6 +384,7 @@ TEST(EveryoneOverlayTest, EachTrackIsDrawnWhereItIsInAColourOfItsOwnNeverBlue) {
         const double hue = hsv.at<cv::Vec3b>(at)[0] * 360.0 / 256.0;
         EXPECT_GT(std::abs(hue - 240.0), 40.0) << "blue is the chosen one's: hue " << hue;
         EXPECT_GE(deltaE(left, blue), 50.0);
+        EXPECT_GE(deltaE(left, cv::Vec3b(0, 0, 255)), 45.0) << "red is the failure notice's";
         const bool thick = picture.at<cv::Vec3b>(at + cv::Point(1, 0)) == left;
         EXPECT_EQ(thick, track.seen);
         // Any two are told apart at a glance: 30 in CIELAB is far beyond a just noticeable
