@@ -9,51 +9,6 @@
 
 namespace app {
 
-cv::Rect failureNoticeArea() {
-    int baseline = 0;
-    const cv::Size size =
-        cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE,
-                        FAILURE_NOTICE_THICKNESS, &baseline);
-    // The strokes reach half their thickness beyond the outline getTextSize measures.
-    const int pad = FAILURE_NOTICE_THICKNESS;
-    return cv::Rect(FAILURE_NOTICE_X - pad, FAILURE_NOTICE_Y - size.height - pad,
-                    size.width + 2 * pad, size.height + baseline + 2 * pad);
-}
-
-PointerInput pointerInput() {
-    PointerInput input;
-    input.cursor = tirn::mouse();
-    input.pressed = tirn::mouse(tirn::MOUSE_PRESSED);
-    input.held = tirn::mouse(tirn::MOUSE_HELD);
-    input.released = tirn::mouse(tirn::MOUSE_RELEASED);
-    input.pressedAt = tirn::mousePressedAt();
-    input.releasedAt = tirn::mouseReleasedAt();
-    return input;
-}
-
-void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& input,
-                         cv::Mat& picture) {
-    const cv::Point size = tracking.end - tracking.anchor;
-    if (tracking.phase == TrackPhase::Selecting && input.held) {
-        tirn::printf(picture, tracking.anchor.x + 5, tracking.anchor.y + 5, 0.3, 0xFF0000,
-                     "(%d,%d)", tracking.anchor.x, tracking.anchor.y);
-        tirn::printf(picture, input.cursor.x + 5, input.cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d",
-                     size.x, size.y);
-    }
-    if (tracking.phase == TrackPhase::Idle || tracking.phase == TrackPhase::Selecting) {
-        tirn::rect(picture, tracking.anchor.x, tracking.anchor.y, size.x, size.y, 0xFF0000,
-                   0xD00000FF);
-    } else if (tracking.phase == TrackPhase::Following) {
-        const cv::Rect box(cvRound(tracking.bbox.x), cvRound(tracking.bbox.y),
-                           cvRound(tracking.bbox.width), cvRound(tracking.bbox.height));
-        cv::rectangle(picture, box, cv::Scalar(255, 0, 0), 2, 1, 0);
-    } else {
-        cv::putText(picture, FAILURE_NOTICE_TEXT, cv::Point(FAILURE_NOTICE_X, FAILURE_NOTICE_Y),
-                    cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255),
-                    FAILURE_NOTICE_THICKNESS, cv::LINE_8, false);
-    }
-}
-
 namespace {
 
 // Twenty colours for the tracks (BGR), each two at least 31 apart in CIELAB (the 1976
@@ -72,6 +27,9 @@ const int TRACK_COLOURS_COUNT = sizeof TRACK_COLOURS / sizeof TRACK_COLOURS[0];
 const int LABEL_FONT = cv::FONT_HERSHEY_SIMPLEX;
 const double LABEL_SCALE = 0.45;
 const int LABEL_PAD = 2;
+
+const int FAILURE_NOTICE_GAP = 4;  // between the box and the notice
+const int DASH = 8, DASH_GAP = 6;  // the predicted place's dashes
 
 }  // namespace
 
@@ -101,6 +59,33 @@ static cv::Point2d videoToPicture(const EveryoneState& everyone, cv::Size pictur
 static cv::Rect inPicture(const cv::Rect2d& box, cv::Point2d scale) {
     return cv::Rect(cvRound(box.x * scale.x), cvRound(box.y * scale.y),
                     cvRound(box.width * scale.x), cvRound(box.height * scale.y));
+}
+
+cv::Rect failureNoticeArea(const cv::Rect2d& box, cv::Size picture) {
+    int baseline = 0;
+    const cv::Size text =
+        cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE,
+                        FAILURE_NOTICE_THICKNESS, &baseline);
+    // The strokes reach half their thickness beyond the outline getTextSize measures.
+    const int pad = FAILURE_NOTICE_THICKNESS;
+    const cv::Size size(text.width + 2 * pad, text.height + baseline + 2 * pad);
+    const cv::Rect last(cvRound(box.x), cvRound(box.y), cvRound(box.width), cvRound(box.height));
+    int top = last.br().y + FAILURE_NOTICE_GAP;
+    if (top + size.height > picture.height) top = last.y - FAILURE_NOTICE_GAP - size.height;
+    const int x = std::min(std::max(last.x, 0), picture.width - size.width);
+    const int y = std::min(std::max(top, 0), picture.height - size.height);
+    return cv::Rect(cv::Point(x, y), size);
+}
+
+PointerInput pointerInput() {
+    PointerInput input;
+    input.cursor = tirn::mouse();
+    input.pressed = tirn::mouse(tirn::MOUSE_PRESSED);
+    input.held = tirn::mouse(tirn::MOUSE_HELD);
+    input.released = tirn::mouse(tirn::MOUSE_RELEASED);
+    input.pressedAt = tirn::mousePressedAt();
+    input.releasedAt = tirn::mouseReleasedAt();
+    return input;
 }
 
 static bool overlapsAny(const cv::Rect& label, const std::vector<cv::Rect>& others) {
@@ -164,6 +149,63 @@ void drawEveryone(const EveryoneState& everyone, cv::Mat& picture) {
         cv::putText(picture, number, labels[i].tl() + cv::Point(LABEL_PAD, height + LABEL_PAD / 2),
                     LABEL_FONT, LABEL_SCALE, labelTextColour(colour), 1, cv::LINE_AA);
     }
+}
+
+// A box of dashes, as a place predicted rather than seen.
+static void drawDashedBox(cv::Mat& picture, const cv::Rect& box, const cv::Scalar& colour) {
+    const cv::Point2d corners[] = {box.tl(), cv::Point(box.br().x - 1, box.y),
+                                   box.br() - cv::Point(1, 1), cv::Point(box.x, box.br().y - 1)};
+    for (int side = 0; side < 4; side++) {
+        const cv::Point2d from = corners[side], along = corners[(side + 1) % 4] - from;
+        const double length = cv::norm(along);
+        for (double at = 0; at < length; at += DASH + DASH_GAP) {
+            const double end = std::min(at + DASH, length);
+            cv::line(picture, from + along * (at / length), from + along * (end / length), colour,
+                     2);
+        }
+    }
+}
+
+void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& input,
+                         cv::Mat& picture) {
+    const cv::Point size = tracking.end - tracking.anchor;
+    if (tracking.phase == TrackPhase::Selecting && input.held) {
+        tirn::printf(picture, tracking.anchor.x + 5, tracking.anchor.y + 5, 0.3, 0xFF0000,
+                     "(%d,%d)", tracking.anchor.x, tracking.anchor.y);
+        tirn::printf(picture, input.cursor.x + 5, input.cursor.y + 5, 0.3, 0xFF0000, "w:%d, h:%d",
+                     size.x, size.y);
+    }
+    if (tracking.phase == TrackPhase::Idle || tracking.phase == TrackPhase::Selecting) {
+        tirn::rect(picture, tracking.anchor.x, tracking.anchor.y, size.x, size.y, 0xFF0000,
+                   0xD00000FF);
+        return;
+    }
+    const cv::Scalar blue(255, 0, 0);
+    if (tracking.phase == TrackPhase::Following) {
+        const cv::Rect box(cvRound(tracking.bbox.x), cvRound(tracking.bbox.y),
+                           cvRound(tracking.bbox.width), cvRound(tracking.bbox.height));
+        cv::rectangle(picture, box, blue, 2, 1, 0);
+        return;
+    }
+    // Searched for, the chosen one's track is carried by its prediction: where it is looked
+    // for now.
+    if (tracking.phase == TrackPhase::Lost && tracking.recoveryOn && tracking.chosen.searching()) {
+        const EveryoneState& everyone = tracking.everyone;
+        for (const TrackView& track : everyone.tracks) {
+            if (!track.chosen) continue;
+            drawDashedBox(picture, inPicture(track.box, videoToPicture(everyone, picture.size())),
+                          blue);
+        }
+    }
+    const cv::Rect notice = failureNoticeArea(tracking.bbox, picture.size());
+    int baseline = 0;
+    const int height = cv::getTextSize(FAILURE_NOTICE_TEXT, cv::FONT_HERSHEY_SIMPLEX,
+                                       FAILURE_NOTICE_SCALE, FAILURE_NOTICE_THICKNESS, &baseline)
+                           .height;
+    const int pad = FAILURE_NOTICE_THICKNESS;
+    cv::putText(picture, FAILURE_NOTICE_TEXT, notice.tl() + cv::Point(pad, pad + height),
+                cv::FONT_HERSHEY_SIMPLEX, FAILURE_NOTICE_SCALE, cv::Scalar(0, 0, 255),
+                FAILURE_NOTICE_THICKNESS, cv::LINE_8, false);
 }
 
 }  // namespace app

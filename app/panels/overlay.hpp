@@ -12,23 +12,25 @@
 
 namespace app {
 
-/// The failure notice: its text, the left end of its baseline, and its look. Drawn large
-/// and thick enough to be read at a glance, in red.
+/// The failure notice: its text and its look. Drawn large and thick enough to be read at a
+/// glance, in red, beside the box's last place.
 const char* const FAILURE_NOTICE_TEXT = "Tracking failure detected";
-const int FAILURE_NOTICE_X = 300;
-const int FAILURE_NOTICE_Y = 400;
 const double FAILURE_NOTICE_SCALE = 0.8;
 const int FAILURE_NOTICE_THICKNESS = 2;
 
-/// What the failure notice covers in the picture, descenders and stroke width included.
-cv::Rect failureNoticeArea();
+/// What the failure notice covers in a picture of `picture`'s size, descenders and stroke
+/// width included, for the box's last place `box`: just below the box from its left side,
+/// above it where there is no room below, and wholly inside the picture.
+cv::Rect failureNoticeArea(const cv::Rect2d& box, cv::Size picture);
 
 /// The kit's mouse state of the pass, as the selection reads it.
 PointerInput pointerInput();
 
 /// Draws what tracking shows after the selection step of the pass: while selecting with the
 /// button held, the rectangle's corner and size beside it; idle or selecting, the
-/// rectangle; following, the box; lost or failed, the failure notice.
+/// rectangle; following, the box; lost or failed, the failure notice beside the box's last
+/// place, and while the chosen one is searched for, a dashed box where their track is
+/// predicted.
 void drawTrackingOverlay(const TrackingState& tracking, const PointerInput& input,
                          cv::Mat& picture);
 

@@ -75,7 +75,7 @@ class TrackingEdgesTest : public AppTest {
         const cv::Rect box(cvRound(state.tracking.bbox.x), cvRound(state.tracking.bbox.y),
                            cvRound(state.tracking.bbox.width), cvRound(state.tracking.bbox.height));
         if (state.tracking.phase != app::TrackPhase::Following) {
-            EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+            EXPECT_GT(noticePixels(state), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
             EXPECT_GT(boxPixels(state.analysis.displayFrame, box), 0) << box;
         }
@@ -170,7 +170,7 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
         }
         EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
-        EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_GT(noticePixels(state), 0);
     }
 }
 
@@ -469,5 +469,61 @@ TEST(EveryoneOverlayTest, EachNumberIsReadableOnALabelInsideThePictureAboveEvery
         const cv::Vec3b text = lab(fill)[0] > 50 ? black : white;
         EXPECT_GE(std::abs(lab(text)[0] - lab(fill)[0]), 45.0);
         EXPECT_TRUE(onlyLabel(picture(label), fill, text)) << "label " << label;
+    }
+}
+
+// While the chosen one is searched for, a dashed blue box shows where their track is
+// predicted; once the search ended, or with no recovery, nothing but the notice shows.
+TEST(TrackingOverlayTest, WhileSearchingTheChosenTracksPredictedPlaceIsDrawnDashed) {
+    struct Case {
+        const char* name;
+        bool recoveryOn;
+        bool stopped;
+        bool dashed;
+    };
+    const Case cases[] = {
+        {"searching", true, false, true},
+        {"search ended", true, true, false},
+        {"no recovery", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::TrackingState tracking;
+        tracking.phase = app::TrackPhase::Lost;
+        tracking.recoveryOn = c.recoveryOn;
+        tracking.chosen.lost = true;
+        tracking.chosen.stopped = c.stopped;
+        tracking.bbox = cv::Rect2d(100, 100, 60, 120);
+        app::EveryoneState& everyone = tracking.everyone;
+        everyone.videoSize = cv::Size(480, 270);  // half the picture's size both ways
+        app::TrackView chosen, other;
+        chosen.id = 3;
+        chosen.chosen = true;
+        chosen.box = cv::Rect2d(200, 100, 30, 60);  // at (400, 200) in the picture
+        other.id = 4;
+        other.box = cv::Rect2d(300, 150, 30, 60);
+        everyone.tracks = {other, chosen};
+        cv::Mat picture(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
+        app::drawTrackingOverlay(tracking, app::PointerInput(), picture);
+
+        const auto bluePixels = [&picture](const cv::Rect& area) {
+            cv::Mat blue;
+            cv::inRange(picture(area), cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0), blue);
+            return cv::countNonZero(blue);
+        };
+        // Along each side of the predicted box, dashes: some of it blue, not all.
+        const cv::Rect sides[] = {
+            {400, 200, 60, 1}, {400, 319, 60, 1}, {400, 200, 1, 120}, {459, 200, 1, 120}};
+        for (const cv::Rect& side : sides) {
+            const int blue = bluePixels(side);
+            if (c.dashed) {
+                EXPECT_GT(blue, side.area() / 3) << side;
+                EXPECT_LT(blue, side.area() * 85 / 100) << side;
+            } else {
+                EXPECT_EQ(blue, 0) << side;
+            }
+        }
+        EXPECT_EQ(bluePixels(cv::Rect(600, 300, 60, 120)), 0);  // not another track's place
+        EXPECT_GT(redPixels(picture, app::failureNoticeArea(tracking.bbox, picture.size())), 0);
     }
 }
