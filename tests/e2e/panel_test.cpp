@@ -47,6 +47,26 @@ TEST_F(PanelScenarioTest, TheCheckBoxesSwitchTheAnalyses) {
     EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);
 }
 
+// h in the real window: the panels go, a click where "Use Canny Edge" was is the picture's,
+// and h brings them back to be used.
+TEST_F(PanelScenarioTest, TheHKeyHidesThePanelsAndShowsThemAgain) {
+    program->key("h");
+    pause(0.3);
+    const cv::Mat hidden = program->picture();
+    EXPECT_FALSE(titleBarAt(hidden, PANEL.tl()));
+    EXPECT_FALSE(bodyAt(hidden, PANEL.tl()));
+    program->click(USE_CANNY);
+    EXPECT_LT(edgeLikeShare(program->picture()), 0.2);
+
+    program->key("h");
+    pause(0.3);
+    const cv::Mat shown = program->picture();
+    EXPECT_TRUE(titleBarAt(shown, PANEL.tl()));
+    EXPECT_TRUE(bodyAt(shown, PANEL.tl()));
+    program->click(USE_CANNY);
+    EXPECT_GT(edgeLikeShare(program->picture()), 0.95);
+}
+
 TEST_F(PanelScenarioTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
     program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});  // corner to (400, 292)
     pause(0.3);
