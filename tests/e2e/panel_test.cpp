@@ -50,21 +50,17 @@ TEST_F(PanelScenarioTest, TheCheckBoxesSwitchTheAnalyses) {
 // h in the real window: the panels go, a click where "Use Canny Edge" was is the picture's,
 // and h brings them back to be used.
 TEST_F(PanelScenarioTest, TheHKeyHidesThePanelsAndShowsThemAgain) {
-    program->key("h");
-    pause(0.3);
-    const cv::Mat hidden = program->picture();
-    EXPECT_FALSE(titleBarAt(hidden, PANEL.tl()));
-    EXPECT_FALSE(bodyAt(hidden, PANEL.tl()));
-    program->click(USE_CANNY);
-    EXPECT_LT(edgeLikeShare(program->picture()), 0.2);
-
-    program->key("h");
-    pause(0.3);
-    const cv::Mat shown = program->picture();
-    EXPECT_TRUE(titleBarAt(shown, PANEL.tl()));
-    EXPECT_TRUE(bodyAt(shown, PANEL.tl()));
-    program->click(USE_CANNY);
-    EXPECT_GT(edgeLikeShare(program->picture()), 0.95);
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown again" : "hidden");
+        program->key("h");
+        pause(0.3);
+        const cv::Mat picture = program->picture();
+        EXPECT_EQ(titleBarAt(picture, PANEL.tl()), shown);
+        EXPECT_EQ(bodyAt(picture, PANEL.tl()), shown);
+        program->click(USE_CANNY);  // ticks it only where the panel shows
+        const double edges = edgeLikeShare(program->picture());
+        EXPECT_TRUE(shown ? edges > 0.95 : edges < 0.2) << edges;
+    }
 }
 
 TEST_F(PanelScenarioTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
