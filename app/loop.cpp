@@ -189,18 +189,23 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
         // no core to spare it slows the detector's threads by a third.
         finishTrackerUpdate(state.tracking);
         buildDisplay(state.analysis);
-        if (settingsPanelStep(state)) return PassOutcome::Quit;
-        trackingPanelStep(state);
+        if (!state.panels.hidden) {
+            if (settingsPanelStep(state)) return PassOutcome::Quit;
+            trackingPanelStep(state);
+        }
         const std::array<cv::Rect, 2> panels =
             panelAreas(state.panels);  // no allocation in the pass
         const PointerInput input = pointerInput();
         selectRegion(state.tracking, frameAsRead(state.analysis), input, panels.data(),
                      panels.size());
-        // Everyone under the chosen one, whose box stays blue above them.
+        // Everyone under the chosen one, whose box stays blue above them, and all of it under
+        // the panels, whose text no box hides.
+        keepPanels(state.panels, state.analysis.displayFrame);
         if (state.tracking.everyone.shown) {
             drawEveryone(state.tracking.everyone, state.analysis.displayFrame);
         }
         drawTrackingOverlay(state.tracking, input, state.analysis.displayFrame);
+        putBackPanels(state.panels, state.analysis.displayFrame);
     }
     // The rate goes to standard output in every pass while following, built or not.
     if (state.tracking.phase == TrackPhase::Following)
@@ -211,7 +216,7 @@ PassOutcome runPass(AppState& state, const EndFrame& endFrame) {
     recordPicture(state);
     // A key may change the state (space pauses) or fire a shortcut in the next drawing.
     if (key != -1) state.redrawNeeded = true;
-    if (applyKey(state.playback, key)) return PassOutcome::Quit;
+    if (applyKey(state.playback, state.panels, key)) return PassOutcome::Quit;
     return PassOutcome::Full;
 }
 

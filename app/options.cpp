@@ -26,9 +26,10 @@ const char* const START_UP =
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
     "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
-    "space pauses or resumes the video, as \"Pause Video\" does; paused, Right and\n"
-    "Left (the keypad's too) show the next and the previous frame; playing, they\n"
-    "skip 5 seconds on and back. Other special keys do nothing.\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; h or H hides both\n"
+    "panels and shows them again; paused, Right and Left (the keypad's too) show\n"
+    "the next and the previous frame; playing, they skip 5 seconds on and back.\n"
+    "Other special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
     "written or a thread of the program fails (reading, recording, tracking: the\n"
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"

@@ -22,12 +22,15 @@ KeyAction keyAction(int key) {
         case KEY_RIGHT:
         case KEY_KEYPAD_RIGHT:
             return KeyAction::Forward;
+        case 'h':
+        case 'H':
+            return KeyAction::TogglePanels;
         default:
             return KeyAction::None;
     }
 }
 
-bool applyKey(Playback& playback, int key) {
+bool applyKey(Playback& playback, PanelsState& panels, int key) {
     tirn::setKeyPressed(key);
     switch (keyAction(key)) {
         case KeyAction::Quit:
@@ -40,6 +43,11 @@ bool applyKey(Playback& playback, int key) {
             return false;
         case KeyAction::Forward:
             stepFrames(playback, 1);
+            return false;
+        case KeyAction::TogglePanels:
+            panels.hidden = !panels.hidden;
+            // A drag under way ends with the panel: shown again, it does not jump to the cursor.
+            panels.settingsWindow.dragging = panels.trackingWindow.dragging = false;
             return false;
         case KeyAction::None:
             return false;

@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "panels/panels.hpp"
 #include "sources/playback.hpp"
 
 namespace app {
@@ -27,10 +28,11 @@ void setUpWindowInput(const cv::String& windowName);
 /// What a key does in the program.
 enum class KeyAction {
     None,
-    Quit,         ///< Esc, q or Q: ends the program as Quit does
-    TogglePause,  ///< space: pauses and resumes, as "Pause Video" does
-    Back,         ///< Left: paused, the frame before; playing, SKIP_SECONDS back
-    Forward,      ///< Right: paused, the frame after; playing, SKIP_SECONDS on
+    Quit,          ///< Esc, q or Q: ends the program as Quit does
+    TogglePause,   ///< space: pauses and resumes, as "Pause Video" does
+    TogglePanels,  ///< h or H: hides both panels, or shows them again
+    Back,          ///< Left: paused, the frame before; playing, SKIP_SECONDS back
+    Forward,       ///< Right: paused, the frame after; playing, SKIP_SECONDS on
 };
 
 /// The action of a cv::waitKeyEx code; -1 (no key) and every other key do nothing. Special
@@ -38,9 +40,10 @@ enum class KeyAction {
 KeyAction keyAction(int key);
 
 /// Acts on the key of the pass's key wait: hands it to the kit, so that the panels' '&'
-/// shortcuts see it in the next pass, pauses or resumes on space, and steps or skips on the
-/// arrows (stepFrames). Returns whether the key ends the program.
-bool applyKey(Playback& playback, int key);
+/// shortcuts see it in the next pass, pauses or resumes on space, hides or shows the panels
+/// on h, and steps or skips on the arrows (stepFrames). Returns whether the key ends the
+/// program.
+bool applyKey(Playback& playback, PanelsState& panels, int key);
 
 }  // namespace app
 

@@ -17,7 +17,7 @@ struct MovableWindow {
     int width = 270;
     int height = 340;          ///< 20 while folded, else expandedHeight; set every pass
     int expandedHeight = 340;  ///< height when unfolded
-    cv::String title = "Settings";
+    cv::String title = "Settings (h hides)";
     int dragOffsetY = 0;  ///< cursor y minus y when the drag began
     int dragOffsetX = 0;  ///< cursor x minus x when the drag began
     bool dragging = false;

@@ -18,14 +18,24 @@ namespace app {
 /// `pictureWidth` wide.
 MovableWindow trackingPanel(int pictureWidth);
 
-/// The panels' own record: where the two lie and whether they are folded.
+/// The panels' own record: where the two lie, whether they are folded, and whether both are
+/// hidden.
 struct PanelsState {
     MovableWindow settingsWindow;
     MovableWindow trackingWindow = trackingPanel(FRAME_WIDTH);  ///< drawn above the settings panel
+    bool hidden = false;          ///< neither is drawn nor takes a press (the h key)
+    std::array<cv::Mat, 2> kept;  ///< the panels' pixels as drawn in the pass (keepPanels)
 };
 
-/// Where the two panels lie now: a press there belongs to them, never to the picture.
+/// Where the two panels lie now: a press there belongs to them, never to the picture. Empty
+/// while they are hidden.
 std::array<cv::Rect, 2> panelAreas(const PanelsState& panels);
+
+/// Keeps the panels above what the pass draws into `picture` after them (the tracks, the
+/// box, the notice): keepPanels copies the panels' pixels once they are drawn, and
+/// putBackPanels lays them over the picture again.
+void keepPanels(PanelsState& panels, const cv::Mat& picture);
+void putBackPanels(const PanelsState& panels, cv::Mat& picture);
 
 /// What the user set in the settings panel in one pass: every value its controls show, as
 /// they stand after the pass.

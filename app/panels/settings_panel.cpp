@@ -27,13 +27,41 @@ MovableWindow trackingPanel(int pictureWidth) {
     panel.height = panel.expandedHeight = 235;
     panel.x = pictureWidth - panel.width;
     panel.y = 0;
-    panel.title = "Tracking";
+    panel.title = "Tracking (h hides)";
     panel.minimized = true;
     return panel;
 }
 
 std::array<cv::Rect, 2> panelAreas(const PanelsState& panels) {
+    if (panels.hidden) return {};
     return {panelArea(panels.settingsWindow), panelArea(panels.trackingWindow)};
+}
+
+void keepPanels(PanelsState& panels, const cv::Mat& picture) {
+    const std::array<cv::Rect, 2> areas = panelAreas(panels);
+    const cv::Rect inside(0, 0, picture.cols, picture.rows);
+    // The same buffers pass after pass: a copy of the same size allocates nothing.
+    for (size_t i = 0; i < areas.size(); i++) {
+        const cv::Rect area = areas[i] & inside;
+        if (area.empty()) {
+            panels.kept[i].release();
+        } else {
+            picture(area).copyTo(panels.kept[i]);
+        }
+    }
+}
+
+void putBackPanels(const PanelsState& panels, cv::Mat& picture) {
+    const std::array<cv::Rect, 2> areas = panelAreas(panels);
+    const cv::Rect inside(0, 0, picture.cols, picture.rows);
+    // The settings panel first: the tracking panel lies above it.
+    for (size_t i = 0; i < areas.size(); i++) {
+        const cv::Rect area = areas[i] & inside;
+        if (!area.empty() && area.size() == panels.kept[i].size()) {
+            cv::Mat into = picture(area);
+            panels.kept[i].copyTo(into);
+        }
+    }
 }
 
 // The position's labels as the other controls show theirs ("795.0"), but for larger

@@ -134,7 +134,8 @@ TEST_F(SteppingTest, StepsTakenBeforeTheirFramesAreReadAddUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         for (int i = 0; i < std::abs(c.steps); i++) {
-            app::applyKey(state.playback, c.steps > 0 ? app::KEY_RIGHT : app::KEY_LEFT);
+            app::applyKey(state.playback, state.panels,
+                          c.steps > 0 ? app::KEY_RIGHT : app::KEY_LEFT);
         }
         pass();
         EXPECT_EQ(state.playback.framePosition - 1, c.shown);

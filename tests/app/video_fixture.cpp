@@ -10,6 +10,7 @@
 #include <tirn/tirn.hpp>
 
 #include "panels/input_rules.hpp"
+#include "panels/overlay.hpp"
 
 std::string scratchPath(const std::string& name, const std::string& extension) {
     // Tests run in parallel processes: each writes its own files.
@@ -85,6 +86,11 @@ int redPixels(const cv::Mat& picture, cv::Rect area) {
     cv::Mat red;
     cv::inRange(picture(area), cv::Scalar(0, 0, 150), cv::Scalar(90, 90, 255), red);
     return cv::countNonZero(red);
+}
+
+int noticePixels(const app::AppState& state) {
+    const cv::Mat& picture = state.analysis.displayFrame;
+    return redPixels(picture, app::failureNoticeArea(state.tracking.bbox, picture.size()));
 }
 
 void AppTest::SetUp() {

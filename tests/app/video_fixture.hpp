@@ -72,6 +72,10 @@ int frameIndexOf(const cv::Mat& image);
 /// Pixels of the label and failure-notice colour (red) in `area` of the picture.
 int redPixels(const cv::Mat& picture, cv::Rect area);
 
+/// Red pixels where the failure notice of `state`'s tracking goes in its picture, beside the
+/// box's last place.
+int noticePixels(const app::AppState& state);
+
 /// A stand-in for OpenCV's trackers: it takes every box and finds its object in every
 /// frame, with the box unmoved. Tests override initImpl or updateImpl for other behaviour.
 class StandInTracker : public cv::legacy::Tracker {

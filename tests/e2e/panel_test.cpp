@@ -47,6 +47,22 @@ TEST_F(PanelScenarioTest, TheCheckBoxesSwitchTheAnalyses) {
     EXPECT_EQ(program->out().find("Tracking init"), std::string::npos);
 }
 
+// h in the real window: the panels go, a click where "Use Canny Edge" was is the picture's,
+// and h brings them back to be used.
+TEST_F(PanelScenarioTest, TheHKeyHidesThePanelsAndShowsThemAgain) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown again" : "hidden");
+        program->key("h");
+        pause(0.3);
+        const cv::Mat picture = program->picture();
+        EXPECT_EQ(titleBarAt(picture, PANEL.tl()), shown);
+        EXPECT_EQ(bodyAt(picture, PANEL.tl()), shown);
+        program->click(USE_CANNY);  // ticks it only where the panel shows
+        const double edges = edgeLikeShare(program->picture());
+        EXPECT_TRUE(shown ? edges > 0.95 : edges < 0.2) << edges;
+    }
+}
+
 TEST_F(PanelScenarioTest, ItIsDraggedByItsTitleBarFoldedAndUnfolded) {
     program->drag({PANEL.x + 100, PANEL.y + 8}, {500, 300});  // corner to (400, 292)
     pause(0.3);

@@ -1,5 +1,5 @@
-// The program's keys: Esc, q and Q end it, space pauses and resumes, the arrows step or skip,
-// other special keys do nothing.
+// The program's keys: Esc, q and Q end it, space pauses and resumes, h hides the panels, the
+// arrows step or skip, other special keys do nothing.
 
 #include "panels/input_rules.hpp"
 
@@ -23,6 +23,7 @@ TEST(KeyActionTest, OnlyTheCharacterKeysAndTheArrowsAct) {
     const Case cases[] = {
         {27, app::KeyAction::Quit}, {'q', app::KeyAction::Quit}, {'Q', app::KeyAction::Quit},
         {' ', app::KeyAction::TogglePause},
+        {'h', app::KeyAction::TogglePanels}, {'H', app::KeyAction::TogglePanels},
         {-1, app::KeyAction::None}, {'x', app::KeyAction::None}, {0, app::KeyAction::None},
         {LEFT, app::KeyAction::Back}, {KEYPAD_LEFT, app::KeyAction::Back},
         {RIGHT, app::KeyAction::Forward}, {KEYPAD_RIGHT, app::KeyAction::Forward},
@@ -31,7 +32,7 @@ TEST(KeyActionTest, OnlyTheCharacterKeysAndTheArrowsAct) {
         {UP, app::KeyAction::None}, {DOWN, app::KeyAction::None},
         {INSERT, app::KeyAction::None}, {ESCAPE_KEYSYM, app::KeyAction::None},
         {QT_LEFT, app::KeyAction::None}, {0xFF20, app::KeyAction::None},
-        {0x100 | 'q', app::KeyAction::None},
+        {0x100 | 'q', app::KeyAction::None}, {0x100 | 'h', app::KeyAction::None},
         {'S', app::KeyAction::None}, {0x100 | 'S', app::KeyAction::None},
     };
     // clang-format on

@@ -392,3 +392,99 @@ TEST_F(TrackingPanelTest, ItComesBackInsideThePictureWhenLetGo) {
     releaseThenPass({-500, -300});
     EXPECT_EQ(cv::Point(tracking().x, tracking().y), cv::Point(0, 0));
 }
+
+// h hides both panels: the picture shows where they lay, a press there is the picture's (a
+// selection, not a control), and h shows them again as they were.
+TEST_F(TrackingPanelTest, TheHKeyHidesBothPanelsWhosePlacesThenTakeTheirPressesAsThePictures) {
+    state.playback.pauseVideo = true;  // one picture throughout
+    const auto passWithKey = [this](int key) {
+        return app::runPass(state, [key](app::AppState& s) {
+            tirn::update(s.windowName);
+            return key;
+        });
+    };
+    // The title bars' fill, right of their titles.
+    const cv::Point settingsBar(200, 58), trackingBar(900, 10);
+    const cv::Mat shown = state.analysis.displayFrame.clone();
+    const cv::Vec3b titleBar = shown.at<cv::Vec3b>(settingsBar);
+    ASSERT_EQ(shown.at<cv::Vec3b>(trackingBar), titleBar);
+
+    passWithKey('h');
+    pass();
+    EXPECT_TRUE(state.panels.hidden);
+    const cv::Mat hidden = state.analysis.displayFrame;
+    EXPECT_NE(hidden.at<cv::Vec3b>(settingsBar), titleBar);
+    EXPECT_NE(hidden.at<cv::Vec3b>(trackingBar), titleBar);
+    // The picture alone where the panels lay: what lies outside them is the same as before.
+    cv::Mat outside = shown.clone(), hiddenOutside = hidden.clone();
+    for (const cv::Rect& area : {app::panelArea(panel()), app::panelArea(tracking())}) {
+        outside(area).setTo(cv::Scalar::all(0));
+        hiddenOutside(area).setTo(cv::Scalar::all(0));
+    }
+    EXPECT_EQ(cv::norm(outside, hiddenOutside, cv::NORM_INF), 0.0);
+    EXPECT_GT(cv::norm(shown, hidden, cv::NORM_INF), 0.0);
+
+    // A click on the tracking panel's fold button folds nothing; a drag from "Use Canny Edge"
+    // ticks nothing and selects.
+    click(TRACKING_FOLD);
+    EXPECT_TRUE(tracking().minimized);
+    pressThenPass({27, 102});
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Selecting);
+    moveThenPass({150, 250});
+    releaseThenPass({150, 250});
+    EXPECT_FALSE(state.analysis.useCannyEdge);
+    EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
+    // The selection starts nothing of a panel on its way out either: h shows them as they were.
+    passWithKey('H');
+    pass();
+    EXPECT_FALSE(state.panels.hidden);
+    EXPECT_EQ(app::panelArea(panel()), cv::Rect(10, 50, 270, 340));
+    EXPECT_EQ(app::panelArea(tracking()), cv::Rect(710, 0, 250, 20));
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(settingsBar), titleBar);
+    EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(trackingBar), titleBar);
+}
+
+// Tracks, the chosen one's box and the failure notice all lie under the panels: where a
+// panel lies the picture is the panel's alone, and beside it they show.
+TEST_F(TrackingPanelTest, TheTracksAndTheBoxLieUnderThePanelsNeverOverTheirText) {
+    click(TRACKING_FOLD);
+    state.playback.pauseVideo = true;  // one picture throughout
+    pass();
+    const cv::Rect settings = app::panelArea(panel()), trackingArea = app::panelArea(tracking());
+    const cv::Mat plain = state.analysis.displayFrame.clone();  // nothing tracked
+
+    // Three tracks, and the chosen one's box over the settings panel's edge.
+    app::EveryoneState& everyone = state.tracking.everyone;
+    everyone.shown = true;
+    everyone.videoSize = cv::Size(960, 540);
+    const auto placeTracks = [&](const std::vector<cv::Rect2d>& boxes) {
+        everyone.tracks.clear();
+        for (const cv::Rect2d& box : boxes) {
+            app::TrackView track;
+            track.id = static_cast<int>(everyone.tracks.size()) + 1;
+            track.box = box;
+            track.seen = true;
+            track.trail = {box.tl(), (box.tl() + box.br()) / 2, box.br()};
+            everyone.tracks.push_back(track);
+        }
+        state.redrawNeeded = true;
+        pass();
+    };
+    state.tracking.phase = app::TrackPhase::Following;
+    state.tracking.bbox = cv::Rect2d(230, 150, 100, 100);
+    // Away from the panels, then half under each (the tracking panel's text says the same).
+    placeTracks({{400, 300, 60, 120}, {500, 300, 60, 120}, {600, 300, 60, 120}});
+    const cv::Mat away = state.analysis.displayFrame.clone();
+    placeTracks({{200, 90, 150, 200}, {650, 100, 120, 150}, {240, 300, 80, 140}});
+    const cv::Mat under = state.analysis.displayFrame;
+    EXPECT_EQ(cv::norm(under(settings), plain(settings), cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(under(trackingArea), away(trackingArea), cv::NORM_INF), 0.0);
+    EXPECT_EQ(under.at<cv::Vec3b>(200, 330), cv::Vec3b(255, 0, 0));           // the box beside them
+    EXPECT_NE(under.at<cv::Vec3b>(200, 650), plain.at<cv::Vec3b>(200, 650));  // and a track
+
+    // Lost, the notice beside the box goes under the panel too.
+    state.tracking.phase = app::TrackPhase::Lost;
+    state.redrawNeeded = true;
+    pass();
+    EXPECT_EQ(cv::norm(state.analysis.displayFrame(settings), plain(settings), cv::NORM_INF), 0.0);
+}

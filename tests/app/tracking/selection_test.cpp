@@ -226,7 +226,7 @@ TEST_F(SelectionTest, ASelectionShowsItselfAsTheBoxUntilAnUpdateRunsAlsoWhilePau
         // The pass of the release draws the selection as the box and prints the rate.
         EXPECT_EQ(out, "Tracking init\n25\n");
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
-        EXPECT_EQ(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_EQ(noticePixels(state), 0);
         EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
         EXPECT_EQ(state.analysis.displayFrame.at<cv::Vec3b>(300, 360), cv::Vec3b(255, 0, 0));
 
@@ -287,7 +287,7 @@ TEST_F(SelectionTest, ATrackerThatCannotStartIsReportedAsFailedAndShowsTheNotice
         EXPECT_NE(GetCapturedStderr().find(c.why), std::string::npos);
         EXPECT_EQ(out, "Tracking init\n");  // and no rate: nothing is followed
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-        EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_GT(noticePixels(state), 0);
         EXPECT_NE(state.analysis.displayFrame.at<cv::Vec3b>(250, 300), cv::Vec3b(255, 0, 0));
 
         // No update runs on a tracker that never started; the next press ends the failure.
@@ -332,26 +332,54 @@ TEST_F(SelectionTest, ALargeBoxIsFollowedOnAReducedPictureAndComesBackAtFullSize
     }
 }
 
-TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadAndStaysInThePicture) {
-    state.tracking.trackerMaker = makeNothing;
-    state.playback.pauseVideo = true;
-    CaptureStderr();
-    drag({300, 200}, {420, 300});
-    GetCapturedStderr();
-    ASSERT_EQ(state.tracking.phase, app::TrackPhase::Failed);
+// The notice goes beside the box's last place, where the eye is: below it, above it at the
+// picture's bottom, pushed in at its right.
+TEST_F(SelectionTest, TheFailureNoticeIsLargeEnoughToReadBesideTheBoxInsideThePicture) {
+    struct Case {
+        const char* where;
+        cv::Point from, to;
+        bool below;
+        bool fromLeftSide;
+    };
+    const Case cases[] = {
+        {"in the middle", {300, 200}, {420, 300}, true, true},
+        {"at the bottom", {600, 430}, {700, 530}, false, true},
+        {"at the right", {850, 250}, {950, 350}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        SetUp();
+        state.tracking.trackerMaker = makeNothing;
+        state.playback.pauseVideo = true;
+        CaptureStderr();
+        drag(c.from, c.to);
+        GetCapturedStderr();
+        ASSERT_EQ(state.tracking.phase, app::TrackPhase::Failed);
 
-    // The red strokes, on a picture without any other red.
-    cv::Mat red;
-    cv::inRange(state.analysis.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
-    const cv::Rect drawn = cv::boundingRect(red);
-    EXPECT_EQ(drawn & app::failureNoticeArea(), drawn) << drawn;
-    EXPECT_EQ(drawn & cv::Rect(0, 0, 960, 540), drawn) << drawn;
-    // Capitals at least 16 pixels high, over 12 pixels a letter, as a label is read from
-    // a metre away; the place stays where it was.
-    EXPECT_GE(drawn.height, 16 + 5) << drawn;  // with the descender of the g
-    EXPECT_GE(drawn.width, 25 * 12) << drawn;
-    EXPECT_NEAR(drawn.x, 300, 3);
-    EXPECT_NEAR(drawn.y + drawn.height, 400 + 8, 4) << drawn;
+        // The red strokes, on a picture without any other red.
+        cv::Mat red;
+        cv::inRange(state.analysis.displayFrame, cv::Scalar(0, 0, 250), cv::Scalar(5, 5, 255), red);
+        const cv::Rect drawn = cv::boundingRect(red);
+        const cv::Rect area =
+            app::failureNoticeArea(state.tracking.bbox, state.analysis.displayFrame.size());
+        EXPECT_EQ(drawn & area, drawn) << drawn;
+        EXPECT_EQ(drawn & cv::Rect(0, 0, 960, 540), drawn) << drawn;
+        // Capitals at least 16 pixels high, over 12 pixels a letter, as a label is read from
+        // a metre away.
+        EXPECT_GE(drawn.height, 16 + 5) << drawn;  // with the descender of the g
+        EXPECT_GE(drawn.width, 25 * 12) << drawn;
+        // Beside the box and never on it.
+        const cv::Rect box(c.from, c.to);
+        EXPECT_TRUE((drawn & box).empty()) << drawn;
+        const int gap = c.below ? drawn.y - box.br().y : box.y - drawn.br().y;
+        EXPECT_GE(gap, 0) << drawn;
+        EXPECT_LE(gap, 12) << drawn;
+        if (c.fromLeftSide) {
+            EXPECT_NEAR(drawn.x, box.x, 3) << drawn;
+        } else {
+            EXPECT_GE(drawn.br().x, 950) << drawn;
+        }
+    }
 }
 
 TEST_F(SelectionTest, AnErrorInAnUpdateCountsAsAFailureAndThePassGoesOn) {
@@ -385,7 +413,7 @@ TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
     // last row.
     for (int i = 0; i < 3; i++) pass();
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
-    EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+    EXPECT_GT(noticePixels(state), 0);
     state.tracking.log.out.reset();
     const std::string rows = slurp(log);
     EXPECT_NE(rows.find("\n7,0.280,KCF,failed,"), std::string::npos) << rows;

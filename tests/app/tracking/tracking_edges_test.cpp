@@ -75,7 +75,7 @@ class TrackingEdgesTest : public AppTest {
         const cv::Rect box(cvRound(state.tracking.bbox.x), cvRound(state.tracking.bbox.y),
                            cvRound(state.tracking.bbox.width), cvRound(state.tracking.bbox.height));
         if (state.tracking.phase != app::TrackPhase::Following) {
-            EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+            EXPECT_GT(noticePixels(state), 0);
         } else if (!(box & cv::Rect(0, 0, 960, 540)).empty()) {
             EXPECT_GT(boxPixels(state.analysis.displayFrame, box), 0) << box;
         }
@@ -170,7 +170,7 @@ TEST_F(TrackingEdgesTest, AnObjectThatLeavesThePictureEndsInTheFailureNotice) {
         }
         EXPECT_TRUE(heldIt) << "the tracker never held the square while it was whole";
         EXPECT_EQ(state.tracking.phase, app::TrackPhase::Lost);
-        EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
+        EXPECT_GT(noticePixels(state), 0);
     }
 }
 
@@ -333,41 +333,197 @@ TEST(TrackerReportTest, TheLostFrameCountGrowsWhileLostAndReturnsTo0WhenFoundAga
     }
 }
 
-// Everyone's boxes, drawn from the video's own pixels into the 960 by 540 picture: each
-// number in a colour of its own, none of them the chosen one's blue, a seen track's box
-// thicker than one carried by its prediction.
+namespace {
+
+// A colour in CIELAB: L* 0 to 100, a* and b* round 0.
+cv::Vec3f lab(const cv::Vec3b& bgr) {
+    const cv::Mat pixel(1, 1, CV_32FC3, cv::Scalar(bgr[0] / 255.0, bgr[1] / 255.0, bgr[2] / 255.0));
+    cv::Mat out;
+    cv::cvtColor(pixel, out, cv::COLOR_BGR2Lab);
+    return out.at<cv::Vec3f>(0, 0);
+}
+
+double deltaE(const cv::Vec3b& a, const cv::Vec3b& b) {
+    return cv::norm(lab(a) - lab(b));
+}
+
+cv::Vec3b bgr(const cv::Scalar& colour) {
+    return cv::Vec3b(cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]),
+                     cv::saturate_cast<uchar>(colour[2]));
+}
+
+}  // namespace
+
+// Everyone's boxes, drawn from the video's own pixels into the 960 by 540 picture: the first
+// twenty numbers each in a colour of its own, apart from every other at a glance in lightness
+// and hue, none of them near the chosen one's blue or the failure notice's red, a seen
+// track's box thicker than one carried by its prediction.
 TEST(EveryoneOverlayTest, EachTrackIsDrawnWhereItIsInAColourOfItsOwnNeverBlue) {
     app::EveryoneState everyone;
     everyone.videoSize = cv::Size(480, 270);  // half the picture's size both ways
-    for (int id = 1; id <= 12; id++) {
+    for (int id = 1; id <= 20; id++) {
         app::TrackView track;
         track.id = id;
-        track.box = cv::Rect2d(10 + 38 * (id - 1), 100, 20, 40);
+        track.box = cv::Rect2d(10 + 23 * (id - 1), 100, 20, 40);
         track.seen = id % 2 == 1;
-        track.trail = {{20.0 + 38 * (id - 1), 200.0}, {20.0 + 38 * (id - 1), 140.0}};
+        track.trail = {{20.0 + 23 * (id - 1), 200.0}, {20.0 + 23 * (id - 1), 140.0}};
         everyone.tracks.push_back(track);
     }
     cv::Mat picture(540, 960, CV_8UC3, cv::Scalar::all(0));
     app::drawEveryone(everyone, picture);
     cv::Mat hsv;
     cv::cvtColor(picture, hsv, cv::COLOR_BGR2HSV_FULL);  // hue 0 to 255 round the circle
-    const auto degrees = [](const cv::Vec3b& pixel) { return pixel[0] * 360.0 / 256.0; };
-    std::vector<double> hues;
+    const cv::Vec3b blue(255, 0, 0);
+    std::vector<cv::Vec3b> colours;
     for (const app::TrackView& track : everyone.tracks) {
         SCOPED_TRACE(track.id);
         // The box's left side, at twice the video's coordinates.
         const cv::Point at(2 * cvRound(track.box.x), 2 * 100 + 40);
         const cv::Vec3b left = picture.at<cv::Vec3b>(at);
         EXPECT_NE(left, cv::Vec3b(0, 0, 0));
-        const double hue = degrees(hsv.at<cv::Vec3b>(at));
+        const double hue = hsv.at<cv::Vec3b>(at)[0] * 360.0 / 256.0;
         EXPECT_GT(std::abs(hue - 240.0), 40.0) << "blue is the chosen one's: hue " << hue;
+        EXPECT_GE(deltaE(left, blue), 50.0);
+        EXPECT_GE(deltaE(left, cv::Vec3b(0, 0, 255)), 45.0) << "red is the failure notice's";
         const bool thick = picture.at<cv::Vec3b>(at + cv::Point(1, 0)) == left;
         EXPECT_EQ(thick, track.seen);
-        // Tracks side by side are told apart at a glance.
-        for (const double other : hues) {
-            const double apart = std::abs(hue - other);
-            EXPECT_GE(std::min(apart, 360.0 - apart), 13.0) << "hues " << hue << ", " << other;
+        // Any two are told apart at a glance: 30 in CIELAB is far beyond a just noticeable
+        // difference (about 2), as orange from red or green from teal.
+        for (size_t other = 0; other < colours.size(); other++) {
+            EXPECT_GE(deltaE(left, colours[other]), 30.0)
+                << left << " and track " << other + 1 << "'s " << colours[other];
         }
-        hues.push_back(hue);
+        colours.push_back(left);
+    }
+}
+
+// Whether every pixel of `area` lies between `fill` and `text`, as a label's fill and its
+// antialiased digits do, and some of it is the text's: nothing else is drawn there.
+testing::AssertionResult onlyLabel(const cv::Mat& area, const cv::Vec3b& fill,
+                                   const cv::Vec3b& text) {
+    int textPixels = 0;
+    for (int y = 0; y < area.rows; y++) {
+        for (int x = 0; x < area.cols; x++) {
+            const cv::Vec3b p = area.at<cv::Vec3b>(y, x);
+            // Share of the text in the pixel, from the channel that tells them apart most.
+            int c = 0;
+            for (int k = 1; k < 3; k++) {
+                if (std::abs(fill[k] - text[k]) > std::abs(fill[c] - text[c])) c = k;
+            }
+            const double t = (p[c] - fill[c]) / static_cast<double>(text[c] - fill[c]);
+            for (int k = 0; k < 3; k++) {
+                if (std::abs(p[k] - (fill[k] + t * (text[k] - fill[k]))) > 3.0) {
+                    return testing::AssertionFailure() << p << " at " << x << ", " << y;
+                }
+            }
+            if (t > 0.5) textPixels++;
+        }
+    }
+    if (textPixels < 5) return testing::AssertionFailure() << textPixels << " text pixels";
+    return testing::AssertionSuccess();
+}
+
+// Each number on a label of its track's colour, in black or white whichever stands out,
+// inside the picture wherever the box is, and above every box and trail, so another track
+// drawn after it never hides it.
+TEST(EveryoneOverlayTest, EachNumberIsReadableOnALabelInsideThePictureAboveEveryBox) {
+    struct Case {
+        const char* where;
+        int id;
+        cv::Rect2d box;  // the video's pixels are the picture's
+    };
+    const Case cases[] = {
+        {"in the middle", 7, {300, 200, 50, 100}},   {"at the top", 14, {300, 0, 50, 100}},
+        {"past the right", 9, {940, 200, 50, 100}},  {"past the left", 16, {-30, -20, 50, 100}},
+        {"at the bottom", 123, {300, 530, 50, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        app::EveryoneState everyone;
+        everyone.videoSize = cv::Size(960, 540);
+        app::TrackView track;
+        track.id = c.id;
+        track.box = c.box;
+        track.seen = true;
+        // A second track drawn later, whose box side and trail run across the first's label.
+        app::TrackView across;
+        across.id = c.id + 1;
+        across.box = cv::Rect2d(c.box.x + 10, c.box.y - 100, 100, 300);
+        across.seen = true;
+        across.trail = {{c.box.x - 50, c.box.y - 10}, {c.box.x + 100, c.box.y - 5}};
+        everyone.tracks = {track, across};
+        cv::Mat picture(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
+        app::drawEveryone(everyone, picture);
+
+        std::vector<cv::Rect> labels;
+        app::numberLabelAreas(everyone, picture.size(), labels);
+        ASSERT_EQ(labels.size(), 2u);
+        const cv::Rect label = labels[0];
+        EXPECT_TRUE((label & labels[1]).empty()) << label << " under " << labels[1];
+        // On the box's corner, or beside it where the picture ends.
+        EXPECT_LE(std::abs(label.x - std::max(0.0, std::min(c.box.x, 960.0 - label.width))), 1);
+        ASSERT_EQ(label & cv::Rect(0, 0, 960, 540), label) << label;
+        EXPECT_GE(label.height, 12);
+        const cv::Vec3b fill = bgr(app::trackColour(c.id));
+        const cv::Vec3b black(0, 0, 0), white(255, 255, 255);
+        const cv::Vec3b text = lab(fill)[0] > 50 ? black : white;
+        EXPECT_GE(std::abs(lab(text)[0] - lab(fill)[0]), 45.0);
+        EXPECT_TRUE(onlyLabel(picture(label), fill, text)) << "label " << label;
+    }
+}
+
+// While the chosen one is searched for, a dashed blue box shows where their track is
+// predicted; once the search ended, or with no recovery, nothing but the notice shows.
+TEST(TrackingOverlayTest, WhileSearchingTheChosenTracksPredictedPlaceIsDrawnDashed) {
+    struct Case {
+        const char* name;
+        bool recoveryOn;
+        bool stopped;
+        bool dashed;
+    };
+    const Case cases[] = {
+        {"searching", true, false, true},
+        {"search ended", true, true, false},
+        {"no recovery", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::TrackingState tracking;
+        tracking.phase = app::TrackPhase::Lost;
+        tracking.recoveryOn = c.recoveryOn;
+        tracking.chosen.lost = true;
+        tracking.chosen.stopped = c.stopped;
+        tracking.bbox = cv::Rect2d(100, 100, 60, 120);
+        app::EveryoneState& everyone = tracking.everyone;
+        everyone.videoSize = cv::Size(480, 270);  // half the picture's size both ways
+        app::TrackView chosen, other;
+        chosen.id = 3;
+        chosen.chosen = true;
+        chosen.box = cv::Rect2d(200, 100, 30, 60);  // at (400, 200) in the picture
+        other.id = 4;
+        other.box = cv::Rect2d(300, 150, 30, 60);
+        everyone.tracks = {other, chosen};
+        cv::Mat picture(540, 960, CV_8UC3, cv::Scalar(90, 90, 90));
+        app::drawTrackingOverlay(tracking, app::PointerInput(), picture);
+
+        const auto bluePixels = [&picture](const cv::Rect& area) {
+            cv::Mat blue;
+            cv::inRange(picture(area), cv::Scalar(255, 0, 0), cv::Scalar(255, 0, 0), blue);
+            return cv::countNonZero(blue);
+        };
+        // Along each side of the predicted box, dashes: some of it blue, not all.
+        const cv::Rect sides[] = {
+            {400, 200, 60, 1}, {400, 319, 60, 1}, {400, 200, 1, 120}, {459, 200, 1, 120}};
+        for (const cv::Rect& side : sides) {
+            const int blue = bluePixels(side);
+            if (c.dashed) {
+                EXPECT_GT(blue, side.area() / 3) << side;
+                EXPECT_LT(blue, side.area() * 85 / 100) << side;
+            } else {
+                EXPECT_EQ(blue, 0) << side;
+            }
+        }
+        EXPECT_EQ(bluePixels(cv::Rect(600, 300, 60, 120)), 0);  // not another track's place
+        EXPECT_GT(redPixels(picture, app::failureNoticeArea(tracking.bbox, picture.size())), 0);
     }
 }
