@@ -71,14 +71,15 @@ std::string statusOf(pid_t pid) {
     return name == std::string::npos ? "" : stat.substr(name + 2);
 }
 
-// The processes whose parent is `parent`.
-std::vector<pid_t> childrenOf(pid_t parent) {
+// The processes whose parent is `parent` and whose name is `name`.
+std::vector<pid_t> childrenOf(pid_t parent, const std::string& name) {
     std::vector<pid_t> children;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
         const pid_t pid = std::atoi(entry->d_name);
         const std::string status = statusOf(pid);
-        if (pid > 0 && !status.empty() && std::atoi(status.c_str() + 2) == parent) {
+        if (pid > 0 && !status.empty() && std::atoi(status.c_str() + 2) == parent &&
+            slurp("/proc/" + std::to_string(pid) + "/comm") == name + "\n") {
             children.push_back(pid);
         }
     }
@@ -233,7 +234,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
             if (now != seen) still = 0;
             seen = now;
         }
-        const std::vector<pid_t> encoders = childrenOf(program);
+        const std::vector<pid_t> encoders = childrenOf(program, "ffmpeg");
         ASSERT_EQ(encoders.size(), 1u);
         if (c.encoderToo) kill(encoders[0], SIGKILL);
         kill(program, SIGKILL);
