@@ -19,6 +19,15 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+pid_t startShell(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -53,11 +62,7 @@ ProgramRun runProgram(const std::string& environment, const std::string& argumen
     const std::string command = "ulimit -f 100000; exec env " + environment +
                                 " " TIRN_VIDEO_BINARY " " + arguments + " </dev/null >" + out +
                                 " 2>" + err;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = startShell(command);
     // A slow run (a busy machine, a sanitizer) goes on as long as it writes; one whose
     // outputs stay as they are for stallSeconds has hung. It is asked to end, then made to.
     long written = -1;

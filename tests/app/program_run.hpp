@@ -3,6 +3,8 @@
 #ifndef TIRN_TESTS_PROGRAM_RUN_HPP
 #define TIRN_TESTS_PROGRAM_RUN_HPP
 
+#include <sys/types.h>
+
 #include <string>
 
 /// Exit status of a run that was ended for making no progress.
@@ -21,6 +23,9 @@ struct ProgramRun {
 /// one that writes more than tens of megabytes is ended by a signal.
 ProgramRun runProgram(const std::string& environment, const std::string& arguments,
                       int stallSeconds = 90);
+
+/// Starts `command` with sh, without waiting for it; its process id.
+pid_t startShell(const std::string& command);
 
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string slurp(const std::string& path);
