@@ -19,6 +19,14 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+bool waitForText(const std::string& path, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        if (slurp(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 pid_t startShell(const std::string& command) {
     const pid_t pid = fork();
     if (pid == 0) {

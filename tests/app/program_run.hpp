@@ -30,4 +30,7 @@ pid_t startShell(const std::string& command);
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string slurp(const std::string& path);
 
+/// Waits at most `seconds` for `text` in the file at `path`; whether it came.
+bool waitForText(const std::string& path, const std::string& text, int seconds);
+
 #endif  // TIRN_TESTS_PROGRAM_RUN_HPP

@@ -52,15 +52,6 @@ bool waitForGroupEnd(pid_t group, int seconds) {
     return false;
 }
 
-// Waits at most `seconds` for `text` in the file at `path`.
-bool waitForText(const std::string& path, const std::string& text, int seconds) {
-    for (int i = 0; i < seconds * 20; i++) {
-        if (slurp(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // A stand-in `ffmpeg` in a folder of its own, which writes its process id (its group's) to
 // a file and then runs `body`.
 struct StandIn {

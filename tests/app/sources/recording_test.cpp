@@ -54,16 +54,6 @@ long lastProgressIn(const std::string& err) {
     return std::strtol(err.c_str() + at + 12, nullptr, 10);
 }
 
-// Starts `command` with sh in a process of its own; its id.
-pid_t spawn(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
 // The field of /proc/PID/stat after its name: "S 1234 ..." (state, parent); empty once gone.
 std::string statusOf(pid_t pid) {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
@@ -218,11 +208,11 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         const std::string recording = stem + c.extension, log = stem + ".csv", err = stem + ".err";
         for (const std::string& file : {recording, log, err}) std::remove(file.c_str());
         // One frame a pass; the passes go as fast as the recording takes them.
-        const pid_t program = spawn("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY
-                                    " --pass-ms 40 --progress 1 --track 20,10,40,30 --tracker "
-                                    "MOSSE --track-log " +
-                                    log + " --record " + recording + " " + video + " 2>" + err +
-                                    " >/dev/null </dev/null");
+        const pid_t program = startShell("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY
+                                         " --pass-ms 40 --progress 1 --track 20,10,40,30 --tracker "
+                                         "MOSSE --track-log " +
+                                         log + " --record " + recording + " " + video + " 2>" +
+                                         err + " >/dev/null </dev/null");
         const long killAt = std::uniform_int_distribution<long>(30, 90)(random);
         SCOPED_TRACE(std::string(c.extension) + (c.encoderToo ? ", encoder killed too" : "") +
                      ", killed after pass " + std::to_string(killAt));
