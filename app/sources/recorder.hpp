@@ -58,7 +58,8 @@ std::string encoderReason(const std::string& messages);
 /// RECORDER_STALL_MS: add() then returns false, and writeError() says so. A recording whose
 /// encoder has not ended the file when close() gives up waiting has failed too: writeError()
 /// says how many of the pictures it had taken. An encoder given up is ended (SIGTERM to its
-/// process group, SIGKILL after RECORDER_KILL_GRACE_MS) by the time close() returns.
+/// process group, SIGKILL after RECORDER_KILL_GRACE_MS) by the time close() returns; with
+/// this process killed outright, a keeper (startKeeper) ends one that then stops.
 class Recorder {
   public:
     Recorder() = default;

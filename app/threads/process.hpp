@@ -43,7 +43,7 @@ int endProgram(pid_t pid, int graceMs);
 /// When a keeper ends a program it watches.
 struct KeeperLimits {
     int stallMs = 0;  ///< it has read and written nothing, and its file not grown, for this
-    int limitMs = 0;  ///< or this has passed in all
+    int limitMs = 0;  ///< or this has passed since this process ended
     int graceMs = 0;  ///< between SIGTERM and SIGKILL
 };
 
@@ -57,7 +57,9 @@ struct Keeper {
 /// process of its own group that outlives this one. When this process ends before
 /// endKeeper (killed outright), the keeper lets the program finish while it moves and ends it
 /// as endProgram does once it stops (`limits`): nothing this process started outlives it for
-/// long. 0, or an errno.
+/// long. The keeper is a fork that holds none of this process's descriptors; it keeps the
+/// pages this process changes after the fork (tens of megabytes at a run's start). 0, or an
+/// errno.
 int startKeeper(pid_t pid, const std::string& file, const KeeperLimits& limits, Keeper& keeper);
 
 /// Ends a keeper while this process still watches its program itself.
