@@ -159,12 +159,12 @@ TEST(EncoderTest, AStalledEncoderIsEndedAfterTheProgramIsKilledOutright) {
 TEST(EncoderTest, AnEncoderThatReadsSlowlyIsNotGivenUp) {
     const std::string video = writeNumberedVideo("encoder-slow", 400, 25);
     // A picture of the window (960 by 540) takes it about 0.4 s, longer than a stall: what
-    // counts is that it reads. Three pictures keep the run's end within the longest wait.
+    // counts is that it reads. Two pictures keep the run's end well within the longest wait.
     const StandIn encoder("slow",
                           "while [ \"$(head -c 400000 | wc -c)\" -gt 0 ]; do sleep 0.1; done");
     const ProgramRun run = runProgram(
         "QT_QPA_PLATFORM=offscreen PATH=" + encoder.folder + ":/usr/bin:/bin",
-        "--pass-ms 40 --passes 3 --stats --record " + encoder.folder + "/run.mp4 " + video);
+        "--pass-ms 40 --passes 2 --stats --record " + encoder.folder + "/run.mp4 " + video);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("cannot write recording"), std::string::npos) << run.err;
 }
