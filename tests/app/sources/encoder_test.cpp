@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "program_run.hpp"
 #include "video_fixture.hpp"
@@ -22,10 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The processes of the process group `group` that still run: neither ended nor waiting to
-// be reaped.
-int runningIn(pid_t group) {
-    int running = 0;
+// A process that still runs: neither ended nor waiting to be reaped.
+struct Running {
+    pid_t pid;
+    long parent, group;
+};
+
+std::vector<Running> runningProcesses() {
+    std::vector<Running> running;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
         const std::string stat = slurp(std::string("/proc/") + entry->d_name + "/stat");
@@ -33,20 +39,31 @@ int runningIn(pid_t group) {
         if (std::atoi(entry->d_name) <= 0 || name == std::string::npos) continue;
         // After the name: state, parent, group.
         char state = 0;
-        long parent = 0, itsGroup = 0;
-        if (std::sscanf(stat.c_str() + name + 1, " %c %ld %ld", &state, &parent, &itsGroup) == 3 &&
-            itsGroup == group && state != 'Z' && state != 'X') {
-            running++;
+        Running process{std::atoi(entry->d_name), 0, 0};
+        if (std::sscanf(stat.c_str() + name + 1, " %c %ld %ld", &state, &process.parent,
+                        &process.group) == 3 &&
+            state != 'Z' && state != 'X') {
+            running.push_back(process);
         }
     }
     closedir(proc);
     return running;
 }
 
-// Waits at most `seconds` for nothing of `group` to run; whether it came to that.
-bool waitForGroupEnd(pid_t group, int seconds) {
+// How many of the processes that run are of the process group `group` or among `pids`.
+int runningOf(pid_t group, const std::vector<pid_t>& pids = {}) {
+    int count = 0;
+    for (const Running& process : runningProcesses()) {
+        count += process.group == group ||
+                 std::find(pids.begin(), pids.end(), process.pid) != pids.end();
+    }
+    return count;
+}
+
+// Waits at most `seconds` for none of them to run; whether it came to that.
+bool waitForEnd(pid_t group, const std::vector<pid_t>& pids, int seconds) {
     for (int i = 0; i < seconds * 20; i++) {
-        if (runningIn(group) == 0) return true;
+        if (runningOf(group, pids) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -133,7 +150,7 @@ TEST(EncoderTest, AStalledEncoderHoldsNoStopSignalAndIsEndedWithItsGroup) {
         EXPECT_LT(tookMs, 2000);
         EXPECT_NE(slurp(err).find("tirn-video: cannot write recording: "), std::string::npos)
             << slurp(err);
-        EXPECT_TRUE(waitForGroupEnd(group, 2)) << runningIn(group) << " still run";
+        EXPECT_TRUE(waitForEnd(group, {}, 2)) << runningOf(group) << " still run";
         kill(-group, SIGKILL);
     }
 }
@@ -148,10 +165,17 @@ TEST(EncoderTest, AStalledEncoderIsEndedAfterTheProgramIsKilledOutright) {
         const pid_t group = encoder.pid();
         ASSERT_GT(group, 0);
         ASSERT_TRUE(waitForText(err, " passes\n", 60)) << slurp(err);
+        std::vector<pid_t> started;
+        for (const Running& process : runningProcesses()) {
+            if (process.parent == program) started.push_back(process.pid);
+        }
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
-        // Nothing is left to end it but what the program left behind beforehand.
-        EXPECT_TRUE(waitForGroupEnd(group, 10)) << runningIn(group) << " still run";
+        // Nothing is left to end the encoder but what the program started beforehand, which
+        // ends too.
+        EXPECT_TRUE(waitForEnd(group, started, 10))
+            << runningOf(group, started) << " of the encoder's group and the " << started.size()
+            << " processes the program started still run";
         kill(-group, SIGKILL);
     }
 }
