@@ -15,6 +15,7 @@
 #include "panels/input_rules.hpp"
 #include "panels/overlay.hpp"
 #include "panels/panels.hpp"
+#include "progress.hpp"
 #include "threads/console.hpp"
 #include "tracking/everyone.hpp"
 #include "tracking/follow.hpp"
@@ -33,7 +34,11 @@ static void rewind(AppState& state) {
 FrameStep frameStep(AppState& state) {
     const double now = state.now();
     state.frameLate = false;
-    if (state.playback.pauseVideo || !state.clock.frameDue(now)) return FrameStep::NotRead;
+    // A step while paused reads its frame at once, whatever the clock says.
+    const bool stepping = state.playback.pauseVideo && state.playback.stepPending;
+    if (!stepping && (state.playback.pauseVideo || !state.clock.frameDue(now))) {
+        return FrameStep::NotRead;
+    }
 
     // The count is the video's own report: reading more frames than it promised rewinds.
     // Streams and single pictures report a negative count, damaged headers 0: "unknown".
@@ -71,6 +76,8 @@ FrameStep frameStep(AppState& state) {
     }
     const double periodMs = 1000.0 / state.playback.videoFps;
     if (state.analysis.capturedFrame.empty()) {
+        // A step past the end found nothing; paused, no pass reads again.
+        state.playback.stepPending = false;
         // A file that counts its frames has ended: it starts again, as after reading more
         // frames than it promised. Right after a rewind an empty read means nothing can be
         // read at all; it, and the end of a source without a count, is reported instead.
@@ -89,6 +96,7 @@ FrameStep frameStep(AppState& state) {
     }
     state.playback.framePosition++;
     state.playback.framesRead++;
+    state.playback.stepPending = false;
     state.playback.frameTimeMs = timeMs;
     state.clock.frameRead(now, clockMs, playbackFps(state.playback) / state.playback.videoFps,
                           periodMs, live ? 0.0 : lengthMs);
@@ -116,12 +124,7 @@ bool settingsPanelStep(AppState& state) {
     Playback& playback = state.playback;
     playback.fps = asked.fps;
     playback.pauseVideo = asked.pauseVideo;
-    if (asked.seek) {
-        playback.framePosition = asked.framePosition;
-        // A panel drawn with no video behind it (benchmarks, the soak's shadow) only moves
-        // the number.
-        if (playback.source) playback.source->seek(asked.framePosition);
-    }
+    if (asked.seek) seekPlayback(playback, asked.framePosition);
     return asked.quit;
 }
 
@@ -285,6 +288,9 @@ void runLoop(AppState& state, const LoopLimits& limits) {
     }
     const EndFrame endFrame = limits.headless ? EndFrame(endHeadless) : EndFrame(showAndWait);
     bool trackPending = !limits.track.empty();
+    // Its line in place ends on every way out, before anything said after the run.
+    ProgressReport progress(stderr, state.playback, limits.progress, limits.progressInPlace,
+                            steadyNowMs());
     for (;;) {
         const PassOutcome outcome = runPass(state, endFrame);
         if (outcome == PassOutcome::Quit || (limits.stop != nullptr && *limits.stop)) break;
@@ -300,9 +306,7 @@ void runLoop(AppState& state, const LoopLimits& limits) {
         ++state.fullPasses;
         *passClockMs += passMs;
         // For a watcher of a long run: how far it is, and that it still makes passes.
-        if (limits.progress > 0 && state.fullPasses % limits.progress == 0) {
-            std::fprintf(stderr, "tirn-video: %ld passes\n", state.fullPasses);
-        }
+        progress.afterPass(state.fullPasses, steadyNowMs());
         if (state.fullPasses == limits.passes) break;
     }
 }

@@ -70,8 +70,10 @@ int showAndWait(AppState& state);
 /// When the loop ends besides Esc, q, Q and Quit.
 struct LoopLimits {
     long passes = 0;    ///< after this many full passes; 0 for no limit
-    long progress = 0;  ///< every this many full passes, their count on standard error
-    cv::Rect track;     ///< a box to track from the first frame read on; empty for none
+    long progress = 0;  ///< every this many full passes, a progress line on standard error
+    /// With no `progress`, one progress line on standard error updated in place (a terminal's).
+    bool progressInPlace = false;
+    cv::Rect track;  ///< a box to track from the first frame read on; empty for none
     const std::atomic<bool>* stop = nullptr;  ///< set by a signal: ends after the pass
     long passMs = 0;  ///< the clock moves this much per full pass, with no waiting; 0: real time
     /// No window: each pass ends without showing or waiting (the picture is kept as the one

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -66,16 +67,25 @@ void endOnStopSignals() {
     sigemptyset(&action.sa_mask);
     // A second signal ends the program at once, should the loop not get round to it.
     action.sa_flags = SA_RESETHAND;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&stops, signal);
+    }
     // The lines on standard output are a courtesy: a reader that went away (`| head`) must
     // not end the run before its recording and figures are done.
     signal(SIGPIPE, SIG_IGN);
+    // The launcher blocked the stop signals before the libraries loaded: one that came since
+    // is handled here, as a stop.
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First of all: a stop signal at any time ends the run as Esc does, never kills it.
+    // First of all: a stop signal at any time ends the run as Esc does, never kills it. The
+    // launcher (launcher.cpp) keeps them blocked until here.
     endOnStopSignals();
     const std::string program = "tirn-video";
     const app::ParseResult parsed = app::parseOptions(argc, argv);
@@ -226,6 +236,8 @@ int main(int argc, char** argv) {
     app::LoopLimits limits;
     limits.passes = options.passes;
     limits.progress = options.progress;
+    // A headless run shows where it is to a person at a terminal, and to no log or pipe.
+    limits.progressInPlace = options.headless && isatty(STDERR_FILENO) == 1;
     limits.track = options.track;
     limits.stop = &gStopRequested;
     limits.passMs = options.passMs;
@@ -263,7 +275,7 @@ int main(int argc, char** argv) {
     const double cpuSeconds = processorSeconds();
 
     // A log or a recording that stopped short is no success.
-    if (state.tracking.logFailed || state.recordingFailed || state.tracking.everyone.fileFailed) {
+    if (state.tracking.log.failed || state.recordingFailed || state.tracking.everyone.file.failed) {
         status = EXIT_CANNOT_WRITE;
     }
     // The last picture sent to the window.

@@ -26,14 +26,19 @@ const char* const START_UP =
 const char* const FOOTER =
     "Whole numbers are written in plain digits.\n"
     "Keys: Esc, q or Q end the program, as Quit does, and so does closing the window;\n"
-    "space pauses or resumes the video, as \"Pause Video\" does; arrows and other\n"
-    "special keys do nothing.\n"
+    "space pauses or resumes the video, as \"Pause Video\" does; paused, Right and\n"
+    "Left (the keypad's too) show the next and the previous frame; playing, they\n"
+    "skip 5 seconds on and back. Other special keys do nothing.\n"
     "Exit status: 0 at the end, 1 when there is no display, an output cannot be\n"
     "written or a thread of the program fails (reading, recording, tracking: the\n"
     "recording is closed and the figures printed all the same), 2 for a mistake on\n"
     "the command line (an output that would replace an input, a pipe or another\n"
     "run's file; a recording of no known extension), 255 when the video cannot be\n"
-    "opened. A run refused leaves every file as it was.";
+    "opened. A run refused leaves every file as it was.\n"
+    "Ctrl-C, SIGTERM and SIGHUP end the run as Esc does, from its first instruction:\n"
+    "this launcher blocks them and starts the program proper, which handles them:\n"
+    "../libexec/tirn-video/tirn-video from the launcher's folder. Run that one\n"
+    "directly under a debugger or valgrind.";
 
 // Reads plain decimal digits, so that every option reads a number alike: no sign, no
 // spaces, no other base. False for anything else; `tooLarge` when the digits overflow.
@@ -148,8 +153,12 @@ void declareOptions(CLI::App& cli, Options& options) {
                  "dropped unseen and the lines standard output had no room for on standard "
                  "error");
     cli.add_option("--progress", options.progress,
-                   "every N passes, print the count of passes so far on standard error "
-                   "(\"tirn-video: 1000 passes\")")
+                   "every N passes, print a line on standard error: the frame shown, the "
+                   "video's frame count, the share played, the seconds elapsed and left "
+                   "(\"tirn-video: frame 300 of 795 (37.7%), 4.1 s elapsed, 6.8 s left\"; "
+                   "with no count, \"tirn-video: frame 300, 4.1 s elapsed\"). Without it, a "
+                   "--headless run whose standard error is a terminal shows that line "
+                   "updated in place a few times a second")
         ->type_name("N")
         ->transform(wholeNumber(1, LONG_MAX));
     cli.add_option("--record", options.record,
@@ -164,9 +173,10 @@ void declareOptions(CLI::App& cli, Options& options) {
                  "let --record, --track-log and --save-frame replace an existing file of "
                  "another kind (a recording over a picture, say); without it such a name is "
                  "refused before anything is written. No file the video played reads "
-                 "(however it is named: file:, concat:, a picture of its sequence), no other "
-                 "output, pipe or device, and no file another run is writing is ever "
-                 "replaced");
+                 "(however it is named: file:, subfile:, concat:, pipe:, a picture of its "
+                 "sequence), no other output, pipe or device, and no file another run is "
+                 "writing is ever replaced; a video named by a list of files or a playlist "
+                 "writes no output");
 
     cli.add_flag("--difference", options.difference,
                  "start with \"Use Background Subtration\" ticked")
@@ -204,17 +214,22 @@ void declareOptions(CLI::App& cli, Options& options) {
                    "write the track to FILE as CSV, one row per frame read while a tracker "
                    "runs: frame,time_s,tracker,state,x,y,width,height,update_ms (state: "
                    "following or lost; with recovery, searching while lost and searched for, "
-                   "recovered in the frame where it was found again); each row is flushed as "
-                   "it is written")
+                   "recovered in the frame where it was found again); each frame once, the "
+                   "first time it is played, so frames only increase (after a seek back or a "
+                   "rewind nothing is written until the video passes the last frame written; a "
+                   "seek forward skips frames); each row is flushed as it is written, and a "
+                   "full disk ends the file on its last whole row")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
 
     cli.add_option("--tracks", options.tracks,
                    "follow everyone who moves and write every track to FILE in "
-                   "MOTChallenge's format, a row per track per frame read: "
+                   "MOTChallenge's format, a row per track seen per frame read: "
                    "frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1 (the frame "
-                   "counted from 1, the box in the video's own pixels); each row is flushed as "
-                   "it is written")
+                   "counted from 1, the box in the video's own pixels); each frame once, the "
+                   "first time it is played, as for --track-log; no number goes on across a "
+                   "seek or a rewind but the chosen person's; each frame's rows are flushed "
+                   "together, and a full disk ends the file on its last whole frame")
         ->type_name("FILE")
         ->check(NOT_EMPTY);
     cli.add_flag("--everyone", options.everyone,

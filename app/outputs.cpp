@@ -14,9 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "sources/frame_source.hpp"
-#include "sources/playback.hpp"
 #include "sources/recorder.hpp"
+#include "sources/video_files.hpp"
 #include "tracking/track_log.hpp"
 
 namespace app {
@@ -68,10 +67,6 @@ bool ofItsKind(const std::string& path, OutputKind kind) {
 // What reads are left to the writer: a name that only throws away what it is given.
 const char* const DISCARD = "/dev/null";
 
-bool startsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -113,43 +108,20 @@ const char* kindName(OutputKind kind) {
 
 }  // namespace
 
-std::vector<std::string> inputFiles(const std::string& video) {
-    if (startsWith(video, "concat:")) {
-        std::vector<std::string> files;
-        const std::string list = video.substr(7);
-        for (size_t start = 0; start <= list.size();) {
-            size_t end = list.find('|', start);
-            if (end == std::string::npos) end = list.size();
-            for (const std::string& file : inputFiles(list.substr(start, end - start))) {
-                files.push_back(file);
-            }
-            start = end + 1;
-        }
-        return files;
-    }
-    for (const char* wrapper : {"cache:", "async:"}) {
-        if (startsWith(video, wrapper)) return inputFiles(video.substr(std::strlen(wrapper)));
-    }
-    // Any other scheme names a server or a device, not a file here.
-    if (!startsWith(video, "file:") && isNetworkStream(video)) return {};
-    const std::string path = startsWith(video, "file:") ? video.substr(5) : video;
-    if (path.empty()) return {};
-    std::vector<std::string> files = {path};
-    if (isImageSequence(path)) {
-        for (const std::string& picture : imageSequenceFiles(path)) files.push_back(picture);
-    }
-    return files;
-}
-
 std::string outputConflict(const std::vector<Output>& outputs, const std::string& video,
                            bool overwrite) {
-    const std::vector<std::string> inputs =
-        video.empty() ? std::vector<std::string>() : inputFiles(video);
+    const VideoFiles inputs = video.empty() ? VideoFiles() : videoFiles(video);
     for (size_t i = 0; i < outputs.size(); i++) {
         const Output& output = outputs[i];
-        for (const std::string& input : inputs) {
+        if (!inputs.untold.empty() && output.path != DISCARD) {
+            return output.option + ": the video played (" + video + ") reads files that " +
+                   inputs.untold +
+                   " names, which cannot be checked before it is opened: to write an output, "
+                   "name the files read in the video's name (concat:a.mp4|b.mp4)";
+        }
+        for (const std::string& input : inputs.files) {
             if (!sameFile(output.path, input)) continue;
-            const bool itself = input == inputs.front() && !startsWith(video, "concat:");
+            const bool itself = input == inputs.files.front() && inputs.single;
             return output.option + ": " + output.path +
                    (itself ? std::string(" is the video played")
                            : " is read by the video played (" + video + ")") +

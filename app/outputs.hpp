@@ -23,17 +23,12 @@ struct Output {
     OutputKind kind;
 };
 
-/// The files reading the video at `video` reads: the file a `file:` URL names (FFmpeg drops
-/// the scheme alone, so `file:///abs/v.mp4` is `/abs/v.mp4`), each file of a `concat:` list,
-/// the file under `cache:` and `async:`, and every picture of a numbered-picture pattern.
-/// Other URLs read no file here.
-std::vector<std::string> inputFiles(const std::string& video);
-
 /// Why the outputs cannot be written as asked, or empty when they can, found before any is
-/// opened: an output that is any file the video played reads (`video`; empty for a camera)
-/// or another output, whatever `overwrite` says; a recording whose name ends in no
-/// extension recorded to; a pipe, a device or a socket (they would hold the window or the
-/// end of the run), except /dev/null; without `overwrite`, an existing file with content
+/// opened: an output that is any file the video played may read (`video`, however it is
+/// named: see videoFiles; empty for a camera) or another output, whatever `overwrite` says;
+/// any output but /dev/null where the video's name reads files it does not tell; a recording whose
+/// name ends in no extension recorded to; a pipe, a device or a socket (they would hold the window
+/// or the end of the run), except /dev/null; without `overwrite`, an existing file with content
 /// that is not of the output's kind (a video named as the track log, say). These are
 /// mistakes of the command line.
 std::string outputConflict(const std::vector<Output>& outputs, const std::string& video,

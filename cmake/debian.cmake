@@ -99,6 +99,9 @@ endif()
 
 if(TIRN_BUILD_PROGRAM)
     deb_documents(program-debian tirn-video)
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/tirn-video.lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tirn-video
+        COMPONENT program-debian EXCLUDE_FROM_ALL)
     set(CPACK_COMPONENT_PROGRAM_GROUP video)
     set(CPACK_COMPONENT_PROGRAM-DEBIAN_GROUP video)
     set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME tirn-video)

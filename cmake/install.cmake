@@ -41,6 +41,8 @@ install(FILES "${PROJECT_BINARY_DIR}/tirn.pc"
 
 if(TIRN_BUILD_PROGRAM)
     install(TARGETS tirn-video RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
+    install(TARGETS tirn-video-program RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tirn-video"
+        COMPONENT program)
     install(FILES "${TIRN_DEFAULT_VIDEO}"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/tirn" COMPONENT program)
     install(FILES "${PROJECT_SOURCE_DIR}/packaging/tirn-video.desktop"

@@ -16,6 +16,12 @@ KeyAction keyAction(int key) {
             return KeyAction::Quit;
         case ' ':
             return KeyAction::TogglePause;
+        case KEY_LEFT:
+        case KEY_KEYPAD_LEFT:
+            return KeyAction::Back;
+        case KEY_RIGHT:
+        case KEY_KEYPAD_RIGHT:
+            return KeyAction::Forward;
         default:
             return KeyAction::None;
     }
@@ -28,6 +34,12 @@ bool applyKey(Playback& playback, int key) {
             return true;
         case KeyAction::TogglePause:
             playback.pauseVideo = !playback.pauseVideo;
+            return false;
+        case KeyAction::Back:
+            stepFrames(playback, -1);
+            return false;
+        case KeyAction::Forward:
+            stepFrames(playback, 1);
             return false;
         case KeyAction::None:
             return false;

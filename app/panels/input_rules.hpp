@@ -12,6 +12,13 @@ namespace app {
 /// Key code that ends the program; closing the window counts as this key.
 const int KEY_ESCAPE = 27;
 
+/// cv::waitKeyEx's codes for the arrows and the keypad's arrows (NumLock off) of Debian's Qt
+/// windows: the X keysyms, whose low bytes are 'Q' and 'S' and 'V' and 'X'.
+const int KEY_LEFT = 0xFF51;
+const int KEY_RIGHT = 0xFF53;
+const int KEY_KEYPAD_LEFT = 0xFF96;
+const int KEY_KEYPAD_RIGHT = 0xFF98;
+
 /// Gives each press in the window to the control under it until its release
 /// (tirn::setPressOwnership), so that a drag begun on the video leaves every control of
 /// every panel alone, wherever it passes or ends. The kit must know the window's name.
@@ -22,6 +29,8 @@ enum class KeyAction {
     None,
     Quit,         ///< Esc, q or Q: ends the program as Quit does
     TogglePause,  ///< space: pauses and resumes, as "Pause Video" does
+    Back,         ///< Left: paused, the frame before; playing, SKIP_SECONDS back
+    Forward,      ///< Right: paused, the frame after; playing, SKIP_SECONDS on
 };
 
 /// The action of a cv::waitKeyEx code; -1 (no key) and every other key do nothing. Special
@@ -29,8 +38,8 @@ enum class KeyAction {
 KeyAction keyAction(int key);
 
 /// Acts on the key of the pass's key wait: hands it to the kit, so that the panels' '&'
-/// shortcuts see it in the next pass, and pauses or resumes on space. Returns whether the
-/// key ends the program.
+/// shortcuts see it in the next pass, pauses or resumes on space, and steps or skips on the
+/// arrows (stepFrames). Returns whether the key ends the program.
 bool applyKey(Playback& playback, int key);
 
 }  // namespace app

@@ -188,6 +188,8 @@ void FrameSource::stamp(Shared& shared, Frame& frame) {
     long index = shared.nextIndex;
     if (stamped && !times.empty()) {
         index = frameIndexAt(times, stamp);
+        // A stamp the frame before had too names that frame; this one follows it.
+        if (index >= 0 && index < shared.nextIndex) index = shared.nextIndex;
         // The container and the reader disagree: the reader's own stamps are trusted.
         if (index < 0) {
             times.clear();
@@ -230,6 +232,20 @@ void FrameSource::readTimes(Shared& shared) {
     shared.times = std::move(times);
 }
 
+FrameSource::Frame FrameSource::reopenedFrame(Shared& shared, double wantedMs, long serial,
+                                              cv::Mat& raw) {
+    shared.capture.release();
+    openSource(shared.capture, shared.mode.reopenPath);
+    shared.lastTimeMs = -1.0;
+    shared.nextIndex = 0;
+    Frame frame = readScaled(shared, raw);
+    while (!frame.image.empty() && frame.timeMs < wantedMs - shared.periodMs / 2.0) {
+        if (seekCancelled(shared, serial)) break;
+        frame = readScaled(shared, raw);
+    }
+    return frame;
+}
+
 bool FrameSource::seekCancelled(Shared& shared, long serial) {
     std::lock_guard<std::mutex> lock(shared.mutex);
     return shared.stopping || serial != shared.serial;
@@ -247,18 +263,7 @@ FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long ser
     }
     const double wantedMs = position * shared.periodMs;
     const double slackMs = shared.periodMs / 2.0;
-    if (!shared.mode.seekable) {
-        shared.capture.release();
-        openSource(shared.capture, shared.mode.reopenPath);
-        shared.lastTimeMs = -1.0;
-        shared.nextIndex = 0;
-        Frame frame = readScaled(shared, raw);
-        while (!frame.image.empty() && frame.timeMs < wantedMs - slackMs) {
-            if (seekCancelled(shared, serial)) break;
-            frame = readScaled(shared, raw);
-        }
-        return frame;
-    }
+    if (!shared.seekable) return reopenedFrame(shared, wantedMs, serial, raw);
     const std::vector<double>& times = shared.times;
     const long wanted =
         std::lower_bound(times.begin(), times.end(), wantedMs - slackMs) - times.begin();
@@ -282,6 +287,13 @@ FrameSource::Frame FrameSource::seekFrame(Shared& shared, int position, long ser
         const bool told = !ended && frame.index >= 0 && frame.timeMs > 0;
         const int back = told ? static_cast<int>(target * wantedMs / frame.timeMs) : target / 2;
         target = tries < MAX_SEEK_TRIES ? std::min(back, target - 1) : 0;
+    }
+    // A server without byte ranges takes a seek back to the start once what the reader holds
+    // of the file is gone, and then gives nothing or a later frame: from now on the file is
+    // opened again for a seek.
+    if (target == 0 && !shared.mode.reopenPath.empty() && (frame.image.empty() || past(frame))) {
+        shared.seekable = false;
+        return reopenedFrame(shared, wantedMs, serial, raw);
     }
     const auto before = [&](const Frame& frame) {
         return times.empty() ? frame.timeMs < wantedMs - slackMs : frame.index < wanted;

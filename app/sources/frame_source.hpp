@@ -50,12 +50,13 @@ bool openSource(cv::VideoCapture& capture, const std::string& path);
 struct SourceMode {
     /// A camera or a network stream: read as fast as it sends, only the newest frame kept.
     bool live = false;
-    /// For a network stream, what to open again when it stops sending; for a file that
-    /// cannot seek, what to open again for a seek; empty for none.
+    /// For a network stream, what to open again when it stops sending; for a served file,
+    /// what to open again for a seek the reader cannot make; empty for none.
     std::string reopenPath;
     /// Whether the reader can seek in the file. One that cannot (a file served without
     /// ranges) is read in order like any file; a seek opens `reopenPath` again and reads on
-    /// from its start to the position sought.
+    /// from its start to the position sought. A served file that seemed to seek when opened
+    /// (the reader seeked within what it held) is read so from its first seek that fails.
     bool seekable = true;
     /// For a file, the name whose container's frame times the reader reads before its first
     /// frame (probeFrameTimes); empty for none.
@@ -85,7 +86,8 @@ void scaleFrame(const cv::Mat& frame, cv::Size size, cv::Mat& scaled);
 /// that can be told from the first frame's right after a seek. For a file named in
 /// `SourceMode::timesPath`, the worker first reads the time of every frame from the
 /// container (probeFrameTimes), and a frame is known by its number: the one its stamp names
-/// in that table, else the one after the frame before, else, right after a seek in a file of
+/// in that table (the one after the frame before where the stamp names that frame again),
+/// else the one after the frame before, else, right after a seek in a file of
 /// constant rate, the reader's own frame number. Its time is the table's. Without a table
 /// (no probe, a stream, a table the stamps disagree with), a frame without a stamp is timed
 /// one frame period at the rate given after the frame before, or by the reader's frame
@@ -169,6 +171,8 @@ class FrameSource {
         int seekTo = -1;            // position the worker must seek to first; -1 for none
         long dropped = 0;
         long framesRead = 0;  // the worker's
+        // The worker's: false from a failed seek on, as for a file that cannot seek.
+        bool seekable = mode.seekable;
     };
 
     static void work(Shared& shared);
@@ -185,6 +189,8 @@ class FrameSource {
     // length; empty past the end. Gives up early when another seek or a stop comes.
     static Frame seekFrame(Shared& shared, int position, long serial, cv::Mat& raw);
     static bool seekCancelled(Shared& shared, long serial);
+    // The first frame at `wantedMs` or after, read from the start of the file opened again.
+    static Frame reopenedFrame(Shared& shared, double wantedMs, long serial, cv::Mat& raw);
     // Waits `ms` unless the source is stopped meanwhile; false when it is.
     static bool pause(Shared& shared, int ms);
     // Takes the front frame; the lock is held.

@@ -34,6 +34,32 @@ int startProbe(const std::string& path, int output, pid_t& pid) {
         streams, pid);
 }
 
+// Frames an encoder with a coarse time base, or a muxer mending its stamps, gave one time
+// get their own, spread up to the next frame's. False when all of several share one.
+bool spreadRepeatedTimes(std::vector<double>& times) {
+    const size_t count = times.size();
+    for (size_t first = 0; first < count;) {
+        size_t after = first + 1;
+        while (after < count && times[after] - times[first] <= FRAME_TIME_SLACK_MS) after++;
+        const size_t run = after - first;
+        if (run > 1) {
+            double stepMs = 0.0;
+            if (after < count) {
+                stepMs = (times[after] - times[first]) / static_cast<double>(run);
+            } else if (first > 0) {
+                stepMs = times[first] - times[first - 1];
+            } else {
+                return false;
+            }
+            for (size_t k = 1; k < run; k++) {
+                times[first + k] = times[first] + static_cast<double>(k) * stepMs;
+            }
+        }
+        first = after;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<double> parseFrameTimes(const std::string& probeOutput) {
@@ -68,7 +94,6 @@ std::vector<double> parseFrameTimes(const std::string& probeOutput) {
     // Packets come in decoding order; frames are shown in order of time. The reader counts
     // a frame's time from the stream's start, as done here.
     std::sort(pts.begin(), pts.end());
-    if (std::adjacent_find(pts.begin(), pts.end()) != pts.end()) return {};
     std::vector<double> times;
     times.reserve(pts.size());
     const double base = static_cast<double>(num) / static_cast<double>(den);
@@ -76,6 +101,7 @@ std::vector<double> parseFrameTimes(const std::string& probeOutput) {
         if (stamp < startPts) continue;
         times.push_back(static_cast<double>(stamp - startPts) * base * 1000.0);
     }
+    if (!spreadRepeatedTimes(times)) return {};
     return times;
 }
 
@@ -118,8 +144,8 @@ std::vector<double> probeFrameTimes(const std::string& path,
 }
 
 long frameIndexAt(const std::vector<double>& times, double timeMs) {
-    const auto found = std::lower_bound(times.begin(), times.end(), timeMs - 0.5);
-    if (found == times.end() || *found > timeMs + 0.5) return -1;
+    const auto found = std::lower_bound(times.begin(), times.end(), timeMs - FRAME_TIME_SLACK_MS);
+    if (found == times.end() || *found > timeMs + FRAME_TIME_SLACK_MS) return -1;
     return found - times.begin();
 }
 

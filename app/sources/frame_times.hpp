@@ -26,11 +26,19 @@ const int FRAME_TIMES_LIMIT_MS = 3000;
 std::vector<double> probeFrameTimes(const std::string& path,
                                     const std::function<bool()>& cancelled = nullptr);
 
+/// Frames whose times lie this close are one time to frameIndexAt.
+const double FRAME_TIME_SLACK_MS = 0.5;
+
 /// The probe's output (`-show_entries stream=time_base,start_pts:packet=pts,flags` in its
-/// `default=nw=1` form) as frame times; empty when it holds no usable table.
+/// `default=nw=1` form) as frame times; empty when it holds no usable table. A frame whose
+/// time repeats the one before (or lies within FRAME_TIME_SLACK_MS of it) is given one
+/// between its neighbours: the frames of such a run evenly spaced up to the next frame's
+/// time, or, at the end, one step of the frames before apart. Every other time is the
+/// container's.
 std::vector<double> parseFrameTimes(const std::string& probeOutput);
 
-/// The index in `times` of the frame at `timeMs` (within half a ms); -1 when none is.
+/// The index in `times` of the frame at `timeMs` (within FRAME_TIME_SLACK_MS); -1 when
+/// none is.
 long frameIndexAt(const std::vector<double>& times, double timeMs);
 
 }  // namespace app

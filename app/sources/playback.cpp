@@ -153,6 +153,9 @@ bool openVideo(Playback& playback, const std::string& path) {
         playback.capture.release();
         return false;
     }
+    // The seek back may only be one within what the reader holds: a later one that fails
+    // opens the file again too.
+    playback.sourceMode.reopenPath = path;
     if (playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0) && playback.capture.read(frame) &&
         playback.capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
         if (path.rfind("file:", 0) == 0) playback.sourceMode.timesPath = path;
@@ -160,7 +163,6 @@ bool openVideo(Playback& playback, const std::string& path) {
     }
     playback.capture.release();
     playback.sourceMode.seekable = false;
-    playback.sourceMode.reopenPath = path;
     return openSource(playback.capture, path);
 }
 
@@ -217,6 +219,34 @@ long picturesToRecord(Playback& playback) {
     }
     playback.picturesRecorded += pictures;
     return pictures;
+}
+
+void seekPlayback(Playback& playback, int position) {
+    playback.framePosition = position;
+    // A panel drawn with no video behind it (benchmarks, the soak's shadow) only moves the
+    // number.
+    if (playback.source) playback.source->seek(position);
+}
+
+void stepFrames(Playback& playback, int frames) {
+    if (playback.sourceMode.live) return;
+    const bool counted = playback.frameCount > 0;
+    if (!playback.pauseVideo) {
+        if (!counted) return;
+        const int skip = static_cast<int>(std::lround(SKIP_SECONDS * playback.videoFps)) * frames;
+        const long position =
+            std::max(0L, std::min<long>(playback.frameCount - 1,
+                                        static_cast<long>(playback.framePosition) + skip));
+        seekPlayback(playback, static_cast<int>(position));
+        return;
+    }
+    // The frame the next pass would show: the one read last, or the one read next when a
+    // step is still to be read.
+    const long shown = playback.framePosition - 1L + (playback.stepPending ? 1 : 0);
+    const long wanted = shown + frames;
+    if (wanted < 0 || (counted && wanted >= playback.frameCount)) return;
+    if (wanted != playback.framePosition) seekPlayback(playback, static_cast<int>(wanted));
+    playback.stepPending = true;
 }
 
 double playbackFps(const Playback& playback) {

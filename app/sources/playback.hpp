@@ -38,6 +38,7 @@ struct Playback {
     double recordingFps = 0;    ///< the rate the recording was opened at; 0 before a picture
     long picturesRecorded = 0;  ///< pictures given to the recording
     bool pauseVideo = false;
+    bool stepPending = false;  ///< paused, the next pass reads one frame all the same
 };
 
 /// Opens the video at `path`: a file, an image sequence pattern, a pipe or a URL. False
@@ -47,7 +48,9 @@ struct Playback {
 /// regular file and either counts no frames or refuses a seek to its start (a pipe, a
 /// camera, an RTSP, UDP or MPEG-TS stream, MJPEG over HTTP); anything else is a file, played
 /// frame by frame and seekable, whatever its name (`http://host/video.mp4`, `file:///...`).
-/// A live URL is opened again when it stops sending.
+/// A live URL is opened again when it stops sending. A file served without byte ranges is
+/// opened again for each seek, read on from its start: found out here, or at the first seek
+/// back that lands on no frame or a later one.
 ///
 /// An image sequence pattern (`name%03d.png`) is read picture by picture by the frame source
 /// (SourceMode::pictures), which takes pictures of any size, from its lowest number on (any
@@ -84,6 +87,18 @@ void startPlayback(Playback& playback, cv::Size size);
 /// The frames per second the video is played at: its own rate exactly while the rate
 /// control shows the value it started with, else the control's value.
 double playbackFps(const Playback& playback);
+
+/// Plays on from frame `position` (0 for the first): the source seeks there.
+void seekPlayback(Playback& playback, int position);
+
+/// Seconds the arrows skip while the video plays.
+const int SKIP_SECONDS = 5;
+
+/// Paused, shows the frame `frames` after the one shown (before it when negative) at the
+/// next pass, read at once: the next one by reading on, any other by an exact seek. Playing,
+/// skips `frames` times SKIP_SECONDS instead. Neither goes before the first frame or past the
+/// last the video counts, and a live source does neither.
+void stepFrames(Playback& playback, int frames);
 
 /// How many times the recording takes the picture of the frame just read: once for a file.
 /// A live source's recording keeps its real length: the picture fills the recording's frames

@@ -16,6 +16,10 @@
 #include <cstring>
 #include <thread>
 
+#ifndef TIRN_LAUNCHER_FOLDER
+#error "TIRN_LAUNCHER_FOLDER must give the launcher's folder from the program's"
+#endif
+
 extern char** environ;
 
 namespace app {
@@ -113,6 +117,13 @@ std::string runningProgram() {
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<size_t>(length) >= path.size()) return "";
     return std::string(path.data(), static_cast<size_t>(length));
+}
+
+std::string launcherFolder() {
+    const std::string program = runningProgram();
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos) return "";
+    return program.substr(0, slash + 1) + TIRN_LAUNCHER_FOLDER;
 }
 
 int startProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams,

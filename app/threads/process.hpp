@@ -13,6 +13,10 @@ namespace app {
 /// The path of the running program, from /proc; empty when it cannot be read.
 std::string runningProgram();
 
+/// The folder of the tirn-video that users run, the launcher, which starts this program
+/// from a folder of its own (libexec/tirn-video); empty when the path cannot be read.
+std::string launcherFolder();
+
 /// The standard input, output and error of a program started: a descriptor of this process
 /// to hand on, or -1 for /dev/null.
 struct ProgramStreams {

@@ -1,10 +1,7 @@
 #include "tracking/everyone.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/detector.hpp"
@@ -19,19 +16,11 @@ struct EveryoneWork {
 };
 
 bool everyoneRuns(const EveryoneState& everyone) {
-    return everyone.shown || everyone.chosenFollow || everyone.file != nullptr;
+    return everyone.shown || everyone.chosenFollow || everyone.file.out != nullptr;
 }
 
 bool openTracksFile(EveryoneState& everyone, const std::string& path, std::string& why) {
-    auto file = std::make_shared<std::ofstream>(path, std::ios::out | std::ios::trunc);
-    if (!file->is_open()) {
-        why = std::strerror(errno);
-        return false;
-    }
-    everyone.file = file;
-    everyone.path = path;
-    everyone.fileFailed = false;
-    return true;
+    return openRowsFile(everyone.file, path, "tracks", "", why);
 }
 
 cv::Size tracksSize(cv::Size video, cv::Size frame) {
@@ -57,6 +46,8 @@ void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat&
     if (!everyone.thread) everyone.thread = std::make_unique<TaskThread>("tracks");
     everyone.frameSize = frame.size();
     const cv::Size size = tracksSize(everyone.videoSize, frame.size());
+    // The thread is idle: the tracks are the pass's until the hand-over.
+    if (frameIndex != everyone.pendingFrame + 1) everyone.work->tracks.jumped();
     everyone.pendingFrame = frameIndex;
     everyone.pendingTimeMs = timeMs;
     everyone.pending = everyone.thread->run(
@@ -97,15 +88,12 @@ std::string motRow(int frameIndex, const TrackView& track) {
 }
 
 static void writeRows(EveryoneState& everyone) {
-    if (!everyone.file) return;
+    if (!takesFrame(everyone.file, everyone.pendingFrame)) return;
+    std::string rows;
     for (const TrackView& track : everyone.tracks) {
-        if (track.seen) *everyone.file << motRow(everyone.pendingFrame, track) << std::endl;
+        if (track.seen) rows += motRow(everyone.pendingFrame, track) + '\n';
     }
-    if (*everyone.file) return;
-    std::fprintf(stderr, "tirn-video: cannot write tracks: %s: %s\n", everyone.path.c_str(),
-                 std::strerror(errno));
-    everyone.file.reset();
-    everyone.fileFailed = true;
+    writeFrameRows(everyone.file, everyone.pendingFrame, rows);
 }
 
 ChosenSighting finishEveryone(EveryoneState& everyone, bool cueFound, const cv::Rect2d& cueBox) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "threads/task_thread.hpp"
+#include "tracking/rows_file.hpp"
 
 namespace app {
 
@@ -41,16 +42,14 @@ struct EveryoneState {
     /// The follow of the chosen one runs on the tracks (the recovery is on): they run even
     /// when neither shown nor written.
     bool chosenFollow = false;
-    cv::Size videoSize;                  ///< the video's own size, which the boxes are in
-    cv::Size frameSize;                  ///< the size of the frames handed over
-    std::vector<TrackView> tracks;       ///< the confirmed tracks after the last frame finished
-    std::shared_ptr<std::ostream> file;  ///< --tracks; null when none is written
-    std::string path;
-    bool fileFailed = false;  ///< a row could not be written: the file stopped there
+    cv::Size videoSize;             ///< the video's own size, which the boxes are in
+    cv::Size frameSize;             ///< the size of the frames handed over
+    std::vector<TrackView> tracks;  ///< the confirmed tracks after the last frame finished
+    RowsFile file;                  ///< --tracks; its `out` is null when none is written
     std::shared_ptr<EveryoneWork> work;
     std::unique_ptr<TaskThread> thread;
     std::future<void> pending;
-    int pendingFrame = 0;
+    int pendingFrame = -1;  ///< the frame last handed over (-1 before the first)
     double pendingTimeMs = 0.0;
 };
 
@@ -66,10 +65,12 @@ bool everyoneRuns(const EveryoneState& everyone);
 /// size.
 cv::Size tracksSize(cv::Size video, cv::Size frame);
 
-/// Opens `path` for the tracks, every confirmed track's box in every frame read, in
-/// MOTChallenge's format: `frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1`, the
-/// frame counted from 1, the box in the video's own pixels, each row flushed as it is
-/// written. False, with the reason in `why`, when it cannot be written.
+/// Opens `path` for the tracks, the box of every confirmed track seen in each frame read,
+/// in MOTChallenge's format: `frame,id,bb_left,bb_top,bb_width,bb_height,conf,-1,-1,-1`, the
+/// frame counted from 1, the box in the video's own pixels. A frame's rows are written
+/// together, flushed, the first time it is played (a RowsFile: each frame once, in
+/// increasing order, and a full disk ends the file on its last whole frame). False, with the
+/// reason in `why`, when it cannot be written.
 bool openTracksFile(EveryoneState& everyone, const std::string& path, std::string& why);
 
 /// The row of `track` in frame `frameIndex` (from 0) in MOTChallenge's format, without its
@@ -79,7 +80,10 @@ std::string motRow(int frameIndex, const TrackView& track);
 /// Hands frame `frameIndex` (from 0; at working size, as read) and what moves in it
 /// (`motion`, at the same size; copied) to the tracks' thread, when they run. `frame` is
 /// the thread's as it stands, not copied: a copy nothing writes to again, which the
-/// tracker's thread may read too.
+/// tracker's thread may read too. A frame that is not the one after the frame handed over
+/// before (a seek, a rewind, the same frame again in a drag of the position, frames read
+/// while the tracks did not run) is a jump in the video (Tracks::jumped): only the chosen
+/// track goes on across it.
 void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat& motion,
                    int frameIndex, double timeMs);
 

@@ -220,9 +220,7 @@ const std::vector<std::string>& trackerKinds() {
 std::string goturnFolder() {
     std::vector<std::string> folders;
     if (const char* named = std::getenv(GOTURN_FOLDER_VARIABLE)) folders.push_back(named);
-    const std::string program = runningProgram();
-    const size_t slash = program.rfind('/');
-    if (slash != std::string::npos) folders.push_back(program.substr(0, slash));
+    folders.push_back(launcherFolder());  // beside the tirn-video users run
     folders.push_back(".");
     for (const std::string& folder : folders) {
         if (!folder.empty() && fileExists(folder + "/" + GOTURN_NETWORK) &&

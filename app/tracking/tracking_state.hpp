@@ -16,6 +16,7 @@
 
 #include "threads/task_thread.hpp"
 #include "tracking/everyone.hpp"
+#include "tracking/rows_file.hpp"
 #include "tracking/tracks.hpp"
 
 namespace app {
@@ -80,11 +81,8 @@ struct TrackingState {
     cv::Point end;          ///< the opposite corner: the cursor while selecting, then kept
     int lostFrames = 0;     ///< failed updates in a row, while lost
     double updateMs = 0.0;  ///< cost of the last update
-    std::vector<double> updateCosts;    ///< the last UPDATE_COSTS_KEPT costs, oldest first
-    std::shared_ptr<std::ostream> log;  ///< the track log; null when none is written
-    std::string logPath;                ///< its file
-    long logBytes = 0;                  ///< of the complete rows written
-    bool logFailed = false;             ///< a row could not be written: the log stopped there
+    std::vector<double> updateCosts;  ///< the last UPDATE_COSTS_KEPT costs, oldest first
+    RowsFile log;                     ///< the track log; its `out` is null when none is written
 
     /// What moves in the frame handed to the next update: 8-bit, one channel, 255 where the
     /// background model marks foreground, at the frame's size; empty when unknown. Set by the

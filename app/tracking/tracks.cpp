@@ -59,6 +59,24 @@ bool onPredictedPath(const Track& track, const cv::Rect2d& box) {
     return squared < 5.991;
 }
 
+// One matching step: the tracks `rows` and the detections `columns` paired at the least
+// total cost under `gate` (cost(track, detection), both indices into the whole lists); each
+// pair made is written into detectionOf, indexed by track.
+template <typename Cost>
+void matchStage(const std::vector<size_t>& rows, const std::vector<size_t>& columns, double gate,
+                Cost cost, std::vector<int>* detectionOf) {
+    cv::Mat_<double> costs(static_cast<int>(rows.size()), static_cast<int>(columns.size()));
+    for (size_t r = 0; r < rows.size(); r++) {
+        for (size_t c = 0; c < columns.size(); c++) {
+            costs(static_cast<int>(r), static_cast<int>(c)) = cost(rows[r], columns[c]);
+        }
+    }
+    const std::vector<int> pairs = assignRows(costs, gate);
+    for (size_t r = 0; r < rows.size(); r++) {
+        if (pairs[r] >= 0) (*detectionOf)[rows[r]] = static_cast<int>(columns[pairs[r]]);
+    }
+}
+
 }  // namespace
 
 void Tracks::startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
@@ -91,6 +109,16 @@ int Tracks::choose(const cv::Mat& frame, const cv::Rect2d& box, double timeMs) {
         best->id = nextId_++;
     }
     return best->id;
+}
+
+void Tracks::jumped() {
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [](const Track& track) { return !track.chosen; }),
+                  tracks_.end());
+    for (Track& track : tracks_) {
+        track.trail.clear();
+        track.trailMs.clear();
+    }
 }
 
 void Tracks::forgetChoice() {
@@ -151,103 +179,112 @@ void Tracks::matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, 
 }
 
 void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs) {
-    // Back in the video: nothing was seen later than now, and the trails begin here.
-    if (timeMs < lastMs_) {
-        for (Track& track : tracks_) {
-            track.lastSeenMs = std::min(track.lastSeenMs, timeMs);
-            track.trail.clear();
-            track.trailMs.clear();
-        }
-    }
+    if (timeMs < lastMs_) seekBack(timeMs);
     lastMs_ = timeMs;
-    people_.clear();
-    for (const Detection& detection : detections) {
-        if (detection.score >= settings_.strongScore) people_.push_back(detection.box);
+    std::vector<size_t> strong, weak;
+    for (size_t d = 0; d < detections.size(); d++) {
+        (detections[d].score >= settings_.strongScore ? strong : weak).push_back(d);
     }
+    people_.clear();
+    for (size_t d : strong) people_.push_back(detections[d].box);
+
+    predict();
+    const std::vector<int> detectionOf = match(frame, detections, strong, weak);
+    correct(frame, detections, detectionOf, timeMs);
+    extendTrails(timeMs);
+    endLost(timeMs);
+    std::vector<bool> taken(detections.size(), false);
+    for (int d : detectionOf) {
+        if (d >= 0) taken[static_cast<size_t>(d)] = true;
+    }
+    for (size_t d : strong) {
+        if (!taken[d]) startTrack(frame, detections[d].box, timeMs);
+    }
+}
+
+void Tracks::seekBack(double timeMs) {
+    // Back in the video: nothing was seen later than now, and the trails begin here.
+    for (Track& track : tracks_) {
+        track.lastSeenMs = std::min(track.lastSeenMs, timeMs);
+        track.trail.clear();
+        track.trailMs.clear();
+    }
+}
+
+void Tracks::predict() {
     for (Track& track : tracks_) {
         track.box = boxOfState(track.filter.predict());
         track.cued = false;
         track.weak = false;
     }
+}
 
-    std::vector<size_t> strong, weak;
-    for (size_t d = 0; d < detections.size(); d++) {
-        (detections[d].score >= settings_.strongScore ? strong : weak).push_back(d);
-    }
+std::vector<int> Tracks::match(const cv::Mat& frame, const std::vector<Detection>& detections,
+                               const std::vector<size_t>& strong, const std::vector<size_t>& weak) {
     std::vector<cv::Mat> looks(detections.size());
     for (size_t d : strong) looks[d] = lookOf(frame, detections[d].box);
-
-    // The first matching: every track, the strong detections, on overlap and look.
     std::vector<int> detectionOf(tracks_.size(), -1);
-    cv::Mat_<double> cost(static_cast<int>(tracks_.size()), static_cast<int>(strong.size()));
-    for (size_t t = 0; t < tracks_.size(); t++) {
-        for (size_t s = 0; s < strong.size(); s++) {
-            const Detection& detection = detections[strong[s]];
-            const double apart = 1.0 - overlap(tracks_[t].box, detection.box);
-            const cv::Mat& look = looks[strong[s]];
-            const double unlike = tracks_[t].look.empty() || look.empty()
-                                      ? apart
-                                      : 1.0 - likeness(tracks_[t].look, look);
-            // No overlap: only a lost track whose predicted path may have led there, found
-            // by its look (the cost then stays under the gate only for a close look).
-            const bool reachable = apart < 1.0 || (tracks_[t].missed > 0 &&
-                                                   onPredictedPath(tracks_[t], detection.box));
-            cost(static_cast<int>(t), static_cast<int>(s)) =
-                reachable ? (1.0 - settings_.lookWeight) * apart + settings_.lookWeight * unlike
-                          : settings_.gate;
-        }
-    }
-    const std::vector<int> first = assignRows(cost, settings_.gate);
-    std::vector<bool> used(detections.size(), false);
-    for (size_t t = 0; t < tracks_.size(); t++) {
-        if (first[t] < 0) continue;
-        detectionOf[t] = static_cast<int>(strong[static_cast<size_t>(first[t])]);
-        used[static_cast<size_t>(detectionOf[t])] = true;
-    }
 
-    // The second matching: the tracks left, the weak detections, on overlap alone.
+    // The first stage: every track, the strong detections, on overlap and look.
+    std::vector<size_t> every(tracks_.size());
+    for (size_t t = 0; t < tracks_.size(); t++) every[t] = t;
+    const auto overlapAndLook = [&](size_t t, size_t d) {
+        const Track& track = tracks_[t];
+        const double apart = 1.0 - overlap(track.box, detections[d].box);
+        const double unlike =
+            track.look.empty() || looks[d].empty() ? apart : 1.0 - likeness(track.look, looks[d]);
+        // No overlap: only a lost track whose predicted path may have led there, found by
+        // its look (the cost then stays under the gate only for a close look).
+        const bool reachable =
+            apart < 1.0 || (track.missed > 0 && onPredictedPath(track, detections[d].box));
+        return reachable ? (1.0 - settings_.lookWeight) * apart + settings_.lookWeight * unlike
+                         : settings_.gate;
+    };
+    matchStage(every, strong, settings_.gate, overlapAndLook, &detectionOf);
+
+    // The second stage: the tracks left, the weak detections, on overlap alone.
     std::vector<size_t> left;
     for (size_t t = 0; t < tracks_.size(); t++) {
         if (detectionOf[t] < 0) left.push_back(t);
     }
-    cv::Mat_<double> weakCost(static_cast<int>(left.size()), static_cast<int>(weak.size()));
-    for (size_t l = 0; l < left.size(); l++) {
-        for (size_t w = 0; w < weak.size(); w++) {
-            weakCost(static_cast<int>(l), static_cast<int>(w)) =
-                1.0 - overlap(tracks_[left[l]].box, detections[weak[w]].box);
-        }
-    }
-    const std::vector<int> second = assignRows(weakCost, settings_.gate);
-    for (size_t l = 0; l < left.size(); l++) {
-        if (second[l] < 0) continue;
-        detectionOf[left[l]] = static_cast<int>(weak[static_cast<size_t>(second[l])]);
-        used[static_cast<size_t>(detectionOf[left[l]])] = true;
-        tracks_[left[l]].weak = true;
-    }
+    const auto apart = [&](size_t t, size_t d) {
+        return 1.0 - overlap(tracks_[t].box, detections[d].box);
+    };
+    matchStage(left, weak, settings_.gate, apart, &detectionOf);
+    for (size_t t : left) tracks_[t].weak = detectionOf[t] >= 0;
+    return detectionOf;
+}
 
+void Tracks::correct(const cv::Mat& frame, const std::vector<Detection>& detections,
+                     const std::vector<int>& detectionOf, double timeMs) {
     for (size_t t = 0; t < tracks_.size(); t++) {
         Track& track = tracks_[t];
-        if (detectionOf[t] >= 0) {
-            const Detection& seen = detections[static_cast<size_t>(detectionOf[t])];
-            if (!track.weak) {
-                track.filter.correct(measurementOf(seen.box));
-                matched(track, frame, seen.box, timeMs);
-            } else {
-                // A weak detection (a moving region, which may hold others with the track or
-                // only a part of it) measures the box less exactly: its noise is a strong
-                // one's over the square of its score, and the track's box is the filter's
-                // estimate rather than the detection's.
-                const cv::Mat strong = track.filter.measurementNoiseCov.clone();
-                track.filter.measurementNoiseCov /= std::max(0.01, seen.score * seen.score);
-                track.filter.correct(measurementOf(seen.box));
-                strong.copyTo(track.filter.measurementNoiseCov);
-                matched(track, frame, boxOfState(track.filter.statePost), timeMs);
-            }
-        } else {
+        if (detectionOf[t] < 0) {
             // Carried by its prediction, its look unlearnt.
             track.missed++;
             track.matchesInARow = 0;
+            continue;
         }
+        const Detection& seen = detections[static_cast<size_t>(detectionOf[t])];
+        if (!track.weak) {
+            track.filter.correct(measurementOf(seen.box));
+            matched(track, frame, seen.box, timeMs);
+            continue;
+        }
+        // A weak detection (a moving region, which may hold others with the track or only a
+        // part of it) measures the box less exactly: its noise is a strong one's over the
+        // square of its score, and the track's box is the filter's estimate rather than the
+        // detection's.
+        const cv::Mat strong = track.filter.measurementNoiseCov.clone();
+        track.filter.measurementNoiseCov /= std::max(0.01, seen.score * seen.score);
+        track.filter.correct(measurementOf(seen.box));
+        strong.copyTo(track.filter.measurementNoiseCov);
+        matched(track, frame, boxOfState(track.filter.statePost), timeMs);
+    }
+}
+
+void Tracks::extendTrails(double timeMs) {
+    for (Track& track : tracks_) {
         track.trail.push_back(centreOf(track.box));
         track.trailMs.push_back(timeMs);
         while (timeMs - track.trailMs.front() > TRAIL_MS) {
@@ -255,6 +292,9 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
             track.trailMs.pop_front();
         }
     }
+}
+
+void Tracks::endLost(double timeMs) {
     // Tentative tracks end at their first miss, confirmed ones once lost for too long.
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
                                  [&](const Track& track) {
@@ -264,9 +304,6 @@ void Tracks::update(const cv::Mat& frame, const std::vector<Detection>& detectio
                                             (!track.confirmed || timeMs - track.lastSeenMs > keep);
                                  }),
                   tracks_.end());
-    for (size_t s : strong) {
-        if (!used[s]) startTrack(frame, detections[s].box, timeMs);
-    }
 }
 
 }  // namespace app

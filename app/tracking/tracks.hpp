@@ -74,6 +74,12 @@ class Tracks {
     /// seen then at the latest, and starts their trails anew.
     void update(const cv::Mat& frame, const std::vector<Detection>& detections, double timeMs);
 
+    /// The next update's frame does not follow the last one's (a seek, a rewind, frames
+    /// these tracks did not see): who is who cannot be told across the jump, so every track
+    /// ends but the chosen one, which the user asked for and which goes on from where it was;
+    /// its trail starts anew.
+    void jumped();
+
     /// Every track, confirmed or not, in the order they started.
     const std::vector<Track>& all() const { return tracks_; }
 
@@ -113,6 +119,17 @@ class Tracks {
     static constexpr double TRAIL_MS = 3000.0;
 
   private:
+    // The steps of update, in their order.
+    void seekBack(double timeMs);
+    void predict();
+    /// For each track, the detection it is matched to, or -1: the strong detections first,
+    /// then the weak ones for the tracks left.
+    std::vector<int> match(const cv::Mat& frame, const std::vector<Detection>& detections,
+                           const std::vector<size_t>& strong, const std::vector<size_t>& weak);
+    void correct(const cv::Mat& frame, const std::vector<Detection>& detections,
+                 const std::vector<int>& detectionOf, double timeMs);
+    void extendTrails(double timeMs);
+    void endLost(double timeMs);
     void startTrack(const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
     void matched(Track& track, const cv::Mat& frame, const cv::Rect2d& box, double timeMs);
 

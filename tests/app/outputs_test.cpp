@@ -1,6 +1,8 @@
 // What the program writes: never the video it plays, never one output over another, never a
 // file of another kind unless asked, and nothing before the command line is checked.
 
+#include "outputs.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,7 +32,177 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+// A folder holding a video, numbered pictures in the names the readers take, and lists of
+// files, entered for the test's relative names and left again at its end.
+class NamedInputs : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = scratchPath(
+            std::string("outputs-") + testing::UnitTest::GetInstance()->current_test_info()->name(),
+            "");
+        ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+        const cv::Mat picture(12, 16, CV_8UC3, cv::Scalar(10, 200, 30));
+        const std::string video = writeNumberedVideo("outputs-names", 5, 25);
+        ASSERT_EQ(std::rename(video.c_str(), (folder_ + "/v.mp4").c_str()), 0);
+        for (const char* name :
+             {"pic001.png", "pic002.png", "pic003.png", "pic004.png", "pic005.png", "q1.png",
+              "q2.png", "q3.png", "r%1.png", "r%2.png", "d001/f.png", "d002/f.png"}) {
+            const std::string path = folder_ + "/" + name;
+            mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+            cv::imwrite(path, picture);
+        }
+        writeText(folder_ + "/pic002.pngx", "near a picture's name\n");
+        cv::Mat radiance;
+        picture.convertTo(radiance, CV_32FC3, 1 / 255.0);
+        for (const char* name : {"e000.hdr", "e001.hdr", "e002.hdr"}) {
+            cv::imwrite(folder_ + "/" + name, radiance);
+        }
+        writeText(folder_ + "/list.txt", "ffconcat version 1.0\nfile v.mp4\n");
+        writeText(folder_ + "/play.m3u8", "#EXTM3U\n#EXTINF:1.0,\nv.mp4\n#EXT-X-ENDLIST\n");
+        writeText(folder_ + "/names.txt", "v.mp4\n");
+        ASSERT_NE(getcwd(before_, sizeof(before_)), nullptr);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+    }
+    void TearDown() override {
+        if (before_[0] != '\0') {
+            EXPECT_EQ(chdir(before_), 0);
+        }
+    }
+
+    std::string folder_;
+    char before_[4096] = {};
+};
+
 }  // namespace
+
+TEST_F(NamedInputs, AnOutputIsRefusedWhereverTheVideosNameLeadsTheReaders) {
+    const std::string v = folder_ + "/v.mp4";
+    struct Case {
+        std::string video, output;
+        app::OutputKind kind;
+        std::string refusal;  // empty: the output is taken
+    };
+    using K = app::OutputKind;
+    const std::string played = " is the video played", read = " is read by the video played";
+    const std::string untold = "cannot be checked before it is opened";
+    const Case cases[] = {
+        // The spellings that replaced a user's files.
+        {"subfile:v.mp4", v, K::Recording, v + played},
+        {"subfile:v.mp4", "v.mp4", K::TrackLog, "v.mp4" + played},
+        {"subfile:v.mp4", "v.mp4", K::Tracks, "v.mp4" + played},
+        {"subfile,,start,0,end,0,,:" + v, "v.mp4", K::Recording, played},
+        {"concat:subfile:v.mp4", "v.mp4", K::Recording, read + " (concat:subfile:v.mp4)"},
+        {"pic%03u.png", "pic005.png", K::Picture, "pic005.png" + read},
+        {"pic%03u.png", "pic003.png", K::Tracks, read},
+        {"pic%03u.png", "pic002.png", K::TrackLog, read},
+        // Protocols in any nesting, relative and absolute.
+        {"subfile:" + v, "./v.mp4", K::Recording, played},
+        {"subfile:file:./v.mp4", v, K::Recording, played},
+        {"subfile,,start,10,,:subfile:v.mp4", v, K::Recording, played},
+        {"cache:async:subfile:v.mp4", v, K::Recording, played},
+        {"crypto:v.mp4", v, K::Recording, played},
+        {"crypto+file:v.mp4", v, K::Recording, played},
+        {"concat:q1.png|subfile,,start,0,,:v.mp4", v, K::Recording, read},
+        {"file:pic%03d.png", "pic004.png", K::Picture, read},
+        // Every field a reader takes, in any part of the path, with %% around it.
+        {"q%u.png", "q2.png", K::Picture, read},
+        {"q%0u.png", "q3.png", K::Picture, read},
+        {"q%d.png", "q2.png", K::Picture, read},
+        {"pic%3d.png", "pic002.png", K::Picture, read},
+        {"pic%03d.png", folder_ + "/pic001.png", K::Picture, read},
+        {"r%%%d.png", "r%2.png", K::Picture, read},
+        {"d%03d/f.png", "d002/f.png", K::Picture, read},
+        {folder_ + "/d%03u/f.png", "d001/f.png", K::TrackLog, read},
+        {"pic%*.png", "pic004.png", K::Picture, read},
+        {"pic00%?.png", "pic001.png", K::Picture, read},
+        {"pic00%[2-3%].png", "pic003.png", K::Picture, read},
+        {"pic00%{1,5%}.png", "pic005.png", K::Picture, read},
+        {"e001.hdr", "e002.hdr", K::Picture, read},
+        // Lists of files named in a file are refused with any output.
+        {"list.txt", "new.mp4", K::Recording, untold},
+        {"play.m3u8", "new.csv", K::TrackLog, untold},
+        {"concatf:names.txt", "new.png", K::Picture, untold},
+        {"hls+file:play.m3u8", "new.png", K::Picture, untold},
+        {"subfile,start,0:v.mp4", "new.png", K::Picture, untold},
+        // Names no reader takes for more than themselves, and files none reads.
+        {"list.txt", "/dev/null", K::TrackLog, ""},
+        {"pic%03u.png", "pic006.png", K::Picture, ""},
+        {"pic%03i.png", "pic002.png", K::Picture, ""},
+        {"pic%-3d.png", "pic002.png", K::Picture, ""},
+        {"pic%03d.png", "pic002.pngx", K::Picture, ""},
+        {"q%02u.png", "q2.png", K::Picture, ""},
+        {"pic*.png", "pic002.png", K::Picture, ""},
+        {"e001.hdr", "e000.hdr", K::Picture, ""},
+        {"pic001.png", "q1.png", K::Picture, ""},
+        {"file:subfile:v.mp4", "v.mp4", K::Recording, ""},
+        {"http://127.0.0.1:9/v.mp4", "v.mp4", K::Recording, ""},
+        {"hls+http://127.0.0.1:9/play.m3u8", "play.m3u8", K::TrackLog, ""},
+        {"concat:q1.png|q2.png", "q3.png", K::Picture, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video + " -> " + c.output);
+        const std::string why = app::outputConflict({{"--out", c.output, c.kind}}, c.video, true);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        }
+    }
+}
+
+TEST_F(NamedInputs, TheFileOnAPipesDescriptorIsTheVideoPlayed) {
+    const int fd = open("v.mp4", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // The video on standard input, as `< v.mp4` gives it, for the test's time.
+    const int input = dup(0);
+    ASSERT_EQ(dup2(fd, 0), 0);
+    for (const std::string& video :
+         {"pipe:" + std::to_string(fd), std::string("pipe:"), std::string("pipe:0")}) {
+        SCOPED_TRACE(video);
+        const std::string why =
+            app::outputConflict({{"--record", "v.mp4", app::OutputKind::Recording}}, video, true);
+        EXPECT_NE(why.find("v.mp4 is the video played"), std::string::npos) << why;
+    }
+    dup2(input, 0);
+    close(input);
+    close(fd);
+}
+
+TEST_F(NamedInputs, WildcardsAskedOfFfmpegThroughOpenCvNeedNoPercent) {
+    const std::vector<app::Output> picture = {
+        {"--save-frame", "pic002.png", app::OutputKind::Picture}};
+    const std::string read = "pic002.png is read by the video played";
+    for (const char* options : {"pattern_type;glob", "rtsp_transport;tcp|pattern_type;glob"}) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", options, 1), 0);
+        EXPECT_NE(app::outputConflict(picture, "pic*.png", true).find(read), std::string::npos);
+        EXPECT_NE(app::outputConflict(picture, "pic00[1-3].png", true).find(read),
+                  std::string::npos);
+    }
+    ASSERT_EQ(setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", "pattern_type;sequence", 1), 0);
+    EXPECT_EQ(app::outputConflict(picture, "pic*.png", true), "");
+    unsetenv("OPENCV_FFMPEG_CAPTURE_OPTIONS");
+}
+
+TEST_F(NamedInputs, ARunOverAFileItsVideosNameReadsLeavesTheFileAsItWas) {
+    const std::string video = slurp("v.mp4"), picture = slurp("pic005.png");
+    ASSERT_FALSE(video.empty());
+    const std::string cases[] = {
+        "--record " + folder_ + "/v.mp4 subfile:v.mp4",
+        "--track-log v.mp4 --overwrite subfile:v.mp4",
+        "--record v.mp4 'concat:subfile:v.mp4'",
+        "--save-frame pic005.png 'pic%03u.png'",
+        "--tracks pic005.png --overwrite 'pic%03u.png'",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = runProgram("", "--headless --passes 5 " + arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("it is never written over"), std::string::npos) << run.err;
+        EXPECT_TRUE(slurp("v.mp4") == video) << "v.mp4 was written over";
+        EXPECT_TRUE(slurp("pic005.png") == picture) << "pic005.png was written over";
+    }
+}
 
 TEST(OutputsTest, TheVideoPlayedAnotherOutputOrAFileOfAnotherKindIsRefusedUntouched) {
     const std::string video = writeNumberedVideo("outputs-input", 10, 100);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 /// Exit status of a run that was ended for making no progress.
 const int STATUS_TIMED_OUT = 124;
@@ -32,5 +33,11 @@ std::string slurp(const std::string& path);
 
 /// Waits at most `seconds` for `text` in the file at `path`; whether it came.
 bool waitForText(const std::string& path, const std::string& text, int seconds);
+
+/// The lines of the file at `path`, without their line ends.
+std::vector<std::string> linesOf(const std::string& path);
+
+/// The comma-separated fields of a CSV row.
+std::vector<std::string> fieldsOf(const std::string& row);
 
 #endif  // TIRN_TESTS_PROGRAM_RUN_HPP

@@ -158,23 +158,22 @@ TEST(ProgramTest, APictureOnADeviceIsRefusedBeforeTheRunExceptOnDevNull) {
     EXPECT_EQ(nowhere.status, 0) << nowhere.err;
 }
 
-TEST(ProgramTest, ProgressCountsThePassesOnStandardError) {
+TEST(ProgramTest, ProgressPrintsALineEveryNPassesOnStandardError) {
     const std::string video = writeNumberedVideo("progress", 20, 100);
     const ProgramRun run =
         runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 --progress 3 " + video);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    const size_t three = run.err.find("tirn-video: 3 passes\n");
-    const std::string sixLine = "tirn-video: 6 passes\n";
-    const size_t six = run.err.find(sixLine);
+    const std::string mark = "tirn-video: frame ";
+    const size_t three = run.err.find(mark);
     ASSERT_NE(three, std::string::npos) << run.err;
+    const size_t six = run.err.find(mark, three + 1);
     ASSERT_NE(six, std::string::npos) << run.err;
-    EXPECT_LT(three, six);
-    EXPECT_EQ(run.err.find(" passes\n", six + sixLine.size()), std::string::npos)
-        << run.err;  // none at 7
+    EXPECT_EQ(run.err.find(mark, six + 1), std::string::npos) << run.err;  // none at 7
+    EXPECT_NE(run.err.find(" of 20 (", three), std::string::npos) << run.err;
 
     const ProgramRun quiet = runProgram("QT_QPA_PLATFORM=offscreen", "--passes 7 " + video);
-    EXPECT_EQ(quiet.err.find(" passes\n"), std::string::npos) << quiet.err;
+    EXPECT_EQ(quiet.err.find(mark), std::string::npos) << quiet.err;
 }
 
 TEST(ProgramTest, StartUpSettingsTickTheSwitchesSetTheRateAndStartATracker) {

@@ -26,9 +26,20 @@ bool pauseTicked(const cv::Mat& picture) {
     return picture.at<cv::Vec3b>(PAUSE) == cv::Vec3b(255, 191, 117);
 }
 
+// Whether the picture outside the panel comes to differ from `other` (or to equal it)
+// within `seconds`: a seek on a busy machine takes its time.
+bool comesTo(Program& program, const cv::Mat& other, bool equal, double seconds = 5.0) {
+    for (double waited = 0.0; waited < seconds; waited += 0.1) {
+        const bool same = meanDifference(other, outsidePanel(program.picture())) == 0.0;
+        if (same == equal) return true;
+        pause(0.1);
+    }
+    return false;
+}
+
 }  // namespace
 
-TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileTheArrowsDoNothing) {
+TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileOtherSpecialKeysDoNothing) {
     // Their low bytes are 'Q', 'S', 'R', 'T' and 'c': read as letters, Left would quit.
     for (const char* special : {"Left", "Right", "Up", "Down", "Insert"}) program->key(special);
     pause(0.2);
@@ -45,6 +56,26 @@ TEST_F(PanelScenarioTest, SpacePausesAndResumesWhileTheArrowsDoNothing) {
     pause(0.2);
     EXPECT_FALSE(pauseTicked(program->picture()));
     EXPECT_TRUE(plays(*program));
+}
+
+// The arrows' codes as the window gives them: paused, each Right shows another frame and
+// stays paused, and as many Lefts bring back the very picture shown before them.
+TEST_F(PanelScenarioTest, PausedTheArrowsStepAFrameOnAndBack) {
+    program->key("space");
+    pause(0.3);
+    ASSERT_TRUE(pauseTicked(program->picture()));
+    const cv::Mat before = outsidePanel(program->picture());
+    cv::Mat shown = before;
+    for (const char* key : {"Right", "KP_Right"}) {
+        SCOPED_TRACE(key);
+        program->key(key);
+        EXPECT_TRUE(comesTo(*program, shown, false));
+        EXPECT_FALSE(plays(*program));
+        shown = outsidePanel(program->picture());
+    }
+    for (const char* key : {"Left", "KP_Left"}) program->key(key);
+    EXPECT_TRUE(comesTo(*program, before, true));
+    EXPECT_TRUE(pauseTicked(program->picture()));
 }
 
 TEST_F(PanelScenarioTest, QEndsTheProgramAsQuitDoesAlsoWithThePanelFolded) {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 
 #include "video_fixture.hpp"
@@ -15,6 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path PREFIX = TIRN_PREFIX;
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -29,6 +36,7 @@ TEST(InstalledTest, HoldsThePublicHeadersTheLibraryThePackageFilesAndTheProgram)
         fs::path(TIRN_LIBDIR) / "cmake/tirn/tirnTargets.cmake",
         fs::path(TIRN_LIBDIR) / "pkgconfig/tirn.pc",
         fs::path(TIRN_BINDIR) / "tirn-video",
+        fs::path(TIRN_LIBEXECDIR) / "tirn-video/tirn-video",
         fs::path(TIRN_DATADIR) / "tirn/default.mov",
     };
     for (const fs::path& file : present) {
@@ -38,17 +46,27 @@ TEST(InstalledTest, HoldsThePublicHeadersTheLibraryThePackageFilesAndTheProgram)
     EXPECT_FALSE(fs::exists(PREFIX / TIRN_INCLUDEDIR / "tirn/internal.hpp"));
 }
 
-TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
-    // A copy of the installation somewhere else, with a numbered clip as its default video,
-    // so the picture tells which video was played: not the one in the build tree.
-    const fs::path moved = fs::path(testing::TempDir()) / ("moved-" + std::to_string(getpid()));
-    fs::remove_all(moved);
-    fs::create_directories(moved);
-    fs::copy(PREFIX / TIRN_BINDIR, moved / TIRN_BINDIR, fs::copy_options::recursive);
-    fs::create_directories(moved / TIRN_DATADIR / "tirn");
-    fs::copy_file(writeNumberedVideo("installed", 20, 100),
-                  moved / TIRN_DATADIR / "tirn/default.mov");
+namespace {
 
+// A copy of the installation's program somewhere else, with a numbered clip as its default
+// video, so the picture tells which video was played: not the one in the build tree.
+fs::path movedProgram(const std::string& name) {
+    const fs::path moved = fs::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+    fs::remove_all(moved);
+    // The launcher in bin and the program it starts, in libexec.
+    for (const fs::path folder : {TIRN_BINDIR, TIRN_LIBEXECDIR}) {
+        fs::create_directories(moved / folder);
+        fs::copy(PREFIX / folder, moved / folder, fs::copy_options::recursive);
+    }
+    fs::create_directories(moved / TIRN_DATADIR / "tirn");
+    fs::copy_file(writeNumberedVideo(name, 20, 100), moved / TIRN_DATADIR / "tirn/default.mov");
+    return moved;
+}
+
+}  // namespace
+
+TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
+    const fs::path moved = movedProgram("moved");
     const fs::path picture = moved / "last.png";
     const std::string command =
         "env QT_QPA_PLATFORM=offscreen " + (moved / TIRN_BINDIR / "tirn-video").string() +
@@ -59,5 +77,25 @@ TEST(InstalledTest, TheProgramPlaysTheVideoInstalledBesideItAfterAMove) {
     ASSERT_FALSE(saved.empty());
     // A frame in every pass of 20 ms at rate 100; measured right of the panel.
     EXPECT_EQ(frameIndexOf(saved(cv::Rect(480, 270, 480, 270))), 4);
+    fs::remove_all(moved);
+}
+
+TEST(InstalledTest, GoturnsFilesAreFoundBesideTheTirnVideoUsersRun) {
+    // The launcher's folder, not the program's in libexec; the files are only looked for.
+    const fs::path moved = movedProgram("goturn");
+    const std::string err = (moved / "err").string();
+    const std::string command = "env -u TIRN_GOTURN_DIR " +
+                                (moved / TIRN_BINDIR / "tirn-video").string() +
+                                " --headless --passes 1 --tracker GOTURN >/dev/null 2>" + err;
+    const std::string refused = "GOTURN needs its network files";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    EXPECT_NE(contentOf(err).find(refused), std::string::npos) << contentOf(err);
+    for (const char* file : {"goturn.prototxt", "goturn.caffemodel"}) {
+        std::ofstream(moved / TIRN_BINDIR / file) << "network";
+    }
+    raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    EXPECT_EQ(contentOf(err).find(refused), std::string::npos) << contentOf(err);
     fs::remove_all(moved);
 }

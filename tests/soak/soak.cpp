@@ -101,13 +101,10 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-// The count of a "tirn-video: N passes" line, -1 for another line.
-long progressOf(const std::string& line) {
-    const std::string mark = "tirn-video: ";
-    if (line.rfind(mark, 0) != 0) return -1;
-    char* end = nullptr;
-    const long passes = std::strtol(line.c_str() + mark.size(), &end, 10);
-    return std::strcmp(end, " passes") == 0 ? passes : -1;
+// Whether `line` is one of --progress's lines ("tirn-video: frame 300 of 795 ..."): with
+// --progress 1, one a pass.
+bool isProgressLine(const std::string& line) {
+    return line.rfind("tirn-video: frame ", 0) == 0;
 }
 
 // Follows the program's progress lines and samples its memory.
@@ -122,9 +119,8 @@ class Watch {
         std::string line;
         while (std::getline(err, line) && !err.eof()) {
             read_ += line.size() + 1;
-            const long passes = progressOf(line);
-            if (passes < 0) continue;
-            passes_ = passes;
+            if (!isProgressLine(line)) continue;
+            passes_++;
             progressAt_ = Clock::now();
             if (passes_ % CURVE_EVERY == 0) {
                 const long kb = residentKb(program_.pid());

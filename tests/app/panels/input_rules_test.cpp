@@ -1,4 +1,5 @@
-// The program's keys: Esc, q and Q end it, space pauses and resumes, special keys do nothing.
+// The program's keys: Esc, q and Q end it, space pauses and resumes, the arrows step or skip,
+// other special keys do nothing.
 
 #include "panels/input_rules.hpp"
 
@@ -7,12 +8,13 @@
 namespace {
 
 // X11 key codes as cv::waitKeyEx returns them from Debian's Qt windows, and one of Qt's own.
-const int LEFT = 0xFF51, UP = 0xFF52, RIGHT = 0xFF53, INSERT = 0xFF63, ESCAPE_KEYSYM = 0xFF1B;
+const int LEFT = 0xFF51, UP = 0xFF52, RIGHT = 0xFF53, DOWN = 0xFF54, INSERT = 0xFF63;
+const int KEYPAD_LEFT = 0xFF96, KEYPAD_RIGHT = 0xFF98, ESCAPE_KEYSYM = 0xFF1B;
 const int QT_LEFT = 0x1000012;
 
 }  // namespace
 
-TEST(KeyActionTest, OnlyTheCharacterKeysAct) {
+TEST(KeyActionTest, OnlyTheCharacterKeysAndTheArrowsAct) {
     struct Case {
         int key;
         app::KeyAction action;
@@ -22,11 +24,15 @@ TEST(KeyActionTest, OnlyTheCharacterKeysAct) {
         {27, app::KeyAction::Quit}, {'q', app::KeyAction::Quit}, {'Q', app::KeyAction::Quit},
         {' ', app::KeyAction::TogglePause},
         {-1, app::KeyAction::None}, {'x', app::KeyAction::None}, {0, app::KeyAction::None},
-        // Special keys whose low byte is 'Q', 'R', 'S', 'c', Esc, space or 'q'.
-        {LEFT, app::KeyAction::None}, {UP, app::KeyAction::None}, {RIGHT, app::KeyAction::None},
+        {LEFT, app::KeyAction::Back}, {KEYPAD_LEFT, app::KeyAction::Back},
+        {RIGHT, app::KeyAction::Forward}, {KEYPAD_RIGHT, app::KeyAction::Forward},
+        // Special keys whose low byte is 'R', 'T', 'c', Esc, space or 'q', and the low bytes
+        // of the arrows.
+        {UP, app::KeyAction::None}, {DOWN, app::KeyAction::None},
         {INSERT, app::KeyAction::None}, {ESCAPE_KEYSYM, app::KeyAction::None},
         {QT_LEFT, app::KeyAction::None}, {0xFF20, app::KeyAction::None},
         {0x100 | 'q', app::KeyAction::None},
+        {'S', app::KeyAction::None}, {0x100 | 'S', app::KeyAction::None},
     };
     // clang-format on
     for (const Case& c : cases) {

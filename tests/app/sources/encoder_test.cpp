@@ -137,7 +137,7 @@ TEST(EncoderTest, AStalledEncoderHoldsNoStopSignalAndIsEndedWithItsGroup) {
         const pid_t group = encoder.pid();
         ASSERT_GT(group, 0);
         // A second into the run: the passes wait for room while the encoder does not read.
-        ASSERT_TRUE(waitForText(err, " passes\n", 60)) << slurp(err);
+        ASSERT_TRUE(waitForText(err, " elapsed", 60)) << slurp(err);
         std::this_thread::sleep_for(std::chrono::seconds(1));
 
         const Clock::time_point asked = Clock::now();
@@ -164,7 +164,7 @@ TEST(EncoderTest, AStalledEncoderIsEndedAfterTheProgramIsKilledOutright) {
         const pid_t program = startRecording(encoder, video, err);
         const pid_t group = encoder.pid();
         ASSERT_GT(group, 0);
-        ASSERT_TRUE(waitForText(err, " passes\n", 60)) << slurp(err);
+        ASSERT_TRUE(waitForText(err, " elapsed", 60)) << slurp(err);
         std::vector<pid_t> started;
         for (const Running& process : runningProcesses()) {
             if (process.parent == program) started.push_back(process.pid);

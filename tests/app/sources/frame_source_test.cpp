@@ -180,3 +180,37 @@ TEST(FrameSourceTest, AVariableRateFilePlaysEachFrameAtItsOwnTimeAndASeekGoesToT
         }
     }
 }
+
+TEST(FrameSourceTest, AVariableRateFileWithRepeatedTimeStampsPlaysEachFrameAtItsOwnTime) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    // 50 frames at 25 a second, 50 at 5, 50 at 50, in H.264. In the encoder's time base of
+    // 1/25 s the frames of the last part come in pairs of one stamp, and the muxer moves a few
+    // frames onto their neighbour's stamp or one tick earlier (frames 28 and 29 share one).
+    const int frames = 150;
+    const auto shownAt = [](int n) {
+        return n < 50 ? n * 40.0 : n < 100 ? 2000.0 + (n - 50) * 200.0 : 12000.0 + (n - 100) * 20.0;
+    };
+    const double tickMs = 40.0;
+    for (const char* container : {".mp4", ".mkv", ".mov"}) {
+        SCOPED_TRACE(container);
+        const std::string video = scratchPath("source-repeated", container);
+        const std::string command =
+            "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=25 -frames:v 150 "
+            "-vf \"setpts='if(lt(N,50),N/25,if(lt(N,100),2+(N-50)/5,12+(N-100)/50))/TB'\" "
+            "-fps_mode passthrough -c:v libx264 -pix_fmt yuv420p " +
+            video;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        cv::VideoCapture capture(video);
+        app::SourceMode mode;
+        mode.timesPath = video;
+        app::FrameSource source(capture, WORK, mode, capture.get(cv::CAP_PROP_FPS));
+        const std::vector<Played> played = playThrough(source);
+        ASSERT_EQ(played.size(), static_cast<size_t>(frames));
+        for (int n = 0; n < frames; n++) {
+            EXPECT_NEAR(played[n].timeMs, shownAt(n), tickMs + 0.5) << "frame " << n;
+            if (n > 0) {
+                EXPECT_GT(played[n].timeMs, played[n - 1].timeMs) << "frame " << n;
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // A container's frame times as the probe reports them: in order of time, counted from the
-// stream's start, and no table where one cannot be trusted.
+// stream's start, repeated times spread between their neighbours, and no table where one
+// cannot be trusted.
 
 #include "sources/frame_times.hpp"
 
@@ -28,7 +29,27 @@ TEST(FrameTimesTest, TheProbesPacketsBecomeFrameTimesInOrderFromTheStreamsStart)
          "flags=__\ntime_base=1/1000\nstart_pts=-40\n",
          {40, 80}},
         {"a packet without a time", "pts=0\nflags=K_\npts=N/A\nflags=__\n" + stream, {}},
-        {"two frames at one time", "pts=0\nflags=K_\npts=0\nflags=__\n" + stream, {}},
+        // A time shared with the frame before is one between the neighbours; at the end,
+        // one step after it.
+        {"a repeated time",
+         "pts=0\nflags=K_\npts=40\nflags=__\npts=120\nflags=__\npts=40\nflags=__\n" + stream,
+         {0, 40, 80, 120}},
+        {"a time one tick after the one before",
+         "pts=0\nflags=K_\npts=512\nflags=__\npts=513\nflags=__\npts=1536\nflags=__\n"
+         "time_base=1/12800\nstart_pts=0\n",
+         {0, 40, 80, 120}},
+        {"three frames at one time",
+         "pts=0\nflags=K_\npts=40\nflags=__\npts=40\nflags=__\npts=40\nflags=__\n"
+         "pts=160\nflags=__\n" +
+             stream,
+         {0, 40, 80, 120, 160}},
+        {"the first time repeated",
+         "pts=0\nflags=K_\npts=0\nflags=__\npts=80\nflags=__\n" + stream,
+         {0, 40, 80}},
+        {"the last time repeated",
+         "pts=0\nflags=K_\npts=40\nflags=__\npts=80\nflags=__\npts=80\nflags=__\n" + stream,
+         {0, 40, 80, 120}},
+        {"every frame at one time", "pts=0\nflags=K_\npts=0\nflags=__\n" + stream, {}},
         {"no time base", "pts=0\nflags=K_\npts=40\nflags=__\n", {}},
         {"no packets", stream, {}},
         {"nothing", "", {}},

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "program_run.hpp"
+#include "sources/playback.hpp"
 #include "video_fixture.hpp"
 
 namespace {
@@ -73,6 +74,24 @@ server.serve_forever()
                                 " </dev/null >/dev/null 2>&1 & echo $! >" + pidFile;
     if (std::system(command.c_str()) != 0) return -1;
     for (int i = 0; i < 600 && !std::ifstream(ready).good(); i++) usleep(100000);
+    return std::atoi(slurp(pidFile).c_str());
+}
+
+// Python's own web server (no byte ranges) for the files in `folder`, on a loopback port the
+// system chooses, written to `port`. Its process id; the caller ends it.
+pid_t serveFolder(const std::string& folder, int& port) {
+    const std::string said = folder + ".said", pidFile = folder + ".pid";
+    std::remove(said.c_str());
+    const std::string command =
+        "/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 "
+        "--directory " +
+        folder + " </dev/null >" + said + " 2>&1 & echo $! >" + pidFile;
+    if (std::system(command.c_str()) != 0) return -1;
+    port = -1;
+    for (int i = 0; i < 600 && port < 0; i++) {
+        port = static_cast<int>(numberAfter(slurp(said), " port "));
+        if (port < 0) usleep(100000);
+    }
     return std::atoi(slurp(pidFile).c_str());
 }
 
@@ -153,6 +172,70 @@ TEST(LiveTest, AFileServedWithoutRangesPlaysInOrderAndStartsAgainOrIsRefusedAtOn
     }
 }
 
+TEST(LiveTest, AFileServedWithoutRangesStartsAgainFromItsFirstFrameAfterItsLast) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    // Numbered frames, flat at first and then with noise: the first ones are all within what
+    // the reader holds of the file when it is opened, so that the seek back to the start
+    // tried then passes; after the last frame the start is gone.
+    const int frames = 40, flat = 20;
+    const cv::Size size(320, 240);
+    const std::string numbered = scratchPath("served-numbers", ".avi");
+    {
+        cv::VideoWriter writer(numbered, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25, size);
+        cv::RNG rng(5);
+        for (int i = 0; i < frames; i++) {
+            cv::Mat noise(size, CV_16SC3, cv::Scalar::all(0));
+            if (i >= flat) rng.fill(noise, cv::RNG::UNIFORM, -16, 17);
+            cv::Mat frame;
+            cv::add(cv::Mat(size, CV_16SC3, cv::Scalar::all(frameGrey(i))), noise, frame,
+                    cv::noArray(), CV_8U);
+            writer.write(frame);
+        }
+    }
+    const std::string folder = scratchPath("served-folder", "");
+    ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+    int port = -1;
+    // Ended however the test ends.
+    const struct Server {
+        pid_t pid;
+        ~Server() {
+            if (pid <= 0) return;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } server{serveFolder(folder, port)};
+    ASSERT_GT(server.pid, 0);
+    ASSERT_GT(port, 0) << "the web server did not start";
+
+    // The seek to the start after the end gives no frame in an MP4, a later one in Matroska.
+    for (const char* clip : {"clip.mp4", "clip.mkv"}) {
+        SCOPED_TRACE(clip);
+        const std::string encode = "ffmpeg -loglevel error -y -i " + numbered +
+                                   " -c:v mpeg4 -q:v 2 -movflags +faststart " + folder + "/" + clip;
+        ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
+        app::Playback playback;
+        ASSERT_TRUE(
+            app::openVideo(playback, "http://127.0.0.1:" + std::to_string(port) + "/" + clip));
+        EXPECT_FALSE(playback.sourceMode.live);
+        app::startPlayback(playback, size);
+        app::FrameSource& source = *playback.source;
+        // Played past its end three times, as the loop rewinds it.
+        for (int round = 0; round < 3; round++) {
+            SCOPED_TRACE(round);
+            for (int i = 0; i < frames; i++) {
+                ASSERT_EQ(frameIndexOf(source.next()), i % 11) << "frame " << i;
+            }
+            EXPECT_TRUE(source.next().empty());
+            source.seek(0);
+        }
+        // A seek back in the middle lands on the frame sought too.
+        for (int i = 0; i < 30; i++) source.next();
+        source.seek(5);
+        EXPECT_EQ(frameIndexOf(source.next()), 5);
+        EXPECT_EQ(frameIndexOf(source.next()), 6);
+    }
+}
+
 TEST(LiveTest, ACameraOrStreamThatCannotBeOpenedIsRefusedLikeAMissingFile) {
     struct Case {
         std::string arguments, message;
@@ -194,9 +277,9 @@ TEST(LiveTest, AStreamThatStopsIsOpenedAgainAndPlaysOnWithoutHoldingUpThePasses)
         "server=$!; sleep 1; env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY
         " --stats --progress 20 --save-frame " +
         picture + " " + url + " </dev/null >" + out + " 2>" + err + " & pid=$!; " + waitFor +
-        "passes " + err +
+        "elapsed " + err +
         " && break; sleep 0.1; done; sleep 1; kill -KILL $server; wait $server; sleep 0.5; " +
-        "grep -c passes " + err + " >" + before + "; sleep 3.5; grep -c passes " + err + " >" +
+        "grep -c elapsed " + err + " >" + before + "; sleep 3.5; grep -c elapsed " + err + " >" +
         after + "; " + serve("0xB4B4B4") + "server=$!; reopened=$(grep -c again " + err +
         "); for i in $(seq 300); do [ $(grep -c again " + err +
         ") -gt $reopened ] && break; sleep 0.1; done; sleep 3; kill -TERM $pid; wait $pid; " +

@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "program_run.hpp"
@@ -46,12 +47,14 @@ long framesReadIn(const std::string& err) {
     return std::strtol(err.c_str() + err.find(mark, at) + mark.size(), nullptr, 10);
 }
 
-// The count of the last "tirn-video: N passes" line of --progress, or -1.
-long lastProgressIn(const std::string& err) {
-    const size_t at = err.rfind("tirn-video: ");
-    const size_t passes = err.find(" passes\n", at);
-    if (at == std::string::npos || passes == std::string::npos) return -1;
-    return std::strtol(err.c_str() + at + 12, nullptr, 10);
+// The lines of --progress in `err`: with --progress 1, the passes made.
+long progressLinesIn(const std::string& err) {
+    long lines = 0;
+    for (size_t at = err.find("tirn-video: frame "); at != std::string::npos;
+         at = err.find("tirn-video: frame ", at + 1)) {
+        lines++;
+    }
+    return lines;
 }
 
 // The field of /proc/PID/stat after its name: "S 1234 ..." (state, parent); empty once gone.
@@ -175,7 +178,7 @@ TEST(RecordingTest, CtrlCSigtermAndSighupEndTheRunLikeEscWithTheRecordingComplet
         const std::string script =
             "env QT_QPA_PLATFORM=offscreen " TIRN_VIDEO_BINARY " --stats --progress 20 --record " +
             recording + " --save-frame " + picture + " " + video + " </dev/null >" + out + " 2>" +
-            err + " & pid=$!; for i in $(seq 300); do grep -q passes " + err +
+            err + " & pid=$!; for i in $(seq 300); do grep -q elapsed " + err +
             " && break; sleep 0.1; done; sleep 0.3; kill -" + signal +
             " $pid; wait $pid; echo $? >" + status;
         ASSERT_EQ(std::system(("timeout 120 sh -c '" + script + "'").c_str()), 0);
@@ -220,7 +223,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         long seen = 0;
         for (int still = 0; still < 1200 && seen < killAt; still++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const long now = lastProgressIn(slurp(err));
+            const long now = progressLinesIn(slurp(err));
             if (now != seen) still = 0;
             seen = now;
         }
@@ -232,7 +235,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         ASSERT_TRUE(waitForEnd(encoders[0], 60));
 
         // Every pass that ended had its picture handed over; a few more may have been.
-        const long recorded = lastProgressIn(slurp(err));
+        const long recorded = progressLinesIn(slurp(err));
         ASSERT_GE(recorded, killAt);
         cv::Mat last;
         const int frames = framesIn(recording, last);
@@ -276,6 +279,34 @@ TEST(RecordingTest, AFullDiskStopsTheOutputWithItsReasonAndEndsTheRunWithStatus1
         EXPECT_LT(frames, 60);
         std::remove(recording.c_str());
     }
+
+    // The tracks of everyone and the track log fill what is left of the disk: each ends on
+    // its last whole row, and the run goes on to its end without them.
+    const std::string square = writeSquareVideo("record-full-tracks", 150, 25, {300, 200}, {2, 1});
+    std::ofstream(disk + "/filler") << std::string(120 * 1024, 'x');
+    const std::string tracks = disk + "/tracks.txt", log = disk + "/track.csv";
+    const ProgramRun full =
+        runProgram("-u DISPLAY -u QT_QPA_PLATFORM",
+                   "--headless --stats --track 300,200,80,80 --tracker MOSSE --tracks " + tracks +
+                       " --track-log " + log + " " + square);
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_EQ(framesReadIn(full.err), 150) << full.err;
+    for (const auto& [path, what, fields] :
+         {std::make_tuple(tracks, "tracks", 10), std::make_tuple(log, "track log", 9)}) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(full.err.find(std::string("tirn-video: cannot write ") + what + ": " + path +
+                                ": No space left on device\n"),
+                  std::string::npos)
+            << full.err;
+        const std::string rows = slurp(path);
+        ASSERT_GT(rows.size(), 500u);
+        EXPECT_EQ(rows.back(), '\n');
+        const size_t lastRow = rows.rfind('\n', rows.size() - 2) + 1;
+        EXPECT_EQ(std::count(rows.begin() + lastRow, rows.end(), ','), fields - 1)
+            << rows.substr(lastRow);
+        std::remove(path.c_str());
+    }
+    std::remove((disk + "/filler").c_str());
 
     // The picture is written when the run ends, on a disk that is full by then: the one that
     // was there is left as it was, and no part of the new one beside it.

@@ -63,7 +63,7 @@ TEST(StallTest, APipeWhoseWriterStopsNeitherFreezesTheWindowNorHoldsTheEnd) {
               " 2>" + err + " >/dev/null");
     // Passes go on while the pipe is silent: the progress lines keep coming. A slow start (a
     // busy machine, a sanitizer) is waited for.
-    EXPECT_TRUE(waitForText(err, "passes", 60)) << slurp(err);
+    EXPECT_TRUE(waitForText(err, " elapsed", 60)) << slurp(err);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string before = slurp(err);
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -98,7 +98,7 @@ TEST(StallTest, AStreamThatStopsEndsOnSigtermWhileItsReopeningWaitsOnASilentServ
     const pid_t program =
         spawn("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY " --stats --progress 50 " + url +
               " 2>" + err + " >/dev/null </dev/null");
-    EXPECT_TRUE(waitForText(err, " passes", 60)) << slurp(err);
+    EXPECT_TRUE(waitForText(err, " elapsed", 60)) << slurp(err);
     // The stream stops; in its place a server that takes the connection and never answers,
     // so that opening the stream again waits for the open's whole time limit.
     kill(server, SIGKILL);

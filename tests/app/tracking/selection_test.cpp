@@ -386,7 +386,7 @@ TEST_F(SelectionTest, AnUpdateThatDoesNotReturnInTimeIsGivenUpAsAFailure) {
     for (int i = 0; i < 3; i++) pass();
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Failed);
     EXPECT_GT(redPixels(state.analysis.displayFrame, app::failureNoticeArea()), 0);
-    state.tracking.log.reset();
+    state.tracking.log.out.reset();
     const std::string rows = slurp(log);
     EXPECT_NE(rows.find("\n7,0.280,KCF,failed,"), std::string::npos) << rows;
     // A new selection starts afresh, on a thread of its own.

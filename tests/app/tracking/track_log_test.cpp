@@ -2,9 +2,7 @@
 
 #include "tracking/track_log.hpp"
 
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 
 #include "program_run.hpp"
@@ -17,20 +15,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> fieldsOf(const std::string& row) {
-    std::vector<std::string> fields;
-    std::stringstream in(row);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    return fields;
-}
 
 // A tracker that never finds its object again.
 class LosingTracker : public StandInTracker {

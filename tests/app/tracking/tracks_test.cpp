@@ -412,3 +412,34 @@ TEST(TracksTest, ASeekBackStartsTheTrailsAnewAndLostTracksStillEnd) {
     tracks.update(pictureOf(people, 10), {}, 2100.0);
     EXPECT_TRUE(tracks.all().empty());
 }
+
+TEST(TracksTest, AJumpInTheVideoEndsEveryTrackButTheChosenOne) {
+    // Red and blue walk apart; blue is chosen at frame 5, then the video goes back to
+    // frame 2, where both stand near where they were.
+    const std::vector<Person> people = {{RED, [](int f) { return walking(40, 4, f); }},
+                                        {BLUE, [](int f) { return walking(200, -4, f); }}};
+    app::Tracks tracks;
+    const auto ids = play(people, 6, everyone(people), tracks);
+    const int red = ids[5][0], blue = ids[5][1];
+    ASSERT_NE(red, 0);
+    ASSERT_NE(blue, 0);
+    EXPECT_EQ(tracks.choose(pictureOf(people, 5), people[1].at(5), 5 * FRAME_MS), blue);
+
+    tracks.jumped();
+    ASSERT_EQ(tracks.all().size(), 1u);
+    EXPECT_EQ(tracks.all()[0].id, blue);
+    EXPECT_TRUE(tracks.all()[0].trail.empty());
+    std::vector<int> redAfter, blueAfter;
+    for (int f = 2; f < 8; f++) {
+        tracks.update(pictureOf(people, f), everyone(people)(f), f * FRAME_MS);
+        redAfter.push_back(trackOn(tracks, people[0].at(f)));
+        blueAfter.push_back(trackOn(tracks, people[1].at(f)));
+    }
+    // Red is someone new after the jump, confirmed after three frames under a new number;
+    // blue goes on as the chosen one, its trail begun at the jump.
+    const int fresh = std::max(red, blue) + 1;
+    EXPECT_EQ(redAfter, (std::vector<int>{0, 0, fresh, fresh, fresh, fresh}));
+    EXPECT_EQ(blueAfter, std::vector<int>(6, blue));
+    ASSERT_NE(tracks.chosen(), nullptr);
+    EXPECT_EQ(tracks.chosen()->trail.size(), 6u);
+}
