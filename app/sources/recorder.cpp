@@ -1,6 +1,7 @@
 #include "sources/recorder.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "threads/process.hpp"
@@ -86,18 +85,8 @@ int startEncoder(const std::vector<std::string>& arguments, int input, int messa
     return startProgram(arguments, streams, pid);
 }
 
-bool writeAll(int fd, const uchar* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
+// How often a write the encoder does not take looks whether the encoder was given up.
+const int ENCODER_LOOK_MS = 20;
 
 std::string readAll(int fd) {
     std::string text;
@@ -177,6 +166,8 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
         return fail("cannot write recording: " + path + ": " + std::strerror(errno));
     }
     shared->frames = ends[1];
+    // Writes never block the thread for long: it must see that the encoder was given up.
+    fcntl(shared->frames, F_SETFL, O_NONBLOCK);
     const int started = startEncoder(encoderArguments(path, codec, fps, size), ends[0],
                                      shared->messages, shared->encoder);
     ::close(ends[0]);
@@ -186,21 +177,14 @@ bool Recorder::open(const std::string& path, double fps, cv::Size size, std::str
     }
     shared_ = shared;
     worker_.start("recorder", shared_, [shared] { work(*shared); });
+    // Killed outright, this process leaves the encoder to end the file, and to its keeper
+    // should it not. Without a keeper the recording goes on all the same.
+    KeeperLimits limits;
+    limits.stallMs = RECORDER_STALL_MS;
+    limits.limitMs = RECORDER_WAIT_LIMIT_MS;
+    limits.graceMs = RECORDER_KILL_GRACE_MS;
+    startKeeper(shared_->encoder, path, limits, keeper_);
     return true;
-}
-
-// Processor time the process has used, in clock ticks; -1 once it cannot be read.
-static long processorTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return -1;
-    // After the name in parentheses: state, then ten fields, then user and system time.
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 0; i < 11 && fields >> field; i++) {
-    }
-    return fields >> user >> system ? user + system : -1;
 }
 
 template <typename Done>
@@ -208,17 +192,19 @@ bool Recorder::waitForEncoder(std::unique_lock<std::mutex>& lock, Done done) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Clock::time_point moved = start;
-    long taken = shared_->taken, ticks = processorTicks(shared_->encoder);
+    long taken = shared_->taken;
+    // Processor time is no sign of progress: an encoder caught in a loop uses all it gets.
+    long long transferred = programTransfers(shared_->encoder);
     off_t size = -1;
     while (!done()) {
         shared_->changed.wait_for(lock, std::chrono::milliseconds(20));
         struct stat info {};
         const off_t nowSize = stat(shared_->path.c_str(), &info) == 0 ? info.st_size : 0;
-        const long nowTicks = processorTicks(shared_->encoder);
-        if (shared_->taken != taken || nowSize != size || nowTicks != ticks) {
+        const long long nowTransferred = programTransfers(shared_->encoder);
+        if (shared_->taken != taken || nowSize != size || nowTransferred != transferred) {
             taken = shared_->taken;
             size = nowSize;
-            ticks = nowTicks;
+            transferred = nowTransferred;
             moved = Clock::now();
         }
         if (Clock::now() - moved > std::chrono::milliseconds(RECORDER_STALL_MS) ||
@@ -242,9 +228,12 @@ bool Recorder::add(const cv::Mat& picture) {
         const bool room = waitForEncoder(
             lock, [this] { return shared_->queue.size() < RECORDING_QUEUE || shared_->ended; });
         if (!room) {
-            // The thread, blocked in a write the encoder does not take, is left to it.
+            // The thread, in a write the encoder does not take, ends the encoder.
             shared_->writeError =
                 stalled(std::string(RECORDING_ENCODER) + " stopped taking pictures");
+            shared_->givenUp = true;
+            lock.unlock();
+            shared_->changed.notify_all();
             return false;
         }
         if (shared_->ended) {
@@ -261,21 +250,26 @@ bool Recorder::add(const cv::Mat& picture) {
 void Recorder::close() {
     if (!shared_) return;
     // The thread writes what is queued and waits for the encoder to end the file; a failed
-    // one did so already. One that does not end while it moves is left to it, and the
-    // recording has failed: the encoder ends the file once its input closes, with this
-    // process at the latest, unless it is stopped or hung.
+    // one did so already. One that does not end while it moves is given up, and the
+    // recording has failed: the thread ends the encoder, and no process of it outlives this
+    // one.
     worker_.stop();
     bool ended = false;
     {
         std::unique_lock<std::mutex> lock(shared_->mutex);
-        ended = waitForEncoder(lock, [this] { return shared_->ended; });
+        ended = !shared_->givenUp && waitForEncoder(lock, [this] { return shared_->ended; });
         if (!ended && shared_->writeError.empty()) {
             shared_->writeError = stalled(std::string(RECORDING_ENCODER) +
                                           " had not ended the file when the run ended; it "
                                           "may be cut short");
         }
+        shared_->givenUp = !ended;
     }
-    worker_.end(ended ? WORKER_JOIN_LIMIT_MS : 0);
+    shared_->changed.notify_all();
+    // An encoder stuck in the kernel (a disk that does not answer) may outlast SIGKILL: the
+    // thread waiting for it is then left behind.
+    worker_.end(ended ? WORKER_JOIN_LIMIT_MS : RECORDER_KILL_GRACE_MS + WORKER_JOIN_LIMIT_MS);
+    endKeeper(keeper_);
     writeError_ = writeError();
     shared_.reset();
 }
@@ -306,10 +300,8 @@ void Recorder::work(Shared& shared) {
             }
             shared.changed.notify_all();  // room for the window thread
             faultPoint("recorder", ++written);
-            if (!writeAll(shared.frames, picture.data, picture.total() * picture.elemSize())) {
-                writeErrno = errno;
-                break;
-            }
+            writeErrno = writeToEncoder(shared, picture.data, picture.total() * picture.elemSize());
+            if (writeErrno != 0) break;
             {
                 std::lock_guard<std::mutex> lock(shared.mutex);
                 shared.taken++;
@@ -323,11 +315,41 @@ void Recorder::work(Shared& shared) {
     endEncoder(shared, writeErrno);
 }
 
-// Closes the encoder's input, so that it ends the file, and waits for it. An encoder that
-// failed (a full disk) or a write it did not take is the recording's write error.
+int Recorder::writeToEncoder(Shared& shared, const uchar* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(shared.frames, data, size);
+        if (written >= 0) {
+            data += written;
+            size -= static_cast<size_t>(written);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return errno;
+        pollfd room = {shared.frames, POLLOUT, 0};
+        poll(&room, 1, ENCODER_LOOK_MS);
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.givenUp) return ECANCELED;
+    }
+    return 0;
+}
+
+// Closes the encoder's input, so that it ends the file, and waits for it; one given up
+// meanwhile is ended. An encoder that failed (a full disk) or a write it did not take is
+// the recording's write error; the one who gave it up said why already.
 void Recorder::endEncoder(Shared& shared, int writeErrno) {
     ::close(shared.frames);
     shared.frames = -1;
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        while (!programEnded(shared.encoder) && !shared.givenUp) {
+            shared.changed.wait_for(lock, std::chrono::milliseconds(ENCODER_LOOK_MS));
+        }
+        if (shared.givenUp) {
+            lock.unlock();
+            endProgram(shared.encoder, RECORDER_KILL_GRACE_MS);
+            return;
+        }
+    }
     int status = 0;
     while (waitpid(shared.encoder, &status, 0) < 0 && errno == EINTR) {
     }

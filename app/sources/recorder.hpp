@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "threads/process.hpp"
 #include "threads/worker.hpp"
 
 namespace app {
@@ -19,10 +20,14 @@ namespace app {
 const int RECORDING_QUEUE = 8;
 
 /// How long a wait for the encoder (for room in the queue, for the end of the file) goes on
-/// while it shows no progress (it takes no picture, uses no processor time and its file does
-/// not grow): then it is taken to have stopped, and the wait gives up. Short, so that a
-/// stopped encoder never holds the window, Esc or a stop signal for long.
+/// while it shows no progress (it takes no picture, reads and writes nothing and its file
+/// does not grow): then it is taken to have stopped, the wait gives up and the encoder is
+/// ended. Short, so that a stopped encoder never holds the window, Esc or a stop signal for
+/// long.
 const int RECORDER_STALL_MS = 250;
+
+/// How long an encoder given up has to end on SIGTERM before it is killed.
+const int RECORDER_KILL_GRACE_MS = 100;
 
 /// The longest wait for the encoder however it moves.
 const int RECORDER_WAIT_LIMIT_MS = 3000;
@@ -49,10 +54,12 @@ std::string encoderReason(const std::string& messages);
 /// destructor closes too. A file that cannot be written in full stops the recording: add()
 /// then returns false and writeError() says why. When the thread fails otherwise, add()
 /// raises WorkerFailed and the file is still ended with what was written. An encoder that
-/// stops taking pictures (stopped, or hung) is given up after RECORDER_STALL_MS: add() then
-/// returns false, and writeError() says so. A recording whose encoder has not ended the file
-/// when close() gives up waiting has failed too: writeError() says how many of the pictures
-/// it had taken.
+/// stops taking pictures (stopped, hung, or busy in a loop) is given up after
+/// RECORDER_STALL_MS: add() then returns false, and writeError() says so. A recording whose
+/// encoder has not ended the file when close() gives up waiting has failed too: writeError()
+/// says how many of the pictures it had taken. An encoder given up is ended (SIGTERM to its
+/// process group, SIGKILL after RECORDER_KILL_GRACE_MS) by the time close() returns; with
+/// this process killed outright, a keeper (startKeeper) ends one that then stops.
 class Recorder {
   public:
     Recorder() = default;
@@ -91,6 +98,7 @@ class Recorder {
         long given = 0;          // under `mutex`: pictures queued in all
         long taken = 0;          // under `mutex`: pictures the thread took for the encoder
         std::string writeError;  // under `mutex`
+        bool givenUp = false;    // under `mutex`: the encoder stalled; the thread ends it
     };
 
     // Waits with `lock` held until `done` holds, or until the encoder shows no progress for
@@ -101,10 +109,13 @@ class Recorder {
     std::string stalled(const std::string& reason) const;
 
     static void work(Shared& shared);
+    // Writes `size` bytes to the encoder; 0, an errno, or ECANCELED once it is given up.
+    static int writeToEncoder(Shared& shared, const uchar* data, size_t size);
     static void endEncoder(Shared& shared, int writeErrno);
 
     std::shared_ptr<Shared> shared_;
     Worker worker_;
+    Keeper keeper_;
     std::string writeError_;  // kept by close()
 };
 

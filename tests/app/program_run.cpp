@@ -19,6 +19,23 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+bool waitForText(const std::string& path, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        if (slurp(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+pid_t startShell(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 std::vector<std::string> linesOf(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -67,11 +84,7 @@ ProgramRun runProgram(const std::string& environment, const std::string& argumen
     const std::string command = "ulimit -f 100000; exec env " + environment +
                                 " " TIRN_VIDEO_BINARY " " + arguments + " </dev/null >" + out +
                                 " 2>" + err;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = startShell(command);
     // A slow run (a busy machine, a sanitizer) goes on as long as it writes; one whose
     // outputs stay as they are for stallSeconds has hung. It is asked to end, then made to.
     long written = -1;

@@ -3,6 +3,8 @@
 #ifndef TIRN_TESTS_PROGRAM_RUN_HPP
 #define TIRN_TESTS_PROGRAM_RUN_HPP
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,8 +25,14 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& environment, const std::string& arguments,
                       int stallSeconds = 90);
 
+/// Starts `command` with sh, without waiting for it; its process id.
+pid_t startShell(const std::string& command);
+
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string slurp(const std::string& path);
+
+/// Waits at most `seconds` for `text` in the file at `path`; whether it came.
+bool waitForText(const std::string& path, const std::string& text, int seconds);
 
 /// The lines of the file at `path`, without their line ends.
 std::vector<std::string> linesOf(const std::string& path);

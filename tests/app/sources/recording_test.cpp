@@ -57,16 +57,6 @@ long progressLinesIn(const std::string& err) {
     return lines;
 }
 
-// Starts `command` with sh in a process of its own; its id.
-pid_t spawn(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
 // The field of /proc/PID/stat after its name: "S 1234 ..." (state, parent); empty once gone.
 std::string statusOf(pid_t pid) {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
@@ -74,14 +64,15 @@ std::string statusOf(pid_t pid) {
     return name == std::string::npos ? "" : stat.substr(name + 2);
 }
 
-// The processes whose parent is `parent`.
-std::vector<pid_t> childrenOf(pid_t parent) {
+// The processes whose parent is `parent` and whose name is `name`.
+std::vector<pid_t> childrenOf(pid_t parent, const std::string& name) {
     std::vector<pid_t> children;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
         const pid_t pid = std::atoi(entry->d_name);
         const std::string status = statusOf(pid);
-        if (pid > 0 && !status.empty() && std::atoi(status.c_str() + 2) == parent) {
+        if (pid > 0 && !status.empty() && std::atoi(status.c_str() + 2) == parent &&
+            slurp("/proc/" + std::to_string(pid) + "/comm") == name + "\n") {
             children.push_back(pid);
         }
     }
@@ -220,11 +211,11 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
         const std::string recording = stem + c.extension, log = stem + ".csv", err = stem + ".err";
         for (const std::string& file : {recording, log, err}) std::remove(file.c_str());
         // One frame a pass; the passes go as fast as the recording takes them.
-        const pid_t program = spawn("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY
-                                    " --pass-ms 40 --progress 1 --track 20,10,40,30 --tracker "
-                                    "MOSSE --track-log " +
-                                    log + " --record " + recording + " " + video + " 2>" + err +
-                                    " >/dev/null </dev/null");
+        const pid_t program = startShell("QT_QPA_PLATFORM=offscreen exec " TIRN_VIDEO_BINARY
+                                         " --pass-ms 40 --progress 1 --track 20,10,40,30 --tracker "
+                                         "MOSSE --track-log " +
+                                         log + " --record " + recording + " " + video + " 2>" +
+                                         err + " >/dev/null </dev/null");
         const long killAt = std::uniform_int_distribution<long>(30, 90)(random);
         SCOPED_TRACE(std::string(c.extension) + (c.encoderToo ? ", encoder killed too" : "") +
                      ", killed after pass " + std::to_string(killAt));
@@ -236,7 +227,7 @@ TEST(RecordingTest, ASigkillAtARandomMomentLosesAtMostTheLastSecond) {
             if (now != seen) still = 0;
             seen = now;
         }
-        const std::vector<pid_t> encoders = childrenOf(program);
+        const std::vector<pid_t> encoders = childrenOf(program, "ffmpeg");
         ASSERT_EQ(encoders.size(), 1u);
         if (c.encoderToo) kill(encoders[0], SIGKILL);
         kill(program, SIGKILL);

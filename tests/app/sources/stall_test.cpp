@@ -32,15 +32,6 @@ pid_t spawn(const std::string& command) {
     return pid;
 }
 
-// Waits at most `seconds` for `text` in the file at `path`.
-bool waitForText(const std::string& path, const std::string& text, int seconds) {
-    for (int i = 0; i < seconds * 10; i++) {
-        if (slurp(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 // SIGTERM to `program`; how long it took to end, its exit status in `status`. One that has
 // not ended in 20 s is killed.
 Clock::duration endWithSigterm(pid_t program, int& status) {
