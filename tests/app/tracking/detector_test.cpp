@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
@@ -66,13 +67,19 @@ std::vector<cv::Rect2d> regionsIn(const std::vector<app::Detection>& found) {
 class DetectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // One thread: the detector's answer does not depend on them, and OpenCV's pool hands
+        // its work over with locking the thread sanitizer cannot see.
+        threads_ = cv::getNumThreads();
+        cv::setNumThreads(1);
         ASSERT_FALSE(defaultFrame().empty())
             << "cannot read frame " << FRAME << " of " << TIRN_DEFAULT_VIDEO;
     }
+    void TearDown() override { cv::setNumThreads(threads_); }
     std::vector<app::Detection> detect(const std::vector<cv::Rect>& blobs) {
         return detector_.detect(defaultFrame(), motionOf(blobs));
     }
     app::Detector detector_;
+    int threads_ = 0;
 };
 
 TEST_F(DetectorTest, AMovingPersonIsFoundWithTheDetectorsMarginTrimmed) {
