@@ -1,6 +1,7 @@
 #include "threads/process.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -14,6 +15,19 @@ std::string runningProgram() {
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<size_t>(length) >= path.size()) return "";
     return std::string(path.data(), static_cast<size_t>(length));
+}
+
+void shareOneArena() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void releaseFreedMemory(size_t keptBytes) {
+#ifdef __GLIBC__
+    if (keptBytes > 0 && mallinfo2().fordblks <= keptBytes) return;
+    malloc_trim(0);  // every arena, the free pages inside the heaps too
+#endif
 }
 
 int startProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams,

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "threads/console.hpp"
+#include "threads/process.hpp"
 #include "threads/worker.hpp"
 #include "tracking/boxes.hpp"
 #include "tracking/track_log.hpp"
@@ -118,6 +119,8 @@ static void startTracker(TrackingState& tracking, const cv::Mat& frame, const cv
     } else {
         forgetChosen(tracking.everyone);
     }
+    // The follow before, its tracker's model and the detector's search, is freed now.
+    releaseFreedMemory();
 }
 
 void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box) {
@@ -169,6 +172,7 @@ void stopTracking(TrackingState& tracking) {
     tracking.phase = TrackPhase::Idle;
     forgetChosen(tracking.everyone);
     tracking.chosen = ChosenFollow();
+    releaseFreedMemory();
 }
 
 // A box mostly outside the picture is no object the picture shows: not found, and the box
