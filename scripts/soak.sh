@@ -10,8 +10,9 @@
 #   scripts/soak.sh [PASSES] [--seed N] [--trace] [--baseline PASSES] [--selections N]
 #       [--limit-mb MB]
 #
-# With --selections N, N selection drags follow one another right after the baseline, and
-# the memory after them, settled the same way, must be within the limit of the baseline.
+# With --selections N, the input is N selection drags one after the other right after the
+# baseline, and the memory after them, settled the same way, must be within the limit of the
+# baseline.
 # The seed is printed first: the same seed replays the same stream. TIRN_E2E_SHOTS=folder
 # keeps a few pictures of the run. CI runs 2 000 passes as the test soak.short, and 4 000
 # with 60 selections as soak.selections.

@@ -2,10 +2,10 @@
 // number of passes while sending it a seeded random stream of real input with xdotool, and
 // samples its resident memory. It holds when the program lives to the end, ends with status
 // 0 after all its passes, and its memory grows by at most a limit after a baseline pass.
-// With --selections N, no input comes before the baseline but the first selection, N
-// selection drags of every size come one after the other right after it, each left to follow
-// its box for a while, and the memory after them, settled as at the baseline, must be within
-// the limit of it too.
+// With --selections N, the input is N selection drags of every size one after the other
+// right after the baseline, each left to follow its box for a while, and nothing else but the
+// small selections of the measurements: the memory after them, settled as at the baseline,
+// must be within the limit of it too.
 //
 //   tirn-soak [--passes N] [--seed S] [--baseline PASSES] [--selections N] [--limit-mb MB]
 //       [--trace]
@@ -320,9 +320,9 @@ class Soak {
                 if (!settleAndMeasure(watch_.finalKb, watch_.finalAt)) return false;
                 continue;
             }
-            // Nothing more to send, the program ends by itself; or, before a burst of
-            // selections, nothing to send: the video plays on for them.
-            if (watch_.finalKb >= 0 || (settings_.selections > 0 && watch_.baselineKb < 0)) {
+            // Nothing more to send, the program ends by itself; or a burst of selections is
+            // all the input: the video plays on before and after it.
+            if (watch_.finalKb >= 0 || settings_.selections > 0) {
                 if (!leave(100)) return false;
                 continue;
             }
