@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     // First of all: a stop signal at any time ends the run as Esc does, never kills it. The
     // launcher (launcher.cpp) keeps them blocked until here.
     endOnStopSignals();
+    app::shareOneArena();
     const std::string program = "tirn-video";
     const app::ParseResult parsed = app::parseOptions(argc, argv);
     if (parsed.status == app::ParseStatus::Help) {

@@ -1,6 +1,7 @@
 #include "threads/process.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -124,6 +125,19 @@ std::string launcherFolder() {
     const size_t slash = program.rfind('/');
     if (slash == std::string::npos) return "";
     return program.substr(0, slash + 1) + TIRN_LAUNCHER_FOLDER;
+}
+
+void shareOneArena() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void releaseFreedMemory(size_t keptBytes) {
+#ifdef __GLIBC__
+    if (keptBytes > 0 && mallinfo2().fordblks <= keptBytes) return;
+    malloc_trim(0);  // every arena, the free pages inside the heaps too
+#endif
 }
 
 int startProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams,

@@ -17,6 +17,16 @@ std::string runningProgram();
 /// from a folder of its own (libexec/tirn-video); empty when the path cannot be read.
 std::string launcherFolder();
 
+/// Has every thread of the process allocate from one arena; first thing in main, before any
+/// thread starts. The C library gives each thread an arena of its own and keeps the free room
+/// at the top of each: the detector's threads held 100 MB and more that way, for good, once
+/// a large search had spread over them.
+void shareOneArena();
+
+/// Gives back to the system the memory this process has freed and still holds (in the one
+/// arena, shareOneArena), when that is more than `keptBytes`.
+void releaseFreedMemory(size_t keptBytes = 0);
+
 /// The standard input, output and error of a program started: a descriptor of this process
 /// to hand on, or -1 for /dev/null.
 struct ProgramStreams {

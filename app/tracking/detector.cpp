@@ -10,7 +10,8 @@ Detector::Detector(DetectorSettings settings) : settings_(settings) {
     hog_.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
 }
 
-std::vector<Detection> Detector::detect(const cv::Mat& frame, const cv::Mat& motion) {
+std::vector<Detection> Detector::detect(const cv::Mat& frame, const cv::Mat& motion,
+                                        const cv::Rect& focus) {
     std::vector<Detection> found;
     if (frame.empty() || motion.empty()) return found;
     // The moving regions, each one blob of the mask after closing its small gaps.
@@ -43,8 +44,12 @@ std::vector<Detection> Detector::detect(const cv::Mat& frame, const cv::Mat& mot
         }
         if (!merged) areas.push_back(area);
     }
+    if (!focus.empty()) {
+        for (cv::Rect& area : areas) area &= focus;
+    }
     std::vector<Detection> people;
     for (const cv::Rect& area : areas) {
+        if (area.empty()) continue;  // outside the focus
         cv::Mat enlarged;
         cv::resize(frame(area), enlarged, cv::Size(), settings_.enlarge, settings_.enlarge,
                    cv::INTER_LINEAR);

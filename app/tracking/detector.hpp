@@ -39,8 +39,13 @@ class Detector {
 
     /// The detections of `frame` (8-bit BGR), where `motion` (8-bit, 255 where the background
     /// model marks foreground, at the frame's size) says something moves. A person's score
-    /// is the detector's, squashed to 0 to 1.
-    std::vector<Detection> detect(const cv::Mat& frame, const cv::Mat& motion);
+    /// is the detector's, squashed to 0 to 1. Where `focus` is not empty, people are looked
+    /// for only inside it (the moving regions are all given still): the cost of one person's
+    /// surroundings instead of the whole picture's.
+    std::vector<Detection> detect(const cv::Mat& frame, const cv::Mat& motion,
+                                  const cv::Rect& focus = cv::Rect());
+
+    const DetectorSettings& settings() const { return settings_; }
 
   private:
     DetectorSettings settings_;

@@ -4,10 +4,16 @@
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 
+#include "threads/process.hpp"
 #include "tracking/detector.hpp"
 #include "tracking/tracks.hpp"
 
 namespace app {
+
+// Free memory kept for the next frame's search rather than given back and taken again, and
+// the least time, in ms of video, between two returns of the rest.
+const size_t KEPT_FREE_BYTES = 4 << 20;
+const double RELEASE_EVERY_MS = 250.0;
 
 struct EveryoneWork {
     Detector detector;
@@ -38,6 +44,36 @@ static cv::Rect2d rescaled(const cv::Rect2d& box, cv::Size from, cv::Size to) {
     return cv::Rect2d(box.x * sx, box.y * sy, box.width * sx, box.height * sy);
 }
 
+// Whether `everyMs` of video have passed since `lastMs`, or the video went back before it;
+// `lastMs` is then `timeMs`.
+static bool due(double& lastMs, double timeMs, double everyMs) {
+    if (timeMs >= lastMs && timeMs - lastMs < everyMs) return false;
+    lastMs = timeMs;
+    return true;
+}
+
+// Where the detector looks in the frame at `timeMs`: in the whole picture while the tracks
+// are shown or written, and for the chosen one's follow at most every WHOLE_SEARCH_MS of
+// video (every frame of a video of up to 10 frames a second) and whenever the chosen track
+// is lost; in the frames between, only round the chosen track, by the detector's margin and
+// its size on every side (the detector's window holds margin round a person, and the person
+// moves). An empty rectangle is the whole picture.
+static cv::Rect focusOf(EveryoneState& everyone, const Tracks& tracks,
+                        const DetectorSettings& settings, double timeMs) {
+    const Track* chosen = tracks.chosen();
+    const bool whole =
+        everyone.shown || everyone.file.out != nullptr || chosen == nullptr || chosen->missed > 0;
+    // A millisecond short of the period: frame times are rounded.
+    if (due(everyone.searchedWholeMs, timeMs, WHOLE_SEARCH_MS - 1.0) || whole) {
+        everyone.searchedWholeMs = timeMs;
+        return cv::Rect();
+    }
+    const double dx = settings.margin + chosen->box.width;
+    const double dy = settings.margin + chosen->box.height;
+    return cv::Rect(cvFloor(chosen->box.x - dx), cvFloor(chosen->box.y - dy),
+                    cvCeil(chosen->box.width + 2 * dx), cvCeil(chosen->box.height + 2 * dy));
+}
+
 void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat& motion,
                    int frameIndex, double timeMs) {
     if (!everyoneRuns(everyone) || frame.empty() || motion.empty()) return;
@@ -50,15 +86,24 @@ void startEveryone(EveryoneState& everyone, const cv::Mat& frame, const cv::Mat&
     if (frameIndex != everyone.pendingFrame + 1) everyone.work->tracks.jumped();
     everyone.pendingFrame = frameIndex;
     everyone.pendingTimeMs = timeMs;
-    everyone.pending = everyone.thread->run(
-        [work = everyone.work, picture = frame, moving = motion.clone(), size, timeMs] {
+    // The tracks are the pass's until the hand-over.
+    const cv::Rect focus =
+        focusOf(everyone, everyone.work->tracks, everyone.work->detector.settings(), timeMs);
+    // A search of the whole picture leaves as much free memory as it used, which the C
+    // library would keep at its most for good: it is given back after one such search a
+    // second, not after each, which would take it back again from the system at every frame.
+    const bool release = focus.empty() && due(everyone.releasedMs, timeMs, RELEASE_EVERY_MS);
+    everyone.pending =
+        everyone.thread->run([work = everyone.work, picture = frame, moving = motion.clone(), size,
+                              timeMs, focus, release] {
             cv::Mat own = picture, ownMotion = moving;
             if (picture.size() != size) {
                 cv::resize(picture, own, size, 0, 0, cv::INTER_LINEAR);
                 cv::resize(moving, ownMotion, size, 0, 0, cv::INTER_NEAREST);
             }
-            work->tracks.update(own, work->detector.detect(own, ownMotion), timeMs);
+            work->tracks.update(own, work->detector.detect(own, ownMotion, focus), timeMs);
             work->frame = own;
+            if (release) releaseFreedMemory(KEPT_FREE_BYTES);
         });
 }
 

@@ -27,6 +27,11 @@ struct TrackView {
 
 struct EveryoneWork;  // the detector and the tracks, the thread's alone
 
+/// Following the chosen one alone (neither shown nor written), the detector looks for people
+/// in the whole picture once in this many ms of video, and round the chosen one in the
+/// frames between: a video of 60 frames a second costs about what one of 10 does.
+const double WHOLE_SEARCH_MS = 100.0;
+
 /// What became of the chosen track in a frame.
 struct ChosenSighting {
     bool ran = false;    ///< the tracks took a frame: the rest tells what they made of it
@@ -51,6 +56,8 @@ struct EveryoneState {
     std::future<void> pending;
     int pendingFrame = -1;  ///< the frame last handed over (-1 before the first)
     double pendingTimeMs = 0.0;
+    double searchedWholeMs = -WHOLE_SEARCH_MS;  ///< the last frame searched whole, its time
+    double releasedMs = -1e9;  ///< the frame after whose search free memory was given back
 };
 
 /// Whether the tracks run: shown, written, or the chosen one's follow.

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "threads/console.hpp"
+#include "threads/process.hpp"
 #include "threads/worker.hpp"
 #include "tracking/boxes.hpp"
 #include "tracking/track_log.hpp"
@@ -66,7 +67,10 @@ static void takeBackTracker(TrackingState& tracking) {
     if (tracking.pendingUpdate.valid()) finishTrackerUpdate(tracking);
 }
 
-void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box) {
+// A fresh tracker of the chosen kind on `box`; `selection` says whether the user chose it,
+// which alone prints "Tracking init": a change of kind goes on with the same object.
+static void startTracker(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box,
+                         bool selection) {
     takeBackTracker(tracking);
     tracking.anchor = tracking.end = cv::Point(0, 0);
     tracking.lostFrames = 0;
@@ -104,7 +108,7 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     }
     // Printed for every selection handed to a tracker; whether the tracker took it is the
     // phase's to say.
-    printLine("Tracking init");
+    if (selection) printLine("Tracking init");
     // Until an update says otherwise, the box followed is the selection itself.
     tracking.phase = started ? TrackPhase::Following : TrackPhase::Failed;
     tracking.recovered = false;
@@ -115,6 +119,12 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
     } else {
         forgetChosen(tracking.everyone);
     }
+    // The follow before, its tracker's model and the detector's search, is freed now.
+    releaseFreedMemory();
+}
+
+void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect2d& box) {
+    startTracker(tracking, frame, box, true);
 }
 
 bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box) {
@@ -139,7 +149,7 @@ void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std:
         tracking.phase = TrackPhase::Failed;
         return;
     }
-    startTracking(tracking, frame, clipped);
+    startTracker(tracking, frame, clipped, false);
 }
 
 void switchRecovery(TrackingState& tracking, const cv::Mat& frame, bool on) {
@@ -162,6 +172,7 @@ void stopTracking(TrackingState& tracking) {
     tracking.phase = TrackPhase::Idle;
     forgetChosen(tracking.everyone);
     tracking.chosen = ChosenFollow();
+    releaseFreedMemory();
 }
 
 // A box mostly outside the picture is no object the picture shows: not found, and the box

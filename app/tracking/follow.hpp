@@ -48,7 +48,8 @@ void startTracking(TrackingState& tracking, const cv::Mat& frame, const cv::Rect
 bool trackRegion(TrackingState& tracking, const cv::Mat& frame, const cv::Rect& box);
 
 /// Chooses `kind` as chooseTracker does; while a tracker runs (following or lost), the new
-/// kind starts at once on the current box, learnt from `frame`.
+/// kind starts at once on the current box, learnt from `frame`, without a word on standard
+/// output: "Tracking init" is for selections.
 void changeTrackerKind(TrackingState& tracking, const cv::Mat& frame, const std::string& kind);
 
 /// Switches the recovery on or off. Switched on while a tracker runs, the chosen one becomes

@@ -61,11 +61,14 @@ TEST(TrackingPanelScenarioTest, ItUnfoldsChangesTheKindOfTheRunningTrackerAndSto
         program.drag(person.tl() - cv::Point(4, 4), person.br() + cv::Point(4, 4), 2);
         ASSERT_TRUE(program.waitForOutput("Tracking init\n", before)) << program.out();
 
-        // The next kind, CSRT, starts at once on the box: a second "Tracking init".
+        // The next kind, CSRT, starts at once on the box, with no second "Tracking init":
+        // the object is the same.
         if (!kindChanged) {
             before = program.out().size();
             program.click(NEXT_KIND);
-            ASSERT_TRUE(program.waitForOutput("Tracking init\n", before)) << program.out();
+            pause(0.3);
+            EXPECT_EQ(program.out().find("Tracking init", before), std::string::npos)
+                << program.out().substr(before);
             kindChanged = true;
         }
         program.click(PAUSE);  // plays again; a press on a panel leaves the tracker alone

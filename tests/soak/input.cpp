@@ -14,6 +14,9 @@ const cv::Point CHECKBOXES[] = {{17, 37}, {17, 52}, {17, 67}, {17, 262}};  // th
 const int TRACKBAR_ROWS[] = {97, 142, 187, 232};     // middles of the four trackbars
 const int TRACKBAR_LEFT = 24, TRACKBAR_RIGHT = 246;  // ends of their ranges
 const int TITLE_BAR_HEIGHT = 20;
+// The least width and height of the burst's selections: over 100 square pixels, a tracker's
+// smallest box, wherever it is clipped.
+const int MIN_SELECTION_SIDE = 16;
 
 const cv::Rect PICTURE(0, 0, 960, 540);
 
@@ -128,6 +131,30 @@ std::vector<Event> InputGenerator::warmUp() {
         press(out, at, 1);
         release(out, at, 1);
     }
+    return out;
+}
+
+std::vector<Event> InputGenerator::selection() {
+    // From a point of the picture clear of the panels to one anywhere the cursor can go, at
+    // least a tracker's smallest box away: every size, up to the whole picture and beyond.
+    const cv::Rect panel = app::panelArea(panel_.panel());
+    const cv::Rect trackingPanel(PICTURE.width - 250, 0, 250, TITLE_BAR_HEIGHT);
+    cv::Point from = inPicture();
+    for (int tries = 0; tries < 20 && (panel.contains(from) || trackingPanel.contains(from));
+         tries++) {
+        from = inPicture();
+    }
+    cv::Point to = from + cv::Point(MIN_SELECTION_SIDE, MIN_SELECTION_SIDE);
+    for (int tries = 0; tries < 20; tries++) {
+        const cv::Point at = reachablePoint(cv::Rect(-200, -150, PICTURE.width + 400, 840));
+        if (std::abs(at.x - from.x) >= MIN_SELECTION_SIDE &&
+            std::abs(at.y - from.y) >= MIN_SELECTION_SIDE) {
+            to = at;
+            break;
+        }
+    }
+    std::vector<Event> out;
+    drag(out, from, to, uniform(1, 8), 0, 1);
     return out;
 }
 

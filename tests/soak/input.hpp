@@ -52,6 +52,10 @@ class InputGenerator {
     /// picture the analyses need has been made once.
     std::vector<Event> warmUp();
 
+    /// A selection drag with the left button from the picture, clear of the panels, to
+    /// anywhere the cursor can go, of every size a tracker takes.
+    std::vector<Event> selection();
+
     /// A small selection clear of the panel. It replaces whatever tracker runs, whose
     /// memory grows with the box it follows, by a small one: memory is compared in this
     /// state.

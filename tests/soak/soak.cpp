@@ -2,8 +2,13 @@
 // number of passes while sending it a seeded random stream of real input with xdotool, and
 // samples its resident memory. It holds when the program lives to the end, ends with status
 // 0 after all its passes, and its memory grows by at most a limit after a baseline pass.
+// With --selections N, the input is N selection drags of every size one after the other
+// right after the baseline, each left to follow its box for a while, and nothing else but the
+// small selections of the measurements: the memory after them, settled as at the baseline,
+// must be within the limit of it too.
 //
-//   tirn-soak [--passes N] [--seed S] [--baseline PASSES] [--limit-mb MB] [--trace]
+//   tirn-soak [--passes N] [--seed S] [--baseline PASSES] [--selections N] [--limit-mb MB]
+//       [--trace]
 //
 // With TIRN_E2E_SHOTS set to a folder, a few pictures of the run are kept there.
 
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +38,7 @@ struct Settings {
     long passes = 20000;
     uint32_t seed = 0;
     long baselinePasses = 1000;
+    long selections = 0;  ///< sent one after the other after the baseline
     double limitMb = 5.0;
     bool trace = false;  ///< print every event sent
 };
@@ -48,6 +55,9 @@ const long CURVE_EVERY = 100;
 const double SAMPLE_SECONDS = 0.25;
 // The final measurement starts this many passes before the end, leaving time for it.
 const long END_MARGIN = 700;
+// How long each selection of a burst is left to follow its box: the tracker and the
+// detector work on it for several frames.
+const int SELECTION_MS = 400;
 // The panel is looked for in a screenshot after each action that moved or folded it, and
 // after this many others.
 const int CHECK_EVERY = 15;
@@ -82,6 +92,8 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
             settings.seed = static_cast<uint32_t>(number);
         } else if (arg == "--baseline" && parsePositive(value, number)) {
             settings.baselinePasses = number;
+        } else if (arg == "--selections" && parsePositive(value, number)) {
+            settings.selections = number;
         } else if (arg == "--limit-mb" && std::atof(value) > 0) {
             settings.limitMb = std::atof(value);
         } else {
@@ -143,6 +155,8 @@ class Watch {
     long baselineAt = 0;   ///< the pass count then
     long finalKb = -1;     ///< in the settled state again, shortly before the end
     long finalAt = 0;
+    long selectionsKb = -1;  ///< in the settled state after the burst of selections
+    long selectionsAt = 0;
     long maxKb = 0;   ///< of the samples from the baseline on, in whatever state
     int samples = 0;  ///< from the baseline on
     std::vector<std::pair<long, long>> curve;  ///< pass count and memory at progress lines
@@ -284,6 +298,17 @@ class Soak {
         while (program_.running()) {
             if (watch_.baselineKb < 0 && watch_.passes() >= settings_.baselinePasses) {
                 if (!settleAndMeasure(watch_.baselineKb, watch_.baselineAt)) return false;
+                if (watch_.baselineKb >= 0 && settings_.selections > 0) {
+                    for (long i = 0; i < settings_.selections; i++) {
+                        if (!sendAll(input_.selection(), soak::SelectionDrag) ||
+                            !leave(SELECTION_MS)) {
+                            return false;
+                        }
+                        run_.actions++;
+                        run_.byKind[soak::SelectionDrag]++;
+                    }
+                    if (!settleAndMeasure(watch_.selectionsKb, watch_.selectionsAt)) return false;
+                }
                 continue;
             }
             if (watch_.finalKb < 0 && watch_.baselineKb >= 0 &&
@@ -291,7 +316,9 @@ class Soak {
                 if (!settleAndMeasure(watch_.finalKb, watch_.finalAt)) return false;
                 continue;
             }
-            if (watch_.finalKb >= 0) {  // nothing more to send: the program ends by itself
+            // Nothing more to send, the program ends by itself; or a burst of selections is
+            // all the input: the video plays on before and after it.
+            if (watch_.finalKb >= 0 || settings_.selections > 0) {
                 if (!leave(100)) return false;
                 continue;
             }
@@ -464,7 +491,7 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, settings)) {
         std::fprintf(stderr,
                      "usage: tirn-soak [--passes N] [--seed S] [--baseline PASSES] "
-                     "[--limit-mb MB] [--trace]\n");
+                     "[--selections N] [--limit-mb MB] [--trace]\n");
         return 2;
     }
     std::printf("soak: %ld passes, seed %u (replay with --seed %u)\n", settings.passes,
@@ -498,6 +525,7 @@ int main(int argc, char** argv) {
     const Watch& watch = soak.watch();
     const Run& run = soak.counts();
     const double growth = mb(watch.finalKb - watch.baselineKb);
+    const double afterSelections = mb(watch.selectionsKb - watch.baselineKb);
     if (failure.empty() && status != 0) {
         failure = "the program ended with status " + std::to_string(status) +
                   (status > 128 ? " (signal " + std::to_string(status - 128) + ")" : "") +
@@ -509,6 +537,16 @@ int main(int argc, char** argv) {
         failure = "no memory measured at the baseline pass " +
                   std::to_string(settings.baselinePasses) + " and before the end: more than " +
                   std::to_string(settings.baselinePasses + END_MARGIN) + " passes are needed";
+    } else if (failure.empty() && settings.selections > 0 && watch.selectionsKb < 0) {
+        failure = "no memory measured after the selections: more passes are needed";
+    } else if (failure.empty() && settings.selections > 0 &&
+               std::abs(afterSelections) > settings.limitMb) {
+        char text[160];
+        std::snprintf(text, sizeof(text),
+                      "resident memory after %ld selections was %.2f MB from its baseline, more "
+                      "than %.1f MB",
+                      settings.selections, afterSelections, settings.limitMb);
+        failure = text;
     } else if (failure.empty() && growth > settings.limitMb) {
         char text[160];
         std::snprintf(text, sizeof(text),
@@ -539,6 +577,11 @@ int main(int argc, char** argv) {
             "  max in between    %.1f MB (%d samples; the tracker's model grows with "
             "its box)\n",
             mb(watch.maxKb), watch.samples);
+        if (watch.selectionsKb >= 0) {
+            std::printf("  after selections  %.1f MB at pass %ld, after %ld selections: %+.2f MB\n",
+                        mb(watch.selectionsKb), watch.selectionsAt, settings.selections,
+                        afterSelections);
+        }
         std::printf("  growth            %.2f MB (limit %.1f MB)\n", growth, settings.limitMb);
     }
     std::printf("  memory by pass   ");

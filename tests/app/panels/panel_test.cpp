@@ -257,7 +257,7 @@ class TrackingPanelTest : public PanelTest {
         ASSERT_TRUE(app::trackRegion(state.tracking, state.analysis.workFrame,
                                      cv::Rect(400, 250, 90, 120)));
         pass();
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Tracking init\n", 0), 0u);
     }
 };
 
@@ -307,9 +307,10 @@ TEST_F(TrackingPanelTest, ItsArrowsChangeTheKindAndAChangeWhileFollowingRestarts
 
     follow();
     state.tracking.bbox = cv::Rect2d(410.4, 255.6, 90, 120);  // as an update might have left it
+    // The object stays the same: "Tracking init" is for selections alone.
     testing::internal::CaptureStdout();
     click(NEXT_KIND);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Tracking init\n"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tracking init"), std::string::npos);
     EXPECT_EQ(state.tracking.trackerType, "BOOSTING");
     EXPECT_EQ(state.tracking.phase, app::TrackPhase::Following);
     EXPECT_EQ(state.tracking.bbox, cv::Rect2d(410, 256, 90, 120));

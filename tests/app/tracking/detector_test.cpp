@@ -1,6 +1,7 @@
 // The detector on a real frame of the default video, its motion mask made by hand: who is
-// found where something moves, what a region no person explains becomes, and that no person
-// is reported twice where the areas searched overlap.
+// found where something moves, what a region no person explains becomes, that no person is
+// reported twice where the areas searched overlap, and a focus that keeps the search inside
+// it.
 
 #include "tracking/detector.hpp"
 
@@ -71,6 +72,10 @@ class DetectorTest : public ::testing::Test {
         // its work over with locking the thread sanitizer cannot see.
         threads_ = cv::getNumThreads();
         cv::setNumThreads(1);
+        if (!TIRN_DEFAULT_VIDEO_IS_SAMPLE) {
+            GTEST_SKIP() << "needs the people of the pedestrian sample clip; this build's "
+                            "default video is the synthetic clip";
+        }
         ASSERT_FALSE(defaultFrame().empty())
             << "cannot read frame " << FRAME << " of " << TIRN_DEFAULT_VIDEO;
     }
@@ -143,6 +148,40 @@ TEST_F(DetectorTest, APersonInTwoOverlappingAreasIsReportedOnce) {
                 << people[i].box << " and " << people[j].box;
         }
     }
+}
+
+// Given a focus, the detector looks for people inside it alone: it finds the person there as
+// in the whole picture, and no one outside.
+TEST_F(DetectorTest, AFocusKeepsThePeopleInsideItAndNoOneElse) {
+    const cv::Mat& frame = defaultFrame();
+    const cv::Mat motion(frame.size(), CV_8UC1, cv::Scalar(255));  // everything moves
+    const std::vector<app::Detection> everyone = peopleIn(detector_.detect(frame, motion));
+    // A person whose surroundings leave someone else out.
+    const cv::Rect frameArea(0, 0, frame.cols, frame.rows);
+    cv::Rect focus;
+    cv::Rect2d chosen;
+    for (const app::Detection& person : everyone) {
+        const cv::Rect around = cv::Rect(person.box) + cv::Size(120, 120) - cv::Point(60, 60);
+        for (const app::Detection& other : everyone) {
+            if ((cv::Rect2d(around) & other.box).empty()) {
+                focus = around & frameArea;
+                chosen = person.box;
+            }
+        }
+    }
+    ASSERT_FALSE(focus.empty()) << "frame " << FRAME << " holds people apart";
+
+    const std::vector<app::Detection> found = detector_.detect(frame, motion, focus);
+    const std::vector<app::Detection> inFocus = peopleIn(found);
+    bool chosenFound = false;
+    for (const app::Detection& person : inFocus) {
+        EXPECT_EQ(person.box & cv::Rect2d(focus), person.box) << "outside the focus";
+        chosenFound = chosenFound || (person.box & chosen).area() > 0.5 * chosen.area();
+    }
+    EXPECT_TRUE(chosenFound);
+    EXPECT_LT(inFocus.size(), everyone.size());
+    // The moving region, the whole picture here, is given all the same.
+    EXPECT_EQ(found.size() - inFocus.size(), 1u);
 }
 
 }  // namespace
