@@ -37,6 +37,17 @@ std::vector<int> logFrames(const std::string& path) {
     return frames;
 }
 
+// The frames of `rows`, each once, for a failure's message.
+std::string framesOf(const std::vector<std::pair<int, int>>& rows) {
+    std::string text;
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (i == 0 || rows[i].first != rows[i - 1].first) {
+            text += std::to_string(rows[i].first) + ' ';
+        }
+    }
+    return text;
+}
+
 // Waits until the track log holds frame `frame`, or `seconds` passed.
 bool waitForLogged(const std::string& log, int frame, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -111,12 +122,17 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
         }
         EXPECT_TRUE(once.insert(rows[i]).second) << "a track twice in a frame";
     }
-    EXPECT_GE(rows.back().first, frames - 5);
+    // What each file holds and what the program said: a file that stops early shows where.
+    const std::string written = "tracks file frames: " + framesOf(rows) +
+                                "\ntrack log frames: " + framesOf(leadingNumbers(log)) +
+                                "\nstandard error:\n" + program.err() + "\nstandard output:\n" +
+                                program.out();
+    EXPECT_GE(rows.back().first, frames - 5) << written;
 
     const std::vector<int> logged = logFrames(log);
     ASSERT_GT(logged.size(), 30u);
     for (size_t i = 1; i < logged.size(); i++) {
         EXPECT_GT(logged[i], logged[i - 1]) << "row " << i + 1;
     }
-    EXPECT_GE(logged.back(), frames - 5);
+    EXPECT_GE(logged.back(), frames - 5) << written;
 }
