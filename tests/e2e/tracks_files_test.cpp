@@ -3,6 +3,7 @@
 // each file holds each frame once, in increasing order.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -68,7 +69,10 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
     }
     // The first 60 frames of the default video: it starts again at its end within seconds.
     const int frames = 60;
-    const std::string video = testing::TempDir() + "/tracks-files.avi";
+    // Named for this process: another run of the suite at the same time (another checkout's)
+    // would otherwise remove and rewrite these files under this one's program.
+    const std::string stem = testing::TempDir() + "/tracks-files-" + std::to_string(getpid());
+    const std::string video = stem + ".avi";
     {
         cv::VideoCapture source(defaultVideo());
         const double fps = source.get(cv::CAP_PROP_FPS);
@@ -79,8 +83,8 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
         ASSERT_TRUE(writer.isOpened());
         for (int f = 0; f < frames && !frame.empty(); f++, source.read(frame)) writer.write(frame);
     }
-    const std::string tracks = testing::TempDir() + "/tracks-files.txt";
-    const std::string log = testing::TempDir() + "/tracks-files.csv";
+    const std::string tracks = stem + ".txt";
+    const std::string log = stem + ".csv";
     std::remove(tracks.c_str());
     std::remove(log.c_str());
     VirtualDisplay display;
@@ -135,4 +139,8 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
         EXPECT_GT(logged[i], logged[i - 1]) << "row " << i + 1;
     }
     EXPECT_GE(logged.back(), frames - 5) << written;
+    // A failed run keeps its files to be looked at.
+    if (!HasFailure()) {
+        for (const std::string& file : {video, tracks, log}) std::remove(file.c_str());
+    }
 }
