@@ -3,6 +3,7 @@
 // each file holds each frame once, in increasing order.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -37,6 +38,17 @@ std::vector<int> logFrames(const std::string& path) {
     return frames;
 }
 
+// The frames of `rows`, each once, for a failure's message.
+std::string framesOf(const std::vector<std::pair<int, int>>& rows) {
+    std::string text;
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (i == 0 || rows[i].first != rows[i - 1].first) {
+            text += std::to_string(rows[i].first) + ' ';
+        }
+    }
+    return text;
+}
+
 // Waits until the track log holds frame `frame`, or `seconds` passed.
 bool waitForLogged(const std::string& log, int frame, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -57,7 +69,10 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
     }
     // The first 60 frames of the default video: it starts again at its end within seconds.
     const int frames = 60;
-    const std::string video = testing::TempDir() + "/tracks-files.avi";
+    // Named for this process: another run of the suite at the same time (another checkout's)
+    // would otherwise remove and rewrite these files under this one's program.
+    const std::string stem = testing::TempDir() + "/tracks-files-" + std::to_string(getpid());
+    const std::string video = stem + ".avi";
     {
         cv::VideoCapture source(defaultVideo());
         const double fps = source.get(cv::CAP_PROP_FPS);
@@ -68,8 +83,8 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
         ASSERT_TRUE(writer.isOpened());
         for (int f = 0; f < frames && !frame.empty(); f++, source.read(frame)) writer.write(frame);
     }
-    const std::string tracks = testing::TempDir() + "/tracks-files.txt";
-    const std::string log = testing::TempDir() + "/tracks-files.csv";
+    const std::string tracks = stem + ".txt";
+    const std::string log = stem + ".csv";
     std::remove(tracks.c_str());
     std::remove(log.c_str());
     VirtualDisplay display;
@@ -111,12 +126,21 @@ TEST(TracksFilesScenarioTest, SeeksDragsPausesAndTheRewindWriteEachFrameOnceInOr
         }
         EXPECT_TRUE(once.insert(rows[i]).second) << "a track twice in a frame";
     }
-    EXPECT_GE(rows.back().first, frames - 5);
+    // What each file holds and what the program said: a file that stops early shows where.
+    const std::string written = "tracks file frames: " + framesOf(rows) +
+                                "\ntrack log frames: " + framesOf(leadingNumbers(log)) +
+                                "\nstandard error:\n" + program.err() + "\nstandard output:\n" +
+                                program.out();
+    EXPECT_GE(rows.back().first, frames - 5) << written;
 
     const std::vector<int> logged = logFrames(log);
     ASSERT_GT(logged.size(), 30u);
     for (size_t i = 1; i < logged.size(); i++) {
         EXPECT_GT(logged[i], logged[i - 1]) << "row " << i + 1;
     }
-    EXPECT_GE(logged.back(), frames - 5);
+    EXPECT_GE(logged.back(), frames - 5) << written;
+    // A failed run keeps its files to be looked at.
+    if (!HasFailure()) {
+        for (const std::string& file : {video, tracks, log}) std::remove(file.c_str());
+    }
 }
