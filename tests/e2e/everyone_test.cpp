@@ -3,6 +3,7 @@
 // before the crossing to after it, in the tracks the program writes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -70,7 +71,9 @@ TEST(EveryoneScenarioTest, TwoPeopleWhoCrossKeepTheirNumbers) {
                                   clip.fps);
     ASSERT_GE(maker.sprites().size(), 4u);
     const bench::Scene scene = maker.standardScenes(15.0)[0];
-    const std::string video = testing::TempDir() + "/everyone-crossing.avi";
+    // Named after this process: another run of the scenario may write its own beside it.
+    const std::string stem = testing::TempDir() + "/everyone-crossing-" + std::to_string(getpid());
+    const std::string video = stem + ".avi";
     std::vector<std::vector<cv::Rect>> truth;
     {
         cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), clip.fps, size);
@@ -83,7 +86,7 @@ TEST(EveryoneScenarioTest, TwoPeopleWhoCrossKeepTheirNumbers) {
         }
     }
 
-    const std::string tracks = testing::TempDir() + "/everyone-crossing.txt";
+    const std::string tracks = stem + ".txt";
     std::remove(tracks.c_str());
     VirtualDisplay display;
     Program program(display, {video, "--everyone", "--tracks", tracks, "--rate",
