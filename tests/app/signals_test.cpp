@@ -61,8 +61,8 @@ std::string describe(int raw) {
 }  // namespace
 
 TEST(SignalsTest, AStopSignalInTheFirstMomentsEndsTheRunAsEscDoes) {
-    // Each of the three signals at random moments of the first 0.3 s: the libraries take
-    // about a tenth of a second to load and start, a signal then used to kill the process.
+    // Each of the three signals at random moments of the first 0.3 s, while the libraries
+    // load and start (about a tenth of a second), before main has set its handlers.
     // Without a signal the run plays the default video over and over, so only the signal
     // ends it.
     const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};

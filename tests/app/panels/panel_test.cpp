@@ -416,7 +416,8 @@ TEST_F(TrackingPanelTest, TheHKeyHidesBothPanelsWhosePlacesThenTakeTheirPressesA
     const cv::Mat hidden = state.analysis.displayFrame;
     EXPECT_NE(hidden.at<cv::Vec3b>(settingsBar), titleBar);
     EXPECT_NE(hidden.at<cv::Vec3b>(trackingBar), titleBar);
-    // The picture alone where the panels lay: what lies outside them is the same as before.
+    // Hiding changes only where the panels lie: outside them the picture is the one shown
+    // with the panels.
     cv::Mat outside = shown.clone(), hiddenOutside = hidden.clone();
     for (const cv::Rect& area : {app::panelArea(panel()), app::panelArea(tracking())}) {
         outside(area).setTo(cv::Scalar::all(0));
